@@ -1,0 +1,32 @@
+#include "frame/exit_chain.h"
+
+void InitExitChain() {
+  ExitChain.Head = kNilFarPtr;
+  ExitChain.SavedExitHook = GetExitHook();
+  SetExitHook(&RunExitChain);
+}
+
+void AddExitProc(FarProc procedure) {
+  auto* node = static_cast<ExitNode*>(HeapAllocate(sizeof(ExitNode)));
+  node->procedure = FarProcPointer(procedure);
+  node->next = ExitChain.Head;
+  // Linked in only once both fields are written, so an Esc arriving here
+  // runs a consistent chain.
+  ExitChain.Head = FarPointerTo(node);
+}
+
+void RunExitChain() {
+  for (FarPtr p = ExitChain.Head; p != kNilFarPtr;) {
+    const auto* node = static_cast<const ExitNode*>(FromFarPointer(p));
+    if (FarProc procedure = ProcFromFarPointer(node->procedure)) procedure();
+    p = node->next;
+  }
+  SetExitHook(ExitChain.SavedExitHook);
+  if (ExitChain.SavedExitHook) {
+    ExitChain.SavedExitHook();
+    return;
+  }
+  // End with the code the program end recorded: 0 for a normal end or Esc,
+  // the error number after a run-time failure.
+  Halt(ExitCode());
+}

@@ -1,0 +1,22 @@
+// The program's main block: module start-up, the command line, the music
+// start-up and the part sequence.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct MainBlockState {
+  uint16_t MusicOn = 0;       // 1 = start the music
+  uint16_t HiddenPartOn = 0;  // 1 = the hidden part replaces the first part
+  std::string FirstWord;      // command-line word buffers, up to 255 characters
+  std::string SecondWord;
+};
+inline MainBlockState MainBlock{};
+
+inline void ResetMainBlockState() { MainBlock = MainBlockState{}; }
+
+// The program entry: everything from the run-time start-up to the end.
+void ProgramEntry();
+void ReadCommandLine();
+void StartMusic();
+void PartSequence();
+void ClearScreen13();

@@ -1,0 +1,4 @@
+// Program start: every module's state back to zero.
+#pragma once
+
+void ResetProgramState();

@@ -1,0 +1,126 @@
+#include "host/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+#include "machine/profile.h"
+
+namespace host {
+namespace {
+
+std::filesystem::path DefaultDosDirectory() {
+  const std::filesystem::path bundled = BEATFLASH_ASSET_DIR;
+  std::error_code ec;
+  if (std::filesystem::is_directory(bundled, ec)) return bundled;
+  return ".";
+}
+
+std::optional<ClockTime> ParseClock(const std::string& text) {
+  ClockTime t;
+  char extra = 0;
+  if (std::sscanf(text.c_str(), "%d:%d:%d%c", &t.hour, &t.minute, &t.second, &extra) != 3) return std::nullopt;
+  if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
+    return std::nullopt;
+  return t;
+}
+
+}  // namespace
+
+uint8_t MakeCodeForKeyName(const std::string& raw) {
+  std::string name;
+  for (char c : raw) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name == "esc") return 0x01;
+  if (name == "space") return 0x39;
+  if (name == "enter") return 0x1C;
+  if (name.size() != 1) return 0;
+  static const char kRows[][11] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const uint8_t kFirst[] = {0x02, 0x10, 0x1E, 0x2C};
+  for (int row = 0; row < 4; ++row) {
+    for (int i = 0; kRows[row][i]; ++i) {
+      if (kRows[row][i] == name[0]) return static_cast<uint8_t>(kFirst[row] + i);
+    }
+  }
+  return 0;
+}
+
+std::optional<double> ParseShowTime(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  double minutes = 0;
+  std::string seconds_part = text;
+  if (const size_t colon = text.find(':'); colon != std::string::npos) {
+    const std::string m = text.substr(0, colon);
+    if (m.empty() || m.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    minutes = std::stod(m);
+    seconds_part = text.substr(colon + 1);
+  }
+  if (seconds_part.empty() || seconds_part.find_first_not_of("0123456789.") != std::string::npos ||
+      seconds_part.find('.') != seconds_part.rfind('.'))
+    return std::nullopt;
+  if (seconds_part == ".") return std::nullopt;
+  return minutes * 60 + std::stod(seconds_part);
+}
+
+ParseResult ParseOptions(int argc, const char* const* argv) {
+  Options o;
+  o.dos_dir = DefaultDosDirectory();
+  CLI::App app{"beatflash: a self-running audiovisual show on its own emulated PC.", "beatflash"};
+  app.footer(
+      "WORDs after the options are the DOS command line, e.g. `beatflash -- -ei ääniä`.\n"
+      "Times are show time in seconds (12.5) or minutes and seconds (1:02.5).");
+  std::string clock_text, until_text, dos_dir_text;
+  std::vector<std::string> key_texts;
+  std::string dos_stdout_text, trace_text, report_text;
+
+  app.add_flag("--headless", o.headless, "run without a window, as fast as the host can");
+  app.add_option("--dir", dos_dir_text, "the DOS current directory (default: the bundled song's folder)");
+  app.add_option("--clock", clock_text, "DOS clock at start, HH:MM:SS (default: the host's local time)");
+  app.add_option("--machine", o.machine, "PC to emulate: 386, 486 or pentium (default 486)");
+  app.add_option("--key", key_texts, "press and release a key at show time T: T:NAME (esc, space, enter, a letter, a digit); repeatable");
+  app.add_option("--until", until_text, "end the show at show time T as Esc does");
+  app.add_option("--dos-stdout", dos_stdout_text, "DOS standard output goes to FILE, as with > FILE");
+  app.add_option("--trace", trace_text, "write one line per port access and interrupt to FILE");
+  app.add_option("--report", report_text, "write a JSON summary of the run to FILE");
+  app.add_option("words", o.words, "the DOS command line")->expected(-1);
+  app.allow_extras(false);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    return {std::nullopt, 0, app.help()};
+  } catch (const CLI::ParseError& e) {
+    return {std::nullopt, 2, std::string("beatflash: ") + e.what() + " (see beatflash --help)"};
+  }
+  auto fail = [](const std::string& what) {
+    return ParseResult{std::nullopt, 2, "beatflash: " + what + " (see beatflash --help)"};
+  };
+  if (!machine::FindMachineProfile(o.machine)) return fail("unknown --machine '" + o.machine + "': use 386, 486 or pentium");
+  if (!dos_dir_text.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dos_dir_text, ec)) return fail("--dir '" + dos_dir_text + "' is not a folder");
+    o.dos_dir = dos_dir_text;
+  }
+  if (!clock_text.empty()) {
+    o.clock = ParseClock(clock_text);
+    if (!o.clock) return fail("bad --clock '" + clock_text + "': use HH:MM:SS");
+  }
+  for (const std::string& k : key_texts) {
+    const size_t colon = k.rfind(':');
+    const auto t = colon == std::string::npos ? std::nullopt : ParseShowTime(k.substr(0, colon));
+    const uint8_t code = colon == std::string::npos ? 0 : MakeCodeForKeyName(k.substr(colon + 1));
+    if (!t || code == 0) return fail("bad --key '" + k + "': use T:NAME, e.g. 3.5:esc");
+    o.keys.push_back({*t, code});
+  }
+  if (!until_text.empty()) {
+    o.until_seconds = ParseShowTime(until_text);
+    if (!o.until_seconds) return fail("bad --until '" + until_text + "': use seconds, e.g. 30 or 1:15");
+  }
+  if (!dos_stdout_text.empty()) o.dos_stdout = dos_stdout_text;
+  if (!trace_text.empty()) o.trace = trace_text;
+  if (!report_text.empty()) o.report = report_text;
+  return {o, 0, {}};
+}
+
+}  // namespace host

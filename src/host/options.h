@@ -1,0 +1,45 @@
+// The command line of the beatflash executable.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct KeyPress {
+  double at_seconds = 0;
+  uint8_t make_code = 0;
+};
+
+struct ClockTime {
+  int hour = 0, minute = 0, second = 0;
+};
+
+struct Options {
+  bool headless = false;
+  std::filesystem::path dos_dir;  // the DOS current directory
+  std::optional<ClockTime> clock;
+  std::string machine = "486";
+  std::vector<KeyPress> keys;
+  std::optional<double> until_seconds;
+  std::optional<std::filesystem::path> dos_stdout;
+  std::optional<std::filesystem::path> trace;
+  std::optional<std::filesystem::path> report;
+  std::vector<std::string> words;  // the DOS command line, as given
+};
+
+struct ParseResult {
+  std::optional<Options> options;  // empty when the run should not start
+  int exit_code = 0;               // for an empty result: 0 after --help, 2 on a mistake
+  std::string message;             // what to print (help text or one error line)
+};
+
+ParseResult ParseOptions(int argc, const char* const* argv);
+
+// "esc", "space", "enter", a letter or a digit: its set-1 make code, or 0.
+uint8_t MakeCodeForKeyName(const std::string& name);
+// Show time in seconds: a decimal number of seconds, or MM:SS(.fff).
+std::optional<double> ParseShowTime(const std::string& text);
+
+}  // namespace host

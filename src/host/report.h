@@ -1,0 +1,23 @@
+// --report: a JSON summary of the run.
+#pragma once
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "machine/machine.h"
+
+namespace host {
+
+struct RunFacts {
+  double show_seconds = 0;
+  double host_seconds = 0;
+  int exit_code = 0;
+  std::string machine;
+};
+
+// The summary of a finished run: the run's own facts and what each
+// subsystem reports of itself.
+nlohmann::json BuildReport(machine::Machine& pc, const RunFacts& facts);
+bool WriteReport(const std::filesystem::path& file, const nlohmann::json& report);
+
+}  // namespace host

@@ -1,0 +1,10 @@
+// One run of the show: the machine built from the options, the program run
+// on it, and what the run leaves behind (report, exit code).
+#pragma once
+#include "host/options.h"
+
+namespace host {
+
+int RunShow(const Options& options);
+
+}  // namespace host

@@ -1,0 +1,66 @@
+// The BIOS of the emulated PC: the data area at 0040:0000, the timer and
+// keyboard interrupt handlers the vector table starts with, and the video
+// service entry.
+//
+// INT 8 counts the 32-bit tick counter at 0040:006C with the midnight
+// roll-over (0x1800B0 ticks, flag at 0040:0070), counts down the floppy motor
+// byte at 0040:0040, calls INT 1Ch and sends its EOI. INT 9 reads and drops
+// the scan code and sends its EOI. The video service records the mode in
+// the data area and hands the work to the video card when one is attached.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace machine {
+
+class Machine;
+
+// The part of a video card that the BIOS video service drives.
+class VideoBios {
+ public:
+  virtual ~VideoBios() = default;
+  virtual void SetMode(uint8_t mode, bool clear_memory) = 0;
+};
+
+namespace bda {
+constexpr uint32_t kBase = 0x400;
+constexpr uint32_t kMotorCount = 0x440;
+constexpr uint32_t kVideoMode = 0x449;
+constexpr uint32_t kColumns = 0x44A;
+constexpr uint32_t kTickCount = 0x46C;
+constexpr uint32_t kMidnight = 0x470;
+constexpr uint32_t kRows = 0x484;
+constexpr uint32_t kCharHeight = 0x485;
+constexpr uint32_t kTicksPerDay = 0x1800B0;
+}  // namespace bda
+
+class Bios {
+ public:
+  explicit Bios(Machine& machine);
+
+  // Low memory: the vector table area and the BIOS data area (first 4 KB).
+  uint8_t* low_memory() { return low_memory_.data(); }
+  uint32_t ReadDword(uint32_t linear) const;
+  void WriteDword(uint32_t linear, uint32_t value);
+  uint32_t ticks() const { return ReadDword(bda::kTickCount); }
+  void SetTicks(uint32_t ticks) { WriteDword(bda::kTickCount, ticks); }
+
+  // INT 10h, AH = 0: bit 7 of the mode byte keeps video memory.
+  void SetVideoMode(uint8_t mode);
+  void AttachVideo(VideoBios* video) { video_ = video; }
+  VideoBios* video() const { return video_; }
+  uint8_t video_mode() const { return low_memory_[bda::kVideoMode]; }
+  uint64_t mode_sets() const { return mode_sets_; }
+
+  static void TimerInterrupt();     // the BIOS's INT 8
+  static void KeyboardInterrupt();  // the BIOS's INT 9
+  static void UserTick();           // INT 1Ch: nothing hooked
+
+ private:
+  Machine& machine_;
+  std::array<uint8_t, 4096> low_memory_{};
+  VideoBios* video_ = nullptr;
+  uint64_t mode_sets_ = 0;
+};
+
+}  // namespace machine

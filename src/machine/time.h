@@ -1,0 +1,25 @@
+// Virtual time of the emulated PC.
+//
+// One clock drives the whole machine: a 64-bit count of 1/1024 of a PIT
+// input-clock period. PIT counts are exact in it; every other rate converts
+// with integer arithmetic and keeps its own remainder.
+#pragma once
+#include <cstdint>
+
+namespace machine {
+
+using Time = uint64_t;  // units of 1/1024 PIT clock (about 0.82 ns)
+
+constexpr uint64_t kPitHz = 1193182;
+constexpr Time kUnitsPerPitCount = 1024;
+constexpr Time kUnitsPerSecond = kPitHz * kUnitsPerPitCount;
+constexpr Time kNever = ~Time{0};
+
+constexpr Time PitCountsToUnits(uint64_t counts) { return counts * kUnitsPerPitCount; }
+constexpr Time MicrosecondsToUnits(uint64_t us) { return us * kUnitsPerSecond / 1000000; }
+constexpr Time MillisecondsToUnits(uint64_t ms) { return ms * kUnitsPerSecond / 1000; }
+constexpr Time NanosecondsToUnits(uint64_t ns) { return ns * kUnitsPerSecond / 1000000000; }
+constexpr double UnitsToSeconds(Time t) { return static_cast<double>(t) / static_cast<double>(kUnitsPerSecond); }
+inline Time SecondsToUnits(double s) { return s <= 0 ? 0 : static_cast<Time>(s * static_cast<double>(kUnitsPerSecond)); }
+
+}  // namespace machine

@@ -1,0 +1,10 @@
+// Port input and output, as IN and OUT instructions do it.
+#pragma once
+#include <cstdint>
+
+#include "machine/machine.h"
+
+inline void OutPortB(uint16_t port, uint8_t value) { machine::Machine::Current().Out8(port, value); }
+inline void OutPortW(uint16_t port, uint16_t value) { machine::Machine::Current().Out16(port, value); }
+inline uint8_t InPortB(uint16_t port) { return machine::Machine::Current().In8(port); }
+inline uint16_t InPortW(uint16_t port) { return machine::Machine::Current().In16(port); }
