@@ -6,6 +6,7 @@
 #include "platform/memory.h"
 #include "platform/runtime.h"
 #include "vga/mode_set.h"
+#include "vga/put_pixel.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void PartSequence() {}
 void ProgramEntry() {
   // Run-time start-up: all global state zeroed.
   ResetProgramState();
+  InitVgaUnit();
   InitExitChain();
 
   ReadCommandLine();

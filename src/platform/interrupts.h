@@ -10,6 +10,15 @@ using InterruptProc = machine::InterruptHandler;
 inline void DisableInterrupts() { machine::Machine::Current().DisableInterrupts(); }
 inline void EnableInterrupts() { machine::Machine::Current().EnableInterrupts(); }
 inline bool InterruptsEnabled() { return machine::Machine::Current().InterruptsEnabled(); }
+// PUSHF; CLI ... POPF: keeps a short port sequence whole whatever the flag was.
+inline bool SaveAndDisableInterrupts() {
+  const bool was_enabled = InterruptsEnabled();
+  DisableInterrupts();
+  return was_enabled;
+}
+inline void RestoreInterrupts(bool was_enabled) {
+  if (was_enabled) EnableInterrupts();
+}
 inline InterruptProc GetInterruptVector(uint8_t vector) { return machine::Machine::Current().GetVector(vector); }
 inline void SetInterruptVector(uint8_t vector, InterruptProc handler) {
   machine::Machine::Current().SetVector(vector, handler);

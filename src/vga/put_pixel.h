@@ -1,0 +1,23 @@
+// Pixel plotting through a 32-bit linear address, never clipped.
+#pragma once
+#include <cstdint>
+
+#include "platform/memory.h"
+#include "vga/vga_state.h"
+
+constexpr uint16_t kGraphicsWindowSegment = 0xA000;
+
+// BankSwitchProc := NoBankSwitch; FrameSegment := the graphics window.
+void InitVgaUnit();
+
+// Writes one byte of the frame buffer at y * BytesPerLine + x + PageOffset
+// (y signed, x unsigned, 32-bit); a pixel outside bank CurrentBank calls
+// BankSwitchProc first and lands at the low 16 bits of its address.
+inline void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
+  const uint32_t row = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(y)) *
+                                             static_cast<int32_t>(static_cast<int16_t>(Vga.BytesPerLine)));
+  const uint32_t linear = row + x + static_cast<uint32_t>(Vga.PageOffset);
+  const auto bank = static_cast<uint16_t>(linear >> 16);
+  if (bank != Vga.CurrentBank) Vga.BankSwitchProc(bank);
+  PokeB(Vga.FrameSegment, static_cast<uint16_t>(linear), colour);
+}

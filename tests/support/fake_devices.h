@@ -1,0 +1,50 @@
+// Small stand-ins for tests that need memory or registers where no card is
+// attached: plain RAM for a window, and an indexed register file.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace test {
+
+// Plain memory mapped over a range of the address space.
+class RamWindow {
+ public:
+  RamWindow(machine::Machine& m, uint32_t first, uint32_t bytes) : bytes_(bytes, 0) {
+    machine::MemoryPage page;
+    m.memory().Map(first, bytes, page, bytes_.data());
+  }
+  uint8_t& at(uint32_t offset) { return bytes_[offset]; }
+  std::vector<uint8_t>& bytes() { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+// An index port and a data port in front of 256 registers (like the VGA's
+// sequencer, graphics and CRT controller groups).
+class IndexedRegisters final : public machine::PortDevice {
+ public:
+  IndexedRegisters(machine::Machine& m, uint16_t index_port) : machine_(m), index_port_(index_port) {
+    machine_.io().Register(index_port, 2, this, 0);
+  }
+  ~IndexedRegisters() override { machine_.io().Unregister(index_port_, 2, this); }
+  uint8_t In8(uint16_t port) override { return port == index_port_ ? index_ : regs[index_]; }
+  void Out8(uint16_t port, uint8_t value) override {
+    if (port == index_port_) {
+      index_ = value;
+    } else {
+      regs[index_] = value;
+    }
+  }
+  std::array<uint8_t, 256> regs{};
+
+ private:
+  machine::Machine& machine_;
+  uint16_t index_port_;
+  uint8_t index_ = 0;
+};
+
+}  // namespace test

@@ -1,0 +1,112 @@
+// The graphics unit's own logic: fills, line widths, unclipped pixel
+// addressing with the bank hook, and the register read-modify-write rule.
+#include <gtest/gtest.h>
+
+#include "support/fake_devices.h"
+#include "support/port_recorder.h"
+#include "vga/fill.h"
+#include "vga/mode_set.h"
+#include "vga/put_pixel.h"
+#include "vga/registers.h"
+
+namespace {
+
+std::vector<uint16_t> g_bank_calls;
+void RecordBank(uint16_t bank) { g_bank_calls.push_back(bank); }
+
+TEST(FillBytes, OddCountsWriteOneByteThenWords) {
+  for (uint16_t count : {uint16_t{0}, uint16_t{1}, uint16_t{5}, uint16_t{6}}) {
+    std::array<uint8_t, 10> block{};
+    block.fill(0xEE);
+    FillBytes(block.data(), count, 0x5A);
+    for (size_t i = 0; i < block.size(); ++i) EXPECT_EQ(block[i], i < count ? 0x5A : 0xEE) << count << " " << i;
+  }
+  std::array<uint8_t, 6> words{};
+  FillWords(words.data(), 3, 0x030C);
+  EXPECT_EQ(words, (std::array<uint8_t, 6>{0x0C, 0x03, 0x0C, 0x03, 0x0C, 0x03}));
+}
+
+TEST(SetVideoMode, LineWidthFromTheTableAndPageOffsetCleared) {
+  machine::Machine pc;
+  ResetVgaUnitState();
+  InitVgaUnit();
+  SetVideoMode(0x13);
+  EXPECT_EQ(Vga.BytesPerLine, 320);
+  Vga.PageOffset = 1234;
+  SetVideoMode(0x03);
+  EXPECT_EQ(Vga.BytesPerLine, 160);
+  EXPECT_EQ(Vga.PageOffset, 0);
+  Vga.PageOffset = 77;
+  SetVideoMode(0x04);  // not in the table
+  EXPECT_EQ(Vga.BytesPerLine, 160);
+  EXPECT_EQ(Vga.PageOffset, 0);
+  EXPECT_EQ(pc.bios().video_mode(), 0x04);
+}
+
+TEST(PutPixel, LinearAddressingWithoutClipping) {
+  machine::Machine pc;
+  test::RamWindow window(pc, 0xA0000, 0x10000);
+  ResetVgaUnitState();
+  InitVgaUnit();
+  SetVideoMode(0x13);
+  Vga.BankSwitchProc = &RecordBank;
+  struct Case {
+    uint16_t x, y;
+    uint32_t offset;
+    std::vector<uint16_t> banks;
+  };
+  const Case cases[] = {
+      {319, 199, 63999, {}},
+      {0, 205, 64, {1}},
+      {0, static_cast<uint16_t>(-1), 65216, {0xFFFF}},
+  };
+  for (const Case& c : cases) {
+    g_bank_calls.clear();
+    window.at(c.offset) = 0;
+    PutPixel(c.x, c.y, 42);
+    EXPECT_EQ(window.at(c.offset), 42) << c.x << "," << static_cast<int16_t>(c.y);
+    EXPECT_EQ(g_bank_calls, c.banks);
+  }
+  // NoBankSwitch never moves CurrentBank, so every such pixel calls again.
+  g_bank_calls.clear();
+  PutPixel(0, 205, 1);
+  PutPixel(0, 205, 1);
+  EXPECT_EQ(g_bank_calls, (std::vector<uint16_t>{1, 1}));
+  EXPECT_EQ(Vga.CurrentBank, 0);
+}
+
+TEST(ModifyRegister, MaskedXorRule) {
+  machine::Machine pc;
+  test::IndexedRegisters crtc(pc, vga_port::kCrtcIndex);
+  crtc.regs[0x11] = 0x8E;
+  ModifyCrtcRegister(0x11, 0x00, 0x01);  // mask 0: value bits toggle
+  EXPECT_EQ(crtc.regs[0x11], 0x8F);
+  ModifyCrtcRegister(0x11, 0x00, 0x01);
+  EXPECT_EQ(crtc.regs[0x11], 0x8E);
+  ModifyCrtcRegister(0x11, 0xFF, 0x42);  // mask FF: plain write
+  EXPECT_EQ(crtc.regs[0x11], 0x42);
+  crtc.regs[0x17] = 0xA3;
+  ModifyCrtcRegister(0x17, 0x48, 0x40);
+  EXPECT_EQ(crtc.regs[0x17], 0xE3);
+}
+
+TEST(SetAttributePalette, WritesTheRegisterTwiceWithAndWithoutPaletteBit) {
+  machine::Machine pc;
+  test::PortRecorder rec(pc);
+  SetAttributePalette(0x13, 0x07);
+  std::vector<test::PortAccess> writes = rec.Writes();
+  ASSERT_EQ(writes.size(), 4u);
+  EXPECT_EQ(writes[0], test::Out8(0x3C0, 0x03));
+  EXPECT_EQ(writes[1].port, 0x3C0);
+  EXPECT_EQ(writes[2], test::Out8(0x3C0, 0x23));
+  EXPECT_EQ(writes[3].port, 0x3C0);
+  // With mask FF the data written is the value itself.
+  EXPECT_EQ(writes[1].value, 0x07);
+  EXPECT_EQ(writes[3].value, 0x07);
+  // Each write sequence starts by resetting the flip-flop through 0x3DA.
+  int status_reads = 0;
+  for (const auto& a : rec.accesses) status_reads += !a.write && a.port == 0x3DA;
+  EXPECT_EQ(status_reads, 2);
+}
+
+}  // namespace
