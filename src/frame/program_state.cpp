@@ -3,6 +3,11 @@
 #include "frame/exit_chain.h"
 #include "frame/keyboard_hook.h"
 #include "frame/main_block.h"
+#include "gus/gus_card.h"
+#include "gus/gus_voices.h"
+#include "music/module.h"
+#include "music/player_state.h"
+#include "timer/timer_service.h"
 #include "vga/vga_state.h"
 
 void ResetProgramState() {
@@ -10,4 +15,9 @@ void ResetProgramState() {
   ResetKeyboardHookState();
   ResetMainBlockState();
   ResetVgaUnitState();
+  ResetTimerServiceState();
+  ResetGusCardState();
+  ResetGusVoiceState();
+  ResetModuleState();
+  ResetPlayerState();
 }

@@ -1,0 +1,37 @@
+// The state the player keeps between ticks: song position, timing, pattern
+// reading position, and one record per channel.
+#pragma once
+#include <array>
+#include <cstdint>
+
+struct ChannelState {
+  uint16_t NotePeriod = 0;  // S3M period units; frequency = FreqConstant / NotePeriod
+  uint8_t Note = 0;         // octave << 4 | semitone; 254 cut; 255 none
+  uint8_t Instrument = 0;   // 1-based
+  uint8_t Volume = 0;       // 0..64
+  uint8_t Command = 0;      // 1 = A .. 26 = Z; 0 = none
+  uint8_t Info = 0;
+  uint8_t Pan = 0;
+  uint8_t RetrigCount = 0;
+  uint8_t Voice = 0;        // GusVoice; 32 = none
+};
+
+struct PlayerState {
+  uint32_t FreqConstant = 0;
+  uint8_t Speed = 0;
+  uint8_t Tempo = 0;
+  int8_t Tick = 0;
+  uint8_t Row = 0;
+  uint8_t OrderPos = 0;
+  uint8_t NextOrder = 0;
+  uint8_t BreakRow = 0;
+  bool JumpPending = false;
+  const uint8_t* CurrentPattern = nullptr;
+  uint16_t ReadPos = 0;
+  uint16_t RowStart = 0;
+  uint8_t PlayerSlot = 0;
+  std::array<ChannelState, 32> Channels{};
+};
+inline PlayerState Player{};
+
+inline void ResetPlayerState() { Player = PlayerState{}; }
