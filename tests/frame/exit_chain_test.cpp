@@ -9,6 +9,7 @@
 #include "frame/program_state.h"
 #include "machine/machine.h"
 #include "platform/pc.h"
+#include "support/fake_retrace.h"
 
 namespace {
 
@@ -103,6 +104,7 @@ TEST(KeyboardAbort, EscEndsFromTheInterruptRunningWhatWasRegisteredByThen) {
 
 TEST(KeyboardAbort, WholeProgramEndsOnEscWithTheVectorRestored) {
   machine::Machine pc;
+  test::FakeRetrace beam(pc);  // the music start-up measures the video frame
   const machine::InterruptHandler bios_int9 = pc.GetVector(9);
   pc.keyboard().QueueScanCode(0, 0x01);
   const auto end = machine::RunProgram(pc, &ProgramEntry);
@@ -113,6 +115,7 @@ TEST(KeyboardAbort, WholeProgramEndsOnEscWithTheVectorRestored) {
 
 TEST(MainBlock, NormalEndRestoresTheKeyboardVectorAlthoughRestoredTwice) {
   machine::Machine pc;
+  test::FakeRetrace beam(pc);  // the music start-up measures the video frame
   const machine::InterruptHandler bios_int9 = pc.GetVector(9);
   const auto end = machine::RunProgram(pc, &ProgramEntry);
   EXPECT_EQ(end.exit_code, 0);
