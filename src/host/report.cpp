@@ -11,6 +11,7 @@ nlohmann::json BuildReport(machine::Machine& /*pc*/, const RunFacts& facts) {
   r["machine"] = facts.machine;
   r["host_seconds"] = facts.host_seconds;
   r["speed"] = facts.host_seconds > 0 ? facts.show_seconds / facts.host_seconds : 0.0;
+  r["timer"] = TimerReport(facts.timer_probe);
   return r;
 }
 

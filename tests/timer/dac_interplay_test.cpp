@@ -10,7 +10,7 @@
 #include "platform/pc.h"
 #include "support/fake_retrace.h"
 #include "timer/frame_slot.h"
-#include "timer/module_rig.h"
+#include "support/instrument_records.h"
 #include "timer/service_rig.h"
 #include "vga/palette.h"
 

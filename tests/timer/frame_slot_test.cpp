@@ -6,7 +6,7 @@
 #include "support/fake_retrace.h"
 #include "support/port_recorder.h"
 #include "timer/frame_slot.h"
-#include "timer/module_rig.h"
+#include "support/instrument_records.h"
 #include "timer/service_rig.h"
 
 namespace {
