@@ -8,9 +8,8 @@
 namespace composer {
 namespace {
 
-// Pitched samples are single-cycle based. With C2Spd 16726 and 64 samples per
-// cycle, note C-4 sounds at 261 Hz, so note names match the pitch heard.
-constexpr uint32_t kCycle = 64;
+// Lead and pad hold 64 samples per cycle (128 cycles per 8192-sample loop):
+// at C2Spd 16726 note C-4 sounds at 261 Hz, so note names match the pitch heard.
 constexpr uint32_t kCycleRate = 16726;
 
 Sample one_shot(const char* name, const char* file, std::vector<int32_t> signal, uint32_t c2spd, uint8_t volume) {

@@ -27,14 +27,14 @@ void full_groove(PatternBuilder& b, const Progression& chords) {
     for (int bar = 0; bar < 4; ++bar) {
         drums(b, bar, kFourKick, kBackbeat, bar % 2 == 1 ? kOpenEndHats : kSixteenthHats);
     }
-    bass(b, chords, kBassGroove, 46);
+    bass(b, chords, kBassGroove, 42);
 }
 
 void theme_a_melody(PatternBuilder& b) {
     lead(b, kLeadChannel,
          {"E-5 . . . E-5 . D-5 . C-5 . . . D-5 . E-5 .", "F-5 . . . E-5 . C-5 . . . A-4 . C-5 . . .",
           "G-5 . . . E-5 . . . D-5 . C-5 . D-5 . E-5 .", "D-5 . . . . . B-4 . G-4 . . . . . . ^"},
-         42);
+         44);
     // The last note falls away before it is cut.
     for (int row = 60; row < 63; ++row) b.effect(row, kLeadChannel, 'E', 2);
 }
@@ -43,21 +43,21 @@ void theme_b_melody(PatternBuilder& b) {
     lead(b, kLeadChannel,
          {"A-4 . C-5 . E-5 . A-5 . G-5 . E-5 . . . C-5 .", "D-5 . . . C-5 . A-4 . C-5 . . . F-5 . . .",
           "E-5 . D-5 . . . B-4 . D-5 . . . G-5 . . .", "G#5 . . . . . . . E-5 . . . B-4 . ^ ."},
-         42);
+         44);
 }
 
 void theme_a2_melody(PatternBuilder& b) {
     lead(b, kLeadChannel,
          {"E-5 . . . E-5 . D-5 . C-5 . . . D-5 . E-5 .", "F-5 . . . E-5 . C-5 . . . A-4 . C-5 . D-5 .",
           "E-5 . G-5 . A-5 . G-5 . E-5 . . . D-5 . C-5 .", "D-5 . . . . . G-4 . B-4 . D-5 . G-5 . . ."},
-         42);
+         44);
 }
 
 void theme_b2_melody(PatternBuilder& b) {
     lead(b, kLeadChannel,
          {"A-5 . G-5 . E-5 . C-5 . D-5 . E-5 . . . A-4 .", "C-5 . . . D-5 . F-5 . E-5 . . . C-5 . . .",
           "D-5 . . . B-4 . G-4 . B-4 . D-5 . G-5 . F-5 .", "E-5 . . . . . . . . . . . ^ . . ."},
-         42);
+         44);
 }
 
 // A rising wind under the last bar into a drop: F slides the noise upwards
@@ -152,7 +152,7 @@ Pattern theme(void (*melody)(PatternBuilder&), const Progression& chords, bool c
     Pattern p{};
     PatternBuilder b(p);
     if (cymbal) b.note(0, kFxChannel, "C-4", kCymbal, 36);
-    pads(b, chords, 26, skip_swell);
+    pads(b, chords, 20, skip_swell);
     full_groove(b, chords);
     arpeggio(b, chords, "0123212301232123", 1, 14);
     melody(b);
@@ -196,15 +196,15 @@ Pattern break_hush() {
     Pattern p{};
     PatternBuilder b(p);
     b.effect(0, kKickChannel, 'A', 8);
-    pads(b, kBreakOne, 34);
-    arpeggio(b, kBreakOne, "0212", 4, 22);
-    bass(b, kBreakOne, "R...............", 36);
+    pads(b, kBreakOne, 26);
+    arpeggio(b, kBreakOne, "0212", 4, 18);
+    bass(b, kBreakOne, "R...............", 32);
     b.note(0, kFxChannel, "C-4", kWind, 12);
     lead(b, kLeadChannel,
          {"F-4 . . . . . A-4 . . . D-5 . . . . .", "C-5 . . . . . . . B-4 . A-4 . . . . .",
           "A-4 . . . C-5 . . . F-5 . . . E-5 . . .", "E-5 . . . . . . . . . . . ^ . . ."},
-         36);
-    b.echo(kLeadChannel, kEchoChannel, 3, 14);
+         32);
+    b.echo(kLeadChannel, kEchoChannel, 3, 12);
     return p;
 }
 
@@ -212,9 +212,9 @@ Pattern break_hush() {
 Pattern break_rise() {
     Pattern p{};
     PatternBuilder b(p);
-    pads(b, kBreakTwo, 34);
-    arpeggio(b, kBreakTwo, "02120313", 2, 22);
-    bass(b, kBreakTwo, "R.......R.......", 38);
+    pads(b, kBreakTwo, 28);
+    arpeggio(b, kBreakTwo, "02120313", 2, 18);
+    bass(b, kBreakTwo, "R.......R.......", 34);
     for (int bar = 0; bar < 4; ++bar) drums(b, bar, "X.........x.....", kNoSnare, kOffbeatHats);
     b.note(60, kHatChannel, "C-4", kOpenHat, 26);
     lead(b, kLeadChannel,
@@ -226,7 +226,8 @@ Pattern break_rise() {
     return p;
 }
 
-// Back to speed with a snare roll into the return.
+// Back to speed with a snare roll into the return. The cymbal on row 0 also
+// takes the fx channel over from the break's riser.
 Pattern rebuild() {
     Pattern p = build_pulse();
     PatternBuilder b(p);
@@ -234,7 +235,6 @@ Pattern rebuild() {
     for (int row = 48; row < 64; ++row) b.at(row, kSnareChannel) = Cell{};
     snare_roll(b, 48, 16, 18, 58);
     wind_riser(b, 48, 16, 12, 42);
-    b.at(0, kFxChannel) = Cell{};
     return p;
 }
 
