@@ -103,6 +103,8 @@ Pattern intro_dawn() {
                    12 + bar * 2 + i);
         }
     }
+    // After the song loops the pluck would keep its last bounce position.
+    b.effect(32, kArpChannel, 'S', pan_to(4));
     b.rhythm(kHatChannel, 48, kClosedHat, kOffbeatHats, 18, 14);
     return p;
 }
@@ -291,6 +293,9 @@ Module compose_song() {
         {4, 4},   // pluck (moves with S8x)
         {12, 9},  // cymbal and wind
     }};
+    // Form: intro (0-1), build (2-3, the roll breaks into the theme), theme
+    // (4-7), a slower break at speed 8 (8-9), rebuild (10), return at a lifted
+    // tempo (11-14) and an outro (15) that jumps back to the start.
     m.patterns = {
         intro_dawn(),
         intro_stir(),
