@@ -9,6 +9,7 @@
 #include "frame/program_state.h"
 #include "machine/machine.h"
 #include "platform/pc.h"
+#include "support/fake_devices.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ TEST(KeyboardAbort, WholeProgramEndsOnEscWithTheVectorRestored) {
 
 TEST(MainBlock, NormalEndRestoresTheKeyboardVectorAlthoughRestoredTwice) {
   machine::Machine pc;
+  // The whole show runs; its drawing is timed by the cost of video memory.
+  test::RamWindow video(pc, 0xA0000, 0x10000, pc.profile().vram_write8);
   const machine::InterruptHandler bios_int9 = pc.GetVector(9);
   const auto end = machine::RunProgram(pc, &ProgramEntry);
   EXPECT_EQ(end.exit_code, 0);
