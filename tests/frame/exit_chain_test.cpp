@@ -1,0 +1,123 @@
+// The exit chain and the keyboard abort on a whole program run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame/exit_chain.h"
+#include "frame/keyboard_hook.h"
+#include "frame/main_block.h"
+#include "frame/program_state.h"
+#include "machine/machine.h"
+#include "platform/pc.h"
+
+namespace {
+
+std::string g_log;
+void ProcA() { g_log += "A"; }
+void ProcB() { g_log += "B"; }
+void ProcC() { g_log += "C"; }
+void LogKeyboardRestored() {
+  g_log += GetInterruptVector(kKeyboardVector) == &KeyboardHook ? "k" : "K";
+}
+
+void StartChain() {
+  g_log.clear();
+  ResetProgramState();
+  InitExitChain();
+}
+
+TEST(ExitChain, RunsNewestFirstEachOnceAtAProgramEnd) {
+  machine::Machine pc;
+  const auto end = machine::RunProgram(pc, [] {
+    StartChain();
+    AddExitProc(&ProcA);
+    AddExitProc(&ProcB);
+    AddExitProc(&ProcC);
+    Halt(0);
+  });
+  EXPECT_EQ(g_log, "CBA");
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(pc.runtime().exit_hook, nullptr);
+}
+
+TEST(ExitChain, RunTimeFailureRunsEveryProcedureAndKeepsItsErrorNumber) {
+  machine::Machine pc;
+  const auto end = machine::RunProgram(pc, [] {
+    StartChain();
+    AddExitProc(&ProcA);
+    AddExitProc(&ProcB);
+    AddExitProc(&ProcC);
+    RunError(101);
+  });
+  EXPECT_EQ(g_log, "CBA");
+  EXPECT_EQ(end.exit_code, 101);
+  EXPECT_EQ(end.runtime_error, 101);
+}
+
+TEST(ExitChain, EmptyChainEndsWithCodeZero) {
+  machine::Machine pc;
+  const auto end = machine::RunProgram(pc, [] { StartChain(); });
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(g_log, "");
+}
+
+TEST(ExitChain, NodesAreEightByteHeapRecords) {
+  machine::Machine pc;
+  machine::RunProgram(pc, [] {
+    StartChain();
+    const uint32_t before = HeapFreeBytes();
+    AddExitProc(&ProcA);
+    AddExitProc(&ProcA);  // registered twice, runs twice
+    EXPECT_EQ(before - HeapFreeBytes(), 16u);
+  });
+  EXPECT_EQ(g_log, "AA");
+}
+
+// Esc arrives while the program waits, after A is registered and before B.
+void ProgramPressedDuringStartUp() {
+  StartChain();
+  InstallKeyboardHook();
+  AddExitProc(&LogKeyboardRestored);
+  AddExitProc(&ProcA);
+  DelayMs(500);
+  AddExitProc(&ProcB);
+  Halt(0);
+}
+
+TEST(KeyboardAbort, EscEndsFromTheInterruptRunningWhatWasRegisteredByThen) {
+  machine::Machine pc;
+  const machine::InterruptHandler bios_int9 = pc.GetVector(9);
+  pc.BusyWaitUntil(machine::MillisecondsToUnits(1));
+  pc.bios().SetVideoMode(0x13);
+  pc.keyboard().QueueScanCode(machine::MillisecondsToUnits(100), 0x1E);  // 'a' is swallowed
+  pc.keyboard().QueueScanCode(machine::MillisecondsToUnits(150), 0x81);  // an Esc release too
+  pc.keyboard().QueueScanCode(machine::MillisecondsToUnits(200), 0x01);  // Esc
+  const auto end = machine::RunProgram(pc, &ProgramPressedDuringStartUp);
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(g_log, "Ak") << "A, then the keyboard restore; B was never registered";
+  EXPECT_EQ(pc.GetVector(9), bios_int9);
+  EXPECT_EQ(pc.bios().video_mode(), 3);
+  EXPECT_LT(machine::UnitsToSeconds(pc.now()), 0.25) << "ended at the Esc, not after the delay";
+  EXPECT_EQ(pc.pic().isr(), 0) << "the EOI was sent before the program ended";
+}
+
+TEST(KeyboardAbort, WholeProgramEndsOnEscWithTheVectorRestored) {
+  machine::Machine pc;
+  const machine::InterruptHandler bios_int9 = pc.GetVector(9);
+  pc.keyboard().QueueScanCode(0, 0x01);
+  const auto end = machine::RunProgram(pc, &ProgramEntry);
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(pc.GetVector(9), bios_int9);
+  EXPECT_EQ(pc.bios().video_mode(), 3);
+}
+
+TEST(MainBlock, NormalEndRestoresTheKeyboardVectorAlthoughRestoredTwice) {
+  machine::Machine pc;
+  const machine::InterruptHandler bios_int9 = pc.GetVector(9);
+  const auto end = machine::RunProgram(pc, &ProgramEntry);
+  EXPECT_EQ(end.exit_code, 0);
+  EXPECT_EQ(pc.GetVector(9), bios_int9);
+  EXPECT_EQ(pc.bios().video_mode(), 3);
+}
+
+}  // namespace

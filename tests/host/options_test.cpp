@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "host/options.h"
+
+namespace {
+
+host::ParseResult Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "beatflash");
+  return host::ParseOptions(static_cast<int>(args.size()), args.data());
+}
+
+TEST(Options, WordsAfterTheSeparatorAreTheDosCommandLine) {
+  const auto r = Parse({"--headless", "--until", "1:02.5", "--key", "3:esc", "--", "-ei", "x"});
+  ASSERT_TRUE(r.options);
+  EXPECT_TRUE(r.options->headless);
+  EXPECT_DOUBLE_EQ(*r.options->until_seconds, 62.5);
+  ASSERT_EQ(r.options->keys.size(), 1u);
+  EXPECT_EQ(r.options->keys[0].make_code, 0x01);
+  EXPECT_EQ(r.options->words, (std::vector<std::string>{"-ei", "x"}));
+}
+
+TEST(Options, MistakesGiveOneLineAndExitCodeTwo) {
+  for (const std::vector<const char*>& bad : std::vector<std::vector<const char*>>{
+           {"--bogus"}, {"--until", "soon"}, {"--key", "3"}, {"--key", "x:esc"}, {"--key", "1:f13"},
+           {"--clock", "25:00:00"}, {"--machine", "z80"}, {"--dir", "/no/such/folder"}}) {
+    const auto r = Parse(bad);
+    EXPECT_FALSE(r.options) << bad[0];
+    EXPECT_EQ(r.exit_code, 2) << bad[0];
+    EXPECT_EQ(r.message.find('\n'), std::string::npos) << r.message;
+  }
+}
+
+TEST(Options, KeyNames) {
+  EXPECT_EQ(host::MakeCodeForKeyName("space"), 0x39);
+  EXPECT_EQ(host::MakeCodeForKeyName("Enter"), 0x1C);
+  EXPECT_EQ(host::MakeCodeForKeyName("q"), 0x10);
+  EXPECT_EQ(host::MakeCodeForKeyName("m"), 0x32);
+  EXPECT_EQ(host::MakeCodeForKeyName("0"), 0x0B);
+  EXPECT_EQ(host::MakeCodeForKeyName("1"), 0x02);
+  EXPECT_EQ(host::MakeCodeForKeyName("tab"), 0);
+}
+
+}  // namespace
+
+#include "host/progress.h"
+
+TEST(Progress, LineShowsShareShowTimeSpeedAndTimeLeft) {
+  const std::string line = host::ProgressLine(30.0, 120.0, 2.0, 20);
+  EXPECT_EQ(line, "[#####...............]  25%  show 0:30 / 2:00  15.0x real time  0:06 left");
+  EXPECT_NE(host::ProgressLine(200.0, 120.0, 1.0, 10).find("100%"), std::string::npos);
+}
