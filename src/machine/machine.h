@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "machine/ansi_console.h"
 #include "machine/bios.h"
+#include "machine/bios_console.h"
 #include "machine/cpu.h"
 #include "machine/dos.h"
 #include "machine/io_bus.h"
@@ -21,6 +23,7 @@
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
 #include "machine/time.h"
+#include "machine/vga_card.h"
 
 namespace machine {
 
@@ -138,6 +141,8 @@ class Machine {
   Pit& pit() { return *pit_; }
   Keyboard& keyboard() { return *keyboard_; }
   Bios& bios() { return *bios_; }
+  VgaCard& vga() { return *vga_; }
+  AnsiConsole& ansi_console() { return *ansi_console_; }
   Dos& dos() { return *dos_; }
   Runtime& runtime() { return *runtime_; }
   void SetListener(PortListener* listener) { listener_ = listener; }
@@ -165,8 +170,11 @@ class Machine {
   std::unique_ptr<Pit> pit_;
   std::unique_ptr<Keyboard> keyboard_;
   std::unique_ptr<Bios> bios_;
+  std::unique_ptr<VgaCard> vga_;
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<BiosTextConsole> text_console_;
+  std::unique_ptr<AnsiConsole> ansi_console_;
 };
 
 // Runs `entry` as the program: a return is a normal end with code 0.
