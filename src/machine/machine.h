@@ -16,6 +16,7 @@
 #include "machine/dos.h"
 #include "machine/io_bus.h"
 #include "machine/keyboard.h"
+#include "machine/marker_log.h"
 #include "machine/memory_map.h"
 #include "machine/pic.h"
 #include "machine/pit.h"
@@ -145,6 +146,7 @@ class Machine {
   AnsiConsole& ansi_console() { return *ansi_console_; }
   Dos& dos() { return *dos_; }
   Runtime& runtime() { return *runtime_; }
+  MarkerLog& markers() { return markers_; }
   void SetListener(PortListener* listener) { listener_ = listener; }
   PortListener* listener() const { return listener_; }
   uint64_t interrupts_delivered(int irq) const { return delivered_[irq & 7]; }
@@ -165,6 +167,7 @@ class Machine {
   MachineProfile profile_;
   Machine* previous_ = nullptr;
   uint64_t delivered_[8] = {};
+  MarkerLog markers_;
 
   std::unique_ptr<Pic> pic_;
   std::unique_ptr<Pit> pit_;
