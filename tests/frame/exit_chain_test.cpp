@@ -10,7 +10,6 @@
 #include "machine/machine.h"
 #include "platform/pc.h"
 #include "support/fake_devices.h"
-#include "support/fake_retrace.h"
 
 namespace {
 
@@ -105,7 +104,6 @@ TEST(KeyboardAbort, EscEndsFromTheInterruptRunningWhatWasRegisteredByThen) {
 
 TEST(KeyboardAbort, WholeProgramEndsOnEscWithTheVectorRestored) {
   machine::Machine pc;
-  test::FakeRetrace beam(pc);  // the music start-up measures the video frame
   const machine::InterruptHandler bios_int9 = pc.GetVector(9);
   // Just after the hook is in place (the BIOS takes keys before it: the
   // timer unit's start-up already reaches the ports).
@@ -118,7 +116,6 @@ TEST(KeyboardAbort, WholeProgramEndsOnEscWithTheVectorRestored) {
 
 TEST(MainBlock, NormalEndRunsTheWholeSequenceAndRestoresTheKeyboardVector) {
   machine::Machine pc;
-  test::FakeRetrace beam(pc);  // the music start-up measures the video frame
   // The whole show runs; its drawing is timed by the cost of video memory.
   test::RamWindow video(pc, 0xA0000, 0x10000, pc.profile().vram_write8);
   const machine::InterruptHandler bios_int9 = pc.GetVector(9);
