@@ -3,6 +3,7 @@
 #include "frame/exit_chain.h"
 #include "frame/keyboard_hook.h"
 #include "frame/program_state.h"
+#include "hidden/hidden_part.h"
 #include "platform/memory.h"
 #include "platform/runtime.h"
 #include "vga/mode_set.h"
@@ -39,7 +40,14 @@ void ClearScreen13() {
   for (uint16_t word = 0; word < 32000; ++word) PokeW(kFrameSegment, static_cast<uint16_t>(word * 2), 0);
 }
 
-void PartSequence() {}
+void PartSequence() {
+  // Step 1: the hidden part in its own planar mode, or the caption.
+  if (MainBlock.HiddenPartOn == 1) {
+    HiddenPart();
+    SetVideoMode(0x13);
+  }
+  ClearScreen13();
+}
 
 void ProgramEntry() {
   // Run-time start-up: all global state zeroed.

@@ -5,6 +5,8 @@
 #include "frame/main_block.h"
 #include "gus/gus_card.h"
 #include "gus/gus_voices.h"
+#include "hidden/hidden_part.h"
+#include "hidden/point_cloud.h"
 #include "music/module.h"
 #include "music/player_state.h"
 #include "timer/timer_service.h"
@@ -20,4 +22,6 @@ void ResetProgramState() {
   ResetGusVoiceState();
   ResetModuleState();
   ResetPlayerState();
+  ResetPointCloudState();
+  ResetHiddenPartState();
 }
