@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean fuzz sanitize
 
 all: build
 
@@ -28,3 +28,11 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+fuzz: deps
+	bash fuzz/run.sh $(FUZZ_SECONDS)
+
+sanitize: deps
+	cmake -S . -B build-asan -G Ninja -DBEATFLASH_SANITIZE=ON -DBEATFLASH_WINDOW=OFF
+	cmake --build build-asan -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)

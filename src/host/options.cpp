@@ -75,6 +75,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   std::string dos_stdout_text, trace_text, report_text;
 
   app.add_flag("--headless", o.headless, "run without a window, as fast as the host can");
+  app.add_flag("--quiet", o.quiet, "no progress bar on standard error");
   app.add_option("--dir", dos_dir_text, "the DOS current directory (default: the bundled song's folder)");
   app.add_option("--clock", clock_text, "DOS clock at start, HH:MM:SS (default: the host's local time)");
   app.add_option("--machine", o.machine, "PC to emulate: 386, 486 or pentium (default 486)");

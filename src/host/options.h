@@ -18,6 +18,7 @@ struct ClockTime {
 
 struct Options {
   bool headless = false;
+  bool quiet = false;  // no progress bar
   std::filesystem::path dos_dir;  // the DOS current directory
   std::optional<ClockTime> clock;
   std::string machine = "486";

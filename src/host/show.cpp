@@ -9,6 +9,7 @@
 #include "host/cp437.h"
 #include "host/file_output.h"
 #include "host/port_trace.h"
+#include "host/progress.h"
 #include "host/report.h"
 #include "machine/machine.h"
 
@@ -19,6 +20,8 @@ constexpr double kKeyHoldSeconds = 0.05;
 // After a scripted stop has pressed Esc, the program gets this long to end
 // by itself before the run is ended for it.
 constexpr double kStopGraceSeconds = 1.0;
+// How long the whole show runs, for the progress bar's share and time left.
+constexpr double kExpectedShowSeconds = 135.0;
 
 struct FileCloser {
   void operator()(std::FILE* f) const {
@@ -86,7 +89,9 @@ int RunShow(const Options& options) {
                             machine::SecondsToUnits(*options.until_seconds + kStopGraceSeconds));
   }
 
+  ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet);
   const machine::ProgramTerminated end = machine::RunProgram(pc, &ProgramEntry);
+  progress.Finish();
   pc.SetListener(nullptr);
   if (end.runtime_error != 0) std::fprintf(stderr, "beatflash: run-time error %d\n", end.runtime_error);
 

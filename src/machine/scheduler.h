@@ -18,6 +18,7 @@ enum class EventId : uint8_t {
   kGf1Mix,     // mixing chunk of the sound card
   kHostPace,   // host pacing point (window, audio, progress)
   kHostStop,   // scripted end of the run
+  kHostProgress,  // progress display of a headless run
   kCount
 };
 

@@ -41,3 +41,11 @@ TEST(Options, KeyNames) {
 }
 
 }  // namespace
+
+#include "host/progress.h"
+
+TEST(Progress, LineShowsShareShowTimeSpeedAndTimeLeft) {
+  const std::string line = host::ProgressLine(30.0, 120.0, 2.0, 20);
+  EXPECT_EQ(line, "[#####...............]  25%  show 0:30 / 2:00  15.0x real time  0:06 left");
+  EXPECT_NE(host::ProgressLine(200.0, 120.0, 1.0, 10).find("100%"), std::string::npos);
+}

@@ -1,0 +1,76 @@
+#include "host/progress.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace host {
+namespace {
+
+constexpr double kCheckEverySeconds = 0.1;  // of show time
+constexpr auto kFirstDrawAfter = std::chrono::seconds(1);
+constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
+
+std::string Clock(double seconds) {
+  const int s = static_cast<int>(std::max(0.0, seconds));
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
+  return buf;
+}
+
+}  // namespace
+
+std::string ProgressLine(double show_seconds, double expected_seconds, double host_seconds, int width) {
+  const double share = expected_seconds > 0 ? std::clamp(show_seconds / expected_seconds, 0.0, 1.0) : 0.0;
+  const double speed = host_seconds > 0 ? show_seconds / host_seconds : 0.0;
+  const double left = speed > 0 ? std::max(0.0, expected_seconds - show_seconds) / speed : 0.0;
+  const int filled = static_cast<int>(std::lround(share * width));
+  std::string bar(static_cast<size_t>(filled), '#');
+  bar.resize(static_cast<size_t>(width), '.');
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "[%s] %3d%%  show %s / %s  %.1fx real time  %s left", bar.c_str(),
+                static_cast<int>(share * 100), Clock(show_seconds).c_str(), Clock(expected_seconds).c_str(), speed,
+                Clock(left).c_str());
+  return buf;
+}
+
+ProgressBar::ProgressBar(machine::Machine& pc, double expected_seconds, bool enabled)
+    : pc_(pc), expected_seconds_(expected_seconds), enabled_(enabled && isatty(STDERR_FILENO)) {
+  start_ = last_draw_ = std::chrono::steady_clock::now();
+  if (!enabled_) return;
+  pc_.scheduler().SetHandler(machine::EventId::kHostProgress, &ProgressBar::OnEvent, this);
+  pc_.scheduler().Schedule(machine::EventId::kHostProgress, machine::SecondsToUnits(kCheckEverySeconds));
+}
+
+ProgressBar::~ProgressBar() {
+  if (!enabled_) return;
+  pc_.scheduler().Cancel(machine::EventId::kHostProgress);
+  pc_.scheduler().SetHandler(machine::EventId::kHostProgress, nullptr, nullptr);
+}
+
+void ProgressBar::OnEvent(void* self, machine::Time due) {
+  auto* bar = static_cast<ProgressBar*>(self);
+  bar->Update(false);
+  bar->pc_.scheduler().Schedule(machine::EventId::kHostProgress, due + machine::SecondsToUnits(kCheckEverySeconds));
+}
+
+void ProgressBar::Update(bool final) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!final && (now - start_ < kFirstDrawAfter || now - last_draw_ < kRedrawEvery)) return;
+  if (final && !shown_) return;
+  last_draw_ = now;
+  shown_ = true;
+  const double show = machine::UnitsToSeconds(pc_.now());
+  const double host = std::chrono::duration<double>(now - start_).count();
+  const double expected = final ? show : std::max(expected_seconds_, show);
+  std::fprintf(stderr, "\r%s\033[K%s", ProgressLine(show, expected, host, 30).c_str(), final ? "\n" : "");
+  std::fflush(stderr);
+}
+
+void ProgressBar::Finish() {
+  if (enabled_) Update(true);
+}
+
+}  // namespace host

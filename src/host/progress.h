@@ -1,0 +1,34 @@
+// The progress bar of a headless run on standard error: share of the show,
+// show time, speed against real time, time left. Quiet when standard error
+// is not a terminal, and for runs that end within a second.
+#pragma once
+#include <chrono>
+#include <cstdio>
+
+#include "machine/machine.h"
+
+namespace host {
+
+class ProgressBar {
+ public:
+  // `expected_seconds`: the show time the run is expected to reach.
+  ProgressBar(machine::Machine& pc, double expected_seconds, bool enabled);
+  ~ProgressBar();
+  void Finish();
+
+ private:
+  static void OnEvent(void* self, machine::Time due);
+  void Update(bool final);
+
+  machine::Machine& pc_;
+  double expected_seconds_;
+  bool enabled_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point last_draw_;
+};
+
+// The line drawn for a state of the run (kept apart for tests).
+std::string ProgressLine(double show_seconds, double expected_seconds, double host_seconds, int width);
+
+}  // namespace host
