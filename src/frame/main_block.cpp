@@ -4,6 +4,11 @@
 #include "frame/keyboard_hook.h"
 #include "frame/program_state.h"
 #include "hidden/hidden_part.h"
+#include "parts/dot_grid_parts.h"
+#include "parts/fire_part.h"
+#include "parts/formula_parts.h"
+#include "parts/text_parts.h"
+#include "platform/marker.h"
 #include "platform/memory.h"
 #include "platform/runtime.h"
 #include "vga/mode_set.h"
@@ -16,6 +21,33 @@ constexpr char kNoSoundWord[] = "\x84\x84\x6E\x69\x84";
 constexpr char kNoSoundOption[] = "-ei";
 constexpr char kHiddenPartOption[] = "-hidepart";
 constexpr char kHiddenPartWord[] = "vault";
+
+enum class Clear : bool { kNo, kYes };
+
+// Runs one part under its name, for the run report, and clears the
+// screen after it where the next part does not cover it all.
+void RunPart(const char* name, void (*part)(), Clear clear_after) {
+  MarkPartStart(name);
+  part();
+  MarkPartEnd();
+  if (clear_after == Clear::kYes) ClearScreen13();
+}
+
+// Step 1 of the sequence: the hidden part in its own planar mode, with mode
+// 13h set again after it, or the caption.
+void RunFirstPart() {
+  if (MainBlock.HiddenPartOn == 1) {
+    RunPart(
+        "HiddenPart",
+        [] {
+          HiddenPart();
+          SetVideoMode(0x13);
+        },
+        Clear::kYes);
+  } else {
+    RunPart("CaptionPart", &CaptionPart, Clear::kYes);
+  }
+}
 
 }  // namespace
 
@@ -41,12 +73,24 @@ void ClearScreen13() {
 }
 
 void PartSequence() {
-  // Step 1: the hidden part in its own planar mode, or the caption.
-  if (MainBlock.HiddenPartOn == 1) {
-    HiddenPart();
-    SetVideoMode(0x13);
-  }
-  ClearScreen13();
+  RunFirstPart();
+  RunPart("TitlePart", &TitlePart, Clear::kYes);
+  RunPart("CreditsPart", &CreditsPart, Clear::kYes);
+  RunPart("NoisePart", &NoisePart, Clear::kYes);
+  RunPart("ColumnsPart", &ColumnsPart, Clear::kYes);
+  RunPart("DotWarpPart", &DotWarpPart, Clear::kYes);
+  RunPart("BitPatternPart", &BitPatternPart, Clear::kYes);
+  RunPart("ScaledHyperbolaPart", &ScaledHyperbolaPart, Clear::kNo);  // SlantPart covers the screen
+  RunPart("SlantPart", &SlantPart, Clear::kYes);
+  RunPart("NoiseZoomPart", &NoiseZoomPart, Clear::kYes);
+  RunPart("NoiseWavePart", &NoiseWavePart, Clear::kYes);
+  RunPart("PlaidPart", &PlaidPart, Clear::kYes);
+  RunPart("BlockWavePart", &BlockWavePart, Clear::kYes);
+  RunPart("HyperbolaPart", &HyperbolaPart, Clear::kNo);  // RollingBarsPart covers the screen
+  RunPart("RollingBarsPart", &RollingBarsPart, Clear::kYes);
+  RunPart("GreetingsPart", &GreetingsPart, Clear::kYes);
+  RunPart("FirePart", &FirePart, Clear::kYes);
+  RunPart("CrossPart", &CrossPart, Clear::kNo);  // text mode follows
 }
 
 void ProgramEntry() {

@@ -9,6 +9,8 @@
 #include "hidden/point_cloud.h"
 #include "music/module.h"
 #include "music/player_state.h"
+#include "parts/fire_part.h"
+#include "parts/wave_tables.h"
 #include "timer/timer_service.h"
 #include "vga/vga_state.h"
 
@@ -22,6 +24,8 @@ void ResetProgramState() {
   ResetGusVoiceState();
   ResetModuleState();
   ResetPlayerState();
+  ResetWaveState();
+  ResetFireState();
   ResetPointCloudState();
   ResetHiddenPartState();
 }

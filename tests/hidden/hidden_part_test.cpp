@@ -21,13 +21,16 @@ TEST(HiddenPart, Runs2096RetraceLockedFramesFromSixHeapBlocks) {
   auto vga = std::make_unique<test::FakePlanarVga>(pc);
   ResetProgramState();
   const uint32_t free_before = HeapFreeBytes();
-  const machine::Time start = pc.now();
   HiddenPart();
-  const machine::Time elapsed = pc.now() - start;
 
   EXPECT_EQ(Hidden.CloudFrame, 48);
-  // Every frame waited for one retrace: the work of a frame fits into one.
-  EXPECT_EQ((elapsed + test::FakePlanarVga::kFrame / 2) / test::FakePlanarVga::kFrame, 2096u);
+  // One palette upload per frame, each after its own retrace wait.
+  EXPECT_EQ(vga->dac_index_writes, 2096u);
+  EXPECT_GE(vga->retraces_seen, 2096u);
+  // A frame's work fits into one frame. The one exception on the 486 is the
+  // burst: its 14400 random draws take longer than a frame, so it starts one
+  // retrace late.
+  EXPECT_LE(vga->retraces_missed, 1u);
   EXPECT_EQ(Hidden.FadeCursor, 2096 * 17 % 480 * 128);
 
   EXPECT_EQ(free_before - HeapFreeBytes(), 64000u + 5 * 14400u);

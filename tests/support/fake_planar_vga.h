@@ -42,9 +42,13 @@ class FakePlanarVga final : public machine::PortDevice, public machine::MemoryDe
         return sequencer[sequencer_index_];
       case 0x3CF:
         return graphics[graphics_index_];
-      case 0x3DA:
+      case 0x3DA: {
         ++status_reads;
-        return machine_.now() % kFrame < kRetrace ? 0x08 : 0x00;
+        const bool in_retrace = machine_.now() % kFrame < kRetrace;
+        if (in_retrace && !was_in_retrace_) NoteRetraceSeen(machine_.now() / kFrame);
+        was_in_retrace_ = in_retrace;
+        return in_retrace ? 0x08 : 0x00;
+      }
       default:
         return 0;
     }
@@ -64,6 +68,7 @@ class FakePlanarVga final : public machine::PortDevice, public machine::MemoryDe
         graphics[graphics_index_] = value;
         break;
       case 0x3C8:
+        ++dac_index_writes;
         dac_index_ = value;
         dac_component_ = 0;
         break;
@@ -94,13 +99,23 @@ class FakePlanarVga final : public machine::PortDevice, public machine::MemoryDe
   std::array<uint8_t, 256> sequencer{};
   std::array<uint8_t, 256> graphics{};
   uint64_t status_reads = 0;
+  uint64_t retraces_seen = 0;         // starts of a retrace that a read of 0x3DA caught
+  uint64_t retraces_missed = 0;       // times a retrace went by unseen since the last one caught
+  uint64_t dac_index_writes = 0;
 
  private:
+  void NoteRetraceSeen(uint64_t frame) {
+    if (retraces_seen++ > 0 && frame - last_retrace_frame_ > 1) ++retraces_missed;
+    last_retrace_frame_ = frame;
+  }
+
   machine::Machine& machine_;
   uint8_t sequencer_index_ = 0;
   uint8_t graphics_index_ = 0;
   uint8_t dac_index_ = 0;
   int dac_component_ = 0;
+  bool was_in_retrace_ = false;
+  uint64_t last_retrace_frame_ = 0;
 };
 
 }  // namespace test
