@@ -2,6 +2,7 @@
 
 #include "hidden/figures.h"
 #include "hidden/planar_screen.h"
+#include "platform/marker.h"
 #include "platform/runtime.h"
 #include "vga/fill.h"
 #include "vga/mode_set.h"
@@ -37,6 +38,7 @@ void RunFrames(int16_t n) {
     UploadDacRange(Hidden.CloudPalette.data() + Hidden.CloudFrame * 3, 1, 255);
     FadeTrails(kTrailLines, static_cast<uint8_t>(Hidden.CloudFrame - 1));
     ++Hidden.CloudFrame;
+    MarkFrame();
   }
 }
 
