@@ -52,14 +52,6 @@ void AllocateCloudAndShapes() {
   }
 }
 
-void SetPlanar320x480() {
-  SetVideoMode(0x12);  // 640x480 timing at 60 Hz, screen cleared
-  SetUnchained256();
-  ModifyCrtcRegister(0x13, 0xFF, 0x40);  // offset 64: 128 bytes per line
-  // Pixel values reach the DAC unchanged.
-  for (uint8_t i = 0; i < 16; ++i) SetAttributePalette(i, i);
-}
-
 void RunChoreography() {
   HoldFrames(64);  // one point waits at the centre
   AimAboutCentre(160, 240, 0, 0, 640);
@@ -92,6 +84,14 @@ void RunChoreography() {
 }
 
 }  // namespace
+
+void SetPlanar320x480() {
+  SetVideoMode(0x12);  // 640x480 timing at 60 Hz, screen cleared
+  SetUnchained256();
+  ModifyCrtcRegister(0x13, 0xFF, 0x40);  // offset 64: 128 bytes per line
+  // Pixel values reach the DAC unchanged.
+  for (uint8_t i = 0; i < 16; ++i) SetAttributePalette(i, i);
+}
 
 void FillCloudPalette() {
   for (uint16_t i = 2; i <= 15; ++i) {

@@ -20,6 +20,9 @@ inline void ResetHiddenPartState() { Hidden = HiddenPartState{}; }
 
 // The whole part: set-up and the 2096 frames of the choreography.
 void HiddenPart();
+// Mode 12h reprogrammed for unchained 256-colour pixels, 128 bytes per
+// line, attribute palette 0..15 passing pixel values straight to the DAC.
+void SetPlanar320x480();
 // The white head entries and the fourteen fading colours, in both halves.
 void FillCloudPalette();
 // n frames that move the cloud by its steps, then draw it; nothing for n < 1.

@@ -2,7 +2,6 @@
 // circle it lands on exactly, and the 2096 retrace-locked frames.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "frame/program_state.h"
@@ -10,27 +9,40 @@
 #include "hidden/point_cloud.h"
 #include "machine/machine.h"
 #include "platform/runtime.h"
-#include "support/fake_planar_vga.h"
+#include "planar_screen_support.h"
+#include "platform/marker.h"
 
 namespace {
 
 uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
+// Counts the retraces of the planar 320x480 mode at 59.94 Hz.
+struct PlanarFrameCounter final : machine::FrameSink {
+  bool WantsPicture(machine::Time, machine::Time) override { return false; }
+  void OnFrame(const machine::Frame& frame) override {
+    count += frame.width == 320 && frame.height == 480 && frame.refresh_hz > 59.9 && frame.refresh_hz < 60.0;
+  }
+  int count = 0;
+};
+
 TEST(HiddenPart, Runs2096RetraceLockedFramesFromSixHeapBlocks) {
   machine::Machine pc;
-  auto vga = std::make_unique<test::FakePlanarVga>(pc);
   ResetProgramState();
+  InitVgaUnit();
+  PlanarFrameCounter retraces;
+  pc.vga().SetFrameSink(&retraces);
   const uint32_t free_before = HeapFreeBytes();
+  MarkPartStart("HiddenPart");
   HiddenPart();
+  MarkPartEnd();
 
   EXPECT_EQ(Hidden.CloudFrame, 48);
-  // One palette upload per frame, each after its own retrace wait.
-  EXPECT_EQ(vga->dac_index_writes, 2096u);
-  EXPECT_GE(vga->retraces_seen, 2096u);
+  EXPECT_EQ(pc.markers().stretches().back().frames, 2096u);
   // A frame's work fits into one frame. The one exception on the 486 is the
   // burst: its 14400 random draws take longer than a frame, so it starts one
   // retrace late.
-  EXPECT_LE(vga->retraces_missed, 1u);
+  EXPECT_GE(retraces.count, 2096);
+  EXPECT_LE(retraces.count, 2097);
   EXPECT_EQ(Hidden.FadeCursor, 2096 * 17 % 480 * 128);
 
   EXPECT_EQ(free_before - HeapFreeBytes(), 64000u + 5 * 14400u);
@@ -44,7 +56,7 @@ TEST(HiddenPart, Runs2096RetraceLockedFramesFromSixHeapBlocks) {
   int drawn = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 320; ++x)
-      if (vga->Pixel(x, y) == static_cast<uint8_t>(1 - 47)) {
+      if (test::PlanarPixel(pc, x, y) == static_cast<uint8_t>(1 - 47)) {
         ++drawn;
         EXPECT_NEAR(x, 160, 1);
         EXPECT_NEAR(y, 240, 1);
@@ -54,8 +66,7 @@ TEST(HiddenPart, Runs2096RetraceLockedFramesFromSixHeapBlocks) {
 
 TEST(HiddenPart, TheCloudStandsExactlyOnTheCircleAfterItsRun) {
   machine::Machine pc;
-  auto vga = std::make_unique<test::FakePlanarVga>(pc);
-  ResetProgramState();
+  test::StartInPlanarMode();
   std::vector<Particle> cloud(kCloudPoints);
   std::vector<TargetPoint> circle(kCloudPoints);
   PointCloud.ParticleCloud = cloud.data();
@@ -74,14 +85,14 @@ TEST(HiddenPart, TheCloudStandsExactlyOnTheCircleAfterItsRun) {
   for (int i = 0; i < kCloudPoints; ++i) {
     ASSERT_EQ(cloud[i].x, circle[i].x * 65536) << i;
     ASSERT_EQ(cloud[i].y, circle[i].y * 65536) << i;
-    ASSERT_EQ(vga->Pixel(circle[i].x, circle[i].y), last_value) << i;
+    ASSERT_EQ(test::PlanarPixel(pc, circle[i].x, circle[i].y), last_value) << i;
   }
 }
 
 TEST(HiddenPart, AHeapThatCannotHoldTheBlocksIsRunTimeError203) {
   machine::Machine pc;
-  auto vga = std::make_unique<test::FakePlanarVga>(pc);
   ResetProgramState();
+  InitVgaUnit();
   // Room for the cloud and two figures only.
   HeapAllocate(HeapFreeBytes() - (64000 + 2 * 14400 + 100));
   const machine::ProgramTerminated end = machine::RunProgram(pc, &HiddenPart);

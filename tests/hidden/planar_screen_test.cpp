@@ -3,7 +3,6 @@
 // kept whole against the timer interrupt.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "frame/program_state.h"
@@ -12,7 +11,7 @@
 #include "hidden/point_cloud.h"
 #include "machine/machine.h"
 #include "platform/pc.h"
-#include "support/fake_planar_vga.h"
+#include "planar_screen_support.h"
 #include "support/port_recorder.h"
 #include "vga/palette.h"
 
@@ -21,30 +20,24 @@ namespace {
 class PlanarScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetProgramState();
+    test::StartInPlanarMode();
     PointCloud.ParticleCloud = cloud.data();
   }
-  int NonZeroPixels() {
-    int n = 0;
-    for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 320; ++x) n += vga->Pixel(x, y) != 0;
-    return n;
-  }
+  uint8_t& Pixel(int x, int y) { return test::PlanarPixel(pc, x, y); }
+  int NonZeroPixels() { return test::NonZeroPlanarPixels(pc); }
+  machine::VgaDac::Entry Dac(int e) { return pc.vga().dac().entry(e); }
 
   machine::Machine pc;
-  std::unique_ptr<test::FakePlanarVga> vga = std::make_unique<test::FakePlanarVga>(pc);
   std::vector<Particle> cloud = std::vector<Particle>(kCloudPoints);
 };
 
 TEST_F(PlanarScreenTest, DuringTheFirst64FramesOnlyTheCentreParticleIsDrawn) {
   PlaceCloudGrid();
-  test::PortRecorder rec(pc);
+  test::PortWordWriteCounter map_mask_writes(pc, 0x3C4);
   HoldFrames(64);
   EXPECT_EQ(NonZeroPixels(), 1);
-  EXPECT_EQ(vga->Pixel(160, 240), static_cast<uint8_t>(1 - 63));  // drawn last in frame 63
-  int map_mask_writes = 0;
-  for (const auto& a : rec.Writes()) map_mask_writes += a.port == 0x3C4 && a.width == 16;
-  EXPECT_EQ(map_mask_writes, 64 * (1 + 4)) << "one plot and four trail planes per frame";
+  EXPECT_EQ(Pixel(160, 240), static_cast<uint8_t>(1 - 63));  // drawn last in frame 63
+  EXPECT_EQ(map_mask_writes.count, 64 * (1 + 4)) << "one plot and four trail planes per frame";
   EXPECT_EQ(Hidden.CloudFrame, 64);
 }
 
@@ -56,12 +49,12 @@ TEST_F(PlanarScreenTest, OffScreenParticlesAreSkippedButKeepMoving) {
   EXPECT_EQ(FixedToPixel(cloud[0].x), 0xFFFF);
   EXPECT_EQ(FixedToPixel(cloud[1].y), 480);
   EXPECT_EQ(NonZeroPixels(), 1);
-  EXPECT_EQ(vga->Pixel(319, 479), 9);
+  EXPECT_EQ(Pixel(319, 479), 9);
   MoveAndPlot(cloud.data(), 2, 7);  // the first comes on at x = 0; the second stays off
-  EXPECT_EQ(vga->Pixel(0, 10), 7);
+  EXPECT_EQ(Pixel(0, 10), 7);
   EXPECT_EQ(NonZeroPixels(), 2);
   PlotPoints(cloud.data(), 1, 5);  // drawn again without a move
-  EXPECT_EQ(vga->Pixel(0, 10), 5);
+  EXPECT_EQ(Pixel(0, 10), 5);
   EXPECT_EQ(FixedToPixel(cloud[0].x), 0);
 }
 
@@ -73,13 +66,13 @@ TEST_F(PlanarScreenTest, FadeTrailsClearsAgedValues) {
   };
   for (const Case c : {Case{255, 227, 255, -1}, Case{0, 226, 255, -1}, Case{254, 228, 255, 1}}) {
     // Line 3 holds every value once over its 320 pixels.
-    for (int x = 0; x < 320; ++x) vga->Pixel(x, 3) = static_cast<uint8_t>(x);
+    for (int x = 0; x < 320; ++x) Pixel(x, 3) = static_cast<uint8_t>(x);
     Hidden.FadeCursor = 3 * 128;
     FadeTrails(1, c.offset);
     for (int x = 0; x < 320; ++x) {
       const int value = x % 256;
       const bool cleared = (value >= c.first_cleared && value <= c.last_cleared) || value == c.wrapped_cleared;
-      ASSERT_EQ(vga->Pixel(x, 3), cleared ? 0 : value) << "offset " << int{c.offset} << " value " << value;
+      ASSERT_EQ(Pixel(x, 3), cleared ? 0 : value) << "offset " << int{c.offset} << " value " << value;
     }
     EXPECT_EQ(Hidden.FadeCursor, 4 * 128);
   }
@@ -87,12 +80,12 @@ TEST_F(PlanarScreenTest, FadeTrailsClearsAgedValues) {
 
 TEST_F(PlanarScreenTest, FadeCursorVisits17LinesPerCallAndWraps) {
   const auto mark_all = [&] {
-    for (int y = 0; y < 480; ++y) vga->Pixel(y % 320, y) = 255;
+    for (int y = 0; y < 480; ++y) Pixel(y % 320, y) = 255;
   };
   const auto cleared_lines = [&] {
     std::vector<int> lines;
     for (int y = 0; y < 480; ++y)
-      if (vga->Pixel(y % 320, y) == 0) lines.push_back(y);
+      if (Pixel(y % 320, y) == 0) lines.push_back(y);
     return lines;
   };
   const auto range = [](int first, int last) {
@@ -112,10 +105,10 @@ TEST_F(PlanarScreenTest, FadeCursorVisits17LinesPerCallAndWraps) {
   EXPECT_EQ(cleared_lines(), expected);
   EXPECT_EQ(Hidden.FadeCursor, 13 * 128);
   // Bytes 80..127 of a line are never shown and never touched.
-  vga->planes[0][100] = 250;
+  pc.vga().memory().Plane(0, 100) = 250;
   Hidden.FadeCursor = 0;
   FadeTrails(1, 0);
-  EXPECT_EQ(vga->planes[0][100], 250);
+  EXPECT_EQ(pc.vga().memory().Plane(0, 100), 250);
 }
 
 TEST_F(PlanarScreenTest, NoFramesForCountsBelowOne) {
@@ -127,8 +120,7 @@ TEST_F(PlanarScreenTest, NoFramesForCountsBelowOne) {
   MoveFrames(0);
   HoldFrames(-5);
   MoveFrames(-32768);
-  EXPECT_TRUE(rec.accesses.empty());
-  EXPECT_EQ(vga->status_reads, 0u);
+  EXPECT_TRUE(rec.accesses.empty()) << "not even a retrace wait";
   EXPECT_EQ(pc.now(), start);
   EXPECT_EQ(Hidden.CloudFrame, 0);
   EXPECT_EQ(cloud[0].x, before[0].x);
@@ -144,21 +136,25 @@ TEST_F(PlanarScreenTest, EachFrameUploadsTheWindowAtCloudFrameAndDrawsWithItsVal
   for (const Case c : {Case{0, 1, 227}, Case{255, 2, 228}, Case{1, 0, 226}, Case{100, 157, 127}}) {
     Hidden.CloudFrame = c.frame;
     Hidden.FadeCursor = 0;
-    vga->dac.fill(0xEE);
+    SetDacColour(0, 10, 20, 30);
+    for (int e = 1; e < 256; ++e) SetDacColour(static_cast<uint8_t>(e), 1, 2, 3);
     cloud[0] = {50 << 16, 200 << 16, 0, 0};
-    vga->Pixel(50, 200) = 77;
-    vga->Pixel(8, 0) = c.cleared;
-    vga->Pixel(9, 0) = static_cast<uint8_t>(c.cleared - 1);
-    PlotPoints(cloud.data(), 0, 0);
+    Pixel(50, 200) = 77;
+    Pixel(8, 0) = c.cleared;
+    Pixel(9, 0) = static_cast<uint8_t>(c.cleared - 1);
     HoldFrames(1);
     EXPECT_EQ(Hidden.CloudFrame, static_cast<uint8_t>(c.frame + 1));
-    EXPECT_EQ(vga->Pixel(50, 200), c.drawn) << int{c.frame};
-    EXPECT_EQ(vga->Pixel(8, 0), 0) << int{c.frame};
-    EXPECT_EQ(vga->Pixel(9, 0), static_cast<uint8_t>(c.cleared - 1)) << int{c.frame};
-    EXPECT_EQ(vga->dac[0], 0xEE) << "entry 0 belongs to the beat flash";
-    for (int e = 1; e <= 255; ++e)
-      for (int k = 0; k < 3; ++k)
-        ASSERT_EQ(vga->dac[e * 3 + k], Hidden.CloudPalette[(c.frame + e) * 3 + k]) << int{c.frame} << " " << e;
+    EXPECT_EQ(Pixel(50, 200), c.drawn) << int{c.frame};
+    EXPECT_EQ(Pixel(8, 0), 0) << int{c.frame};
+    EXPECT_EQ(Pixel(9, 0), static_cast<uint8_t>(c.cleared - 1)) << int{c.frame};
+    EXPECT_EQ(Dac(0).r, 10) << "entry 0 belongs to the beat flash";
+    EXPECT_EQ(Dac(0).b, 30);
+    for (int e = 1; e <= 255; ++e) {
+      const uint8_t* rgb = &Hidden.CloudPalette[(c.frame + e) * 3];
+      ASSERT_EQ(Dac(e).r, rgb[0]) << int{c.frame} << " " << e;
+      ASSERT_EQ(Dac(e).g, rgb[1]) << int{c.frame} << " " << e;
+      ASSERT_EQ(Dac(e).b, rgb[2]) << int{c.frame} << " " << e;
+    }
   }
 }
 
@@ -196,7 +192,7 @@ void BeatFlashTimer() {
 
 TEST(UploadDacRange, TheTimerInterruptWaitsForTheEndOfTheBurst) {
   machine::Machine pc;
-  auto vga = std::make_unique<test::FakePlanarVga>(pc);
+  test::StartInPlanarMode();
   test::PortRecorder rec(pc);
   g_flashes = 0;
   SetInterruptVector(8, &BeatFlashTimer);
@@ -213,10 +209,15 @@ TEST(UploadDacRange, TheTimerInterruptWaitsForTheEndOfTheBurst) {
   EXPECT_TRUE(InterruptsEnabled());
   ASSERT_EQ(g_flashes, 1);
   // The whole burst reached entries 1..255, and the flash its entry 0.
-  for (int b = 3; b < 768; ++b) ASSERT_EQ(vga->dac[b], table[b]) << b;
-  EXPECT_EQ(vga->dac[0], 40);
-  EXPECT_EQ(vga->dac[1], 41);
-  EXPECT_EQ(vga->dac[2], 42);
+  const machine::VgaDac& dac = pc.vga().dac();
+  for (int e = 1; e < 256; ++e) {
+    ASSERT_EQ(dac.entry(e).r, table[e * 3]) << e;
+    ASSERT_EQ(dac.entry(e).g, table[e * 3 + 1]) << e;
+    ASSERT_EQ(dac.entry(e).b, table[e * 3 + 2]) << e;
+  }
+  EXPECT_EQ(dac.entry(0).r, 40);
+  EXPECT_EQ(dac.entry(0).g, 41);
+  EXPECT_EQ(dac.entry(0).b, 42);
   // The IRQ was raised during the burst and taken right after its last byte.
   const std::vector<test::PortAccess> writes = rec.Writes();
   ASSERT_GE(writes.size(), 766u);
@@ -229,7 +230,6 @@ TEST(UploadDacRange, TheTimerInterruptWaitsForTheEndOfTheBurst) {
 
 TEST(UploadDacRange, LeavesInterruptsOffWhenTheyWereOff) {
   machine::Machine pc;
-  auto vga = std::make_unique<test::FakePlanarVga>(pc);
   const std::array<uint8_t, 768> table{};
   DisableInterrupts();
   UploadDacRange(table.data(), 1, 255);
