@@ -8,6 +8,7 @@
 
 #include "machine/machine.h"
 #include "support/gf1_ports.h"
+#include "support/signal.h"
 
 namespace {
 
@@ -222,21 +223,6 @@ TEST_F(Gf1Voice, ABidirectionalRampLoopsBetweenItsBoundsWithoutStopping) {
 
 // --- pitch and pan -------------------------------------------------------------
 
-// Frequency of a signal from its rising zero crossings, interpolated.
-double MeasureFrequency(const std::vector<int>& s, double rate) {
-  double first = -1, last = -1;
-  int crossings = 0;
-  for (size_t i = 1; i < s.size(); ++i) {
-    if (s[i - 1] < 0 && s[i] >= 0) {
-      const double t = static_cast<double>(i - 1) + static_cast<double>(-s[i - 1]) / (s[i] - s[i - 1]);
-      if (first < 0) first = t;
-      last = t;
-      ++crossings;
-    }
-  }
-  return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0;
-}
-
 class Gf1Pitch : public Gf1Voice, public ::testing::WithParamInterface<uint16_t> {};
 
 TEST_P(Gf1Pitch, ALoopedSineComesOutAtThePitchTheStepGives) {
@@ -250,7 +236,7 @@ TEST_P(Gf1Pitch, ALoopedSineComesOutAtThePitchTheStepGives) {
   gus.Take();
   const double rate = 617400.0 / 18;  // 34300 Hz
   const double expected = rate * (fc >> 1) / 512.0 / kPeriod;
-  EXPECT_NEAR(MeasureFrequency(Left(gus.Run(1.0)), rate), expected, expected * 1e-4) << "fc " << fc;
+  EXPECT_NEAR(test::MeasureFrequency(Left(gus.Run(1.0)), rate), expected, expected * 1e-4) << "fc " << fc;
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, Gf1Pitch, ::testing::Values(1024, 512, 2048, 1500, 333));
