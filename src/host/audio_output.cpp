@@ -5,6 +5,10 @@
 
 #ifdef BEATFLASH_WINDOW
 #include "host/sdl_audio.h"
+#else
+namespace host {
+class SdlAudio {};  // the build without the window has no audio device
+}  // namespace host
 #endif
 
 namespace host {
