@@ -16,6 +16,9 @@ inline void ResetGusVoiceState() { GusVoices = GusVoiceState{}; }
 
 extern const std::array<uint16_t, 65> VolumeTable;
 
+// Each operation returns at once, touching no port, without a card or for a
+// voice at or above its limit: 18 for RampVolumeTo, 32 for the others. With
+// no card GetVoiceVolume reads 0 and VoiceStopped false.
 void SetVoiceFrequency(uint8_t voice, uint16_t frequency);
 void SetVoicePan(uint8_t voice, uint8_t pan);
 void SetVoiceVolume(uint8_t voice, uint16_t volume);
@@ -23,6 +26,7 @@ uint16_t GetVoiceVolume(uint8_t voice);
 bool VoiceStopped(uint8_t voice);
 void StartVoice(uint16_t voice, uint8_t mode, uint32_t current, uint32_t start, uint32_t end);
 void RampVolume(uint16_t voice, uint8_t from, uint8_t to, uint8_t rate);
+// volume_index above 64 ramps to full volume (entry 64).
 void RampVolumeTo(uint8_t voice, uint8_t volume_index, uint8_t rate);
 void FadeVoice(uint8_t voice, uint8_t rate);
 uint8_t AllocateVoice();

@@ -15,6 +15,7 @@
 #include "machine/gf1_card.h"
 #include "machine/io_bus.h"
 #include "machine/keyboard.h"
+#include "machine/marker_log.h"
 #include "machine/memory_map.h"
 #include "machine/pic.h"
 #include "machine/pit.h"
@@ -143,6 +144,7 @@ class Machine {
   Bios& bios() { return *bios_; }
   Dos& dos() { return *dos_; }
   Runtime& runtime() { return *runtime_; }
+  MarkerLog& markers() { return markers_; }
   Gf1Card* gf1() { return gf1_.get(); }  // null without a card
   void SetListener(PortListener* listener) { listener_ = listener; }
   PortListener* listener() const { return listener_; }
@@ -164,6 +166,7 @@ class Machine {
   MachineProfile profile_;
   Machine* previous_ = nullptr;
   uint64_t delivered_[8] = {};
+  MarkerLog markers_;
 
   std::unique_ptr<Pic> pic_;
   std::unique_ptr<Pit> pit_;
