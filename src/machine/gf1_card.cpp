@@ -1,7 +1,6 @@
 #include "machine/gf1_card.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "machine/gf1_mixer.h"
 #include "machine/machine.h"
@@ -114,8 +113,9 @@ void Gf1Card::MixChunk(uint32_t frames) {
   if (!capture_) return;
   const bool audible = running && (reset_ & kResetDacEnable) && !(mix_control_ & kLineOutOff);
   for (uint32_t i = 0; i < 2 * frames; ++i) {
+    // The DAC clips; rounding is half away from zero, done inline.
     const float s = audible ? std::clamp(mix[i], -32768.0f, 32767.0f) : 0.0f;
-    pcm_[i] = static_cast<int16_t>(std::lrint(s));
+    pcm_[i] = static_cast<int16_t>(s < 0 ? s - 0.5f : s + 0.5f);
   }
   output_.Append(active_voices_, pcm_.data(), frames);
 }
