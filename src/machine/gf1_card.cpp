@@ -154,6 +154,7 @@ uint8_t Gf1Card::In8(uint16_t port) {
   const uint16_t offset = static_cast<uint16_t>((port - base_) & IoBus::kPortMask);
   switch (offset) {
     case kIrqStatus: {
+      RenderToNow();  // the pending bits of every frame up to now
       uint8_t status = 0;
       for (int v = 0; v < active_voices_; ++v) {
         if (voices_[v].control & kIrqPending) status |= 0x20;

@@ -218,3 +218,29 @@ TEST(Gf1Card, CountsVoiceStartsAndThePeakOfVoicesRunningAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Gf1Card, EndsWithTheirIrqEnabledShowInTheStatusUntilTheSourceIsRead) {
+  Machine pc;
+  test::Gf1Ports gus(pc);
+  gus.Init(14);
+  EXPECT_EQ(pc.In8(0x226), 0);
+  gus.Start(2, 0x20, 100, 100, 110);  // one-shot with its IRQ enabled
+  gus.Run(0.001);
+  EXPECT_EQ(pc.In8(0x226), 0x20) << "wave IRQ";
+  gus.Voice(3);
+  gus.Write16(0x09, 0x8000);
+  gus.Write8(0x06, 63);
+  gus.Write8(0x07, 0x10);
+  gus.Write8(0x08, 0x90);
+  gus.Write8(0x0D, 0x20);  // ramp up with its IRQ enabled
+  gus.Run(0.001);
+  EXPECT_EQ(pc.In8(0x226), 0x60) << "wave and ramp IRQs";
+  EXPECT_EQ(gus.Read8(0x8F), 0x20 | 0x40 | 2) << "voice 2's wave IRQ, active low";
+  EXPECT_EQ(gus.Read8(0x8F), 0x20 | 0x80 | 3) << "then voice 3's ramp IRQ";
+  EXPECT_EQ(gus.Read8(0x8F), 0xE0);
+  EXPECT_EQ(pc.In8(0x226), 0);
+}
+
+}  // namespace
