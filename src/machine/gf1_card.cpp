@@ -1,6 +1,7 @@
 #include "machine/gf1_card.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "machine/gf1_mixer.h"
 #include "machine/machine.h"
@@ -115,7 +116,7 @@ void Gf1Card::MixChunk(uint32_t frames) {
   for (uint32_t i = 0; i < 2 * frames; ++i) {
     // The DAC clips; rounding is half away from zero, done inline.
     const float s = audible ? std::clamp(mix[i], -32768.0f, 32767.0f) : 0.0f;
-    pcm_[i] = static_cast<int16_t>(s < 0 ? s - 0.5f : s + 0.5f);
+    pcm_[i] = static_cast<int16_t>(s + std::copysign(0.5f, s));
   }
   output_.Append(active_voices_, pcm_.data(), frames);
 }
