@@ -72,7 +72,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       "Times are show time in seconds (12.5) or minutes and seconds (1:02.5).");
   std::string clock_text, until_text, dos_dir_text;
   std::vector<std::string> key_texts;
-  std::string dos_stdout_text, trace_text, report_text;
+  std::string dos_stdout_text, trace_text, report_text, music_text;
 
   app.add_flag("--headless", o.headless, "run without a window, as fast as the host can");
   app.add_flag("--quiet", o.quiet, "no progress bar on standard error");
@@ -84,6 +84,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--dos-stdout", dos_stdout_text, "DOS standard output goes to FILE, as with > FILE");
   app.add_option("--trace", trace_text, "write one line per port access and interrupt to FILE");
   app.add_option("--report", report_text, "write a JSON summary of the run to FILE");
+  app.add_option("--music", music_text, "play FILE: it appears in the DOS folder as musiikki.s3m (read only)");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
   app.allow_extras(false);
 
@@ -121,6 +122,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (!dos_stdout_text.empty()) o.dos_stdout = dos_stdout_text;
   if (!trace_text.empty()) o.trace = trace_text;
   if (!report_text.empty()) o.report = report_text;
+  if (!music_text.empty()) {
+    std::error_code ec;
+    std::FILE* f = std::filesystem::is_directory(music_text, ec) ? nullptr : std::fopen(music_text.c_str(), "rb");
+    if (!f) return fail("cannot read --music file '" + music_text + "'");
+    std::fclose(f);
+    o.music = music_text;
+  }
   return {o, 0, {}};
 }
 

@@ -27,6 +27,7 @@ struct Options {
   std::optional<std::filesystem::path> dos_stdout;
   std::optional<std::filesystem::path> trace;
   std::optional<std::filesystem::path> report;
+  std::optional<std::filesystem::path> music;  // appears in the DOS folder as "musiikki.s3m"
   std::vector<std::string> words;  // the DOS command line, as given
 };
 

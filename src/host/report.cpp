@@ -2,15 +2,18 @@
 
 #include <fstream>
 
+#include "host/music_report.h"
+
 namespace host {
 
-nlohmann::json BuildReport(machine::Machine& /*pc*/, const RunFacts& facts) {
+nlohmann::json BuildReport(machine::Machine& pc, const RunFacts& facts) {
   nlohmann::json r;
   r["show_seconds"] = facts.show_seconds;
   r["exit_code"] = facts.exit_code;
   r["machine"] = facts.machine;
   r["host_seconds"] = facts.host_seconds;
   r["speed"] = facts.host_seconds > 0 ? facts.show_seconds / facts.host_seconds : 0.0;
+  r["music"] = MusicReport(pc);
   return r;
 }
 

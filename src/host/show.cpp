@@ -38,6 +38,11 @@ void PressKey(machine::Machine& pc, double at, uint8_t make_code) {
 
 void EndRunNow(void* /*context*/, machine::Time /*due*/) { machine::Machine::Current().runtime().Halt(0); }
 
+// What the program tells the person running it, outside the emulated screen.
+void PrintDiagnostic(void* /*context*/, std::string_view line) {
+  std::fprintf(stderr, "beatflash: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
 ClockTime HostLocalTime() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -51,6 +56,9 @@ int RunShow(const Options& options) {
   const auto start_wall = std::chrono::steady_clock::now();
   machine::Machine pc(*machine::FindMachineProfile(options.machine));
   pc.dos().SetDirectory(options.dos_dir);
+  if (options.music) pc.dos().MapFile("musiikki.s3m", *options.music);
+  pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
+  if (options.report) pc.runtime().RecordMarkers(true);
   const ClockTime clock = options.clock.value_or(HostLocalTime());
   pc.dos().SetClock(clock.hour, clock.minute, clock.second);
 
