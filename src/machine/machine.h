@@ -14,6 +14,7 @@
 #include "machine/dos.h"
 #include "machine/io_bus.h"
 #include "machine/keyboard.h"
+#include "machine/marker_log.h"
 #include "machine/memory_map.h"
 #include "machine/pic.h"
 #include "machine/pit.h"
@@ -140,6 +141,7 @@ class Machine {
   Bios& bios() { return *bios_; }
   Dos& dos() { return *dos_; }
   Runtime& runtime() { return *runtime_; }
+  MarkerLog& markers() { return markers_; }
   void SetListener(PortListener* listener) { listener_ = listener; }
   PortListener* listener() const { return listener_; }
   uint64_t interrupts_delivered(int irq) const { return delivered_[irq & 7]; }
@@ -160,6 +162,7 @@ class Machine {
   MachineProfile profile_;
   Machine* previous_ = nullptr;
   uint64_t delivered_[8] = {};
+  MarkerLog markers_;
 
   std::unique_ptr<Pic> pic_;
   std::unique_ptr<Pit> pit_;
