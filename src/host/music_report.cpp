@@ -7,7 +7,7 @@ namespace host {
 
 nlohmann::json MusicReport(machine::Machine& pc) {
   nlohmann::json rows = nlohmann::json::array();
-  for (const machine::Marker& m : pc.runtime().markers()) {
+  for (const machine::MarkedEvent& m : pc.markers().events()) {
     if (m.tag != kRowStartMarker) continue;
     rows.push_back({machine::UnitsToSeconds(m.when), m.a, m.b, m.c});
   }

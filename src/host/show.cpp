@@ -58,7 +58,6 @@ int RunShow(const Options& options) {
   pc.dos().SetDirectory(options.dos_dir);
   if (options.music) pc.dos().MapFile("musiikki.s3m", *options.music);
   pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
-  if (options.report) pc.runtime().RecordMarkers(true);
   const ClockTime clock = options.clock.value_or(HostLocalTime());
   pc.dos().SetClock(clock.hour, clock.minute, clock.second);
 

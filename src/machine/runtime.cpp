@@ -64,10 +64,6 @@ void Runtime::HostDiagnostic(std::string_view line) {
   if (diagnostic_sink_) diagnostic_sink_(diagnostic_context_, line);
 }
 
-void Runtime::Mark(uint16_t tag, uint16_t a, uint16_t b, uint16_t c) {
-  if (record_markers_) markers_.push_back({machine_.now(), tag, a, b, c});
-}
-
 void Runtime::Halt(int code) {
   exit_code = code;
   while (exit_hook) {

@@ -9,7 +9,6 @@
 
 #include "machine/heap.h"
 #include "machine/program_end.h"
-#include "machine/time.h"
 
 namespace machine {
 
@@ -30,15 +29,6 @@ constexpr int kHeapOverflow = 203;
 }  // namespace runtime_error
 
 using ExitHook = void (*)();
-
-// A point of interest the program marks for the host's report, stamped with
-// the virtual time it happened at. The tag and the three values mean
-// whatever the program and the report agree on.
-struct Marker {
-  Time when = 0;
-  uint16_t tag = 0;
-  uint16_t a = 0, b = 0, c = 0;
-};
 
 // Where a diagnostic line for the person running the emulator goes (the
 // host's standard error); the emulated screen never shows it.
@@ -78,12 +68,6 @@ class Runtime {
   }
   const std::vector<std::string>& diagnostics() const { return diagnostics_; }
 
-  // Markers cost no virtual time and are kept only while recording is on,
-  // so a run with and without a report is the same run.
-  void RecordMarkers(bool on) { record_markers_ = on; }
-  void Mark(uint16_t tag, uint16_t a, uint16_t b, uint16_t c);
-  const std::vector<Marker>& markers() const { return markers_; }
-
   [[noreturn]] void Halt(int exit_code);
   [[noreturn]] void RunError(int error);
   ExitHook exit_hook = nullptr;
@@ -98,8 +82,6 @@ class Runtime {
   DiagnosticSink diagnostic_sink_ = nullptr;
   void* diagnostic_context_ = nullptr;
   std::vector<std::string> diagnostics_;
-  bool record_markers_ = false;
-  std::vector<Marker> markers_;
 };
 
 }  // namespace machine

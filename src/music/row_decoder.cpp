@@ -5,7 +5,7 @@
 #include "gus/gus_voices.h"
 #include "music/module.h"
 #include "music/player_state.h"
-#include "platform/runtime.h"
+#include "platform/marker.h"
 #include "timer/timer_service.h"
 
 const std::array<uint16_t, 16> PeriodTable = {1712, 1616, 1524, 1440, 1356, 1280, 1208, 1140,
@@ -259,7 +259,7 @@ uint16_t NotePeriodFor(uint8_t note, uint32_t c2spd, uint16_t previous) {
 
 void DecodeRow() {
   ++Player.Stats.RowsPlayed;
-  MarkShowEvent(kRowStartMarker, Player.OrderPos, PlayingPatternNumber(), Player.Row);
+  MarkEvent(kRowStartMarker, Player.OrderPos, PlayingPatternNumber(), Player.Row);
   Player.RowStart = Player.ReadPos;
   uint8_t flag = 0;
   while (NextEntry(&Player.ReadPos, &flag)) DecodeEntry(flag);

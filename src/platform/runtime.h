@@ -33,8 +33,6 @@ inline const std::string& ParamStr(int i) { return RunTime().ParamStr(i); }
 
 // One line for the person running the PC, outside the emulated screen.
 inline void HostDiagnostic(std::string_view line) { RunTime().HostDiagnostic(line); }
-// Marks a point of interest for the run's report, at the present virtual time.
-inline void MarkShowEvent(uint16_t tag, uint16_t a, uint16_t b, uint16_t c) { RunTime().Mark(tag, a, b, c); }
 
 // The program-end path and its single hook.
 using ExitHookProc = machine::ExitHook;

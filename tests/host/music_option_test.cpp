@@ -10,7 +10,7 @@
 #include "host/options.h"
 #include "music/module.h"
 #include "music/player_state.h"
-#include "platform/runtime.h"
+#include "platform/marker.h"
 
 namespace {
 
@@ -40,11 +40,10 @@ TEST(MusicOption, ReadableFileIsTakenAnythingElseIsOneLineAndCode2) {
 TEST(MusicReport, FiguresAndOneTimelineEntryPerRowStart) {
   machine::Machine pc;
   ResetProgramState();
-  pc.runtime().RecordMarkers(true);
   pc.BusyWaitUntil(machine::SecondsToUnits(1.5));
-  MarkShowEvent(kRowStartMarker, 2, 7, 16);
-  MarkShowEvent(0x0999, 1, 1, 1);  // not a row start
-  MarkShowEvent(kRowStartMarker, 2, 7, 17);
+  MarkEvent(kRowStartMarker, 2, 7, 16);
+  MarkEvent(0x0999, 1, 1, 1);  // not a row start
+  MarkEvent(kRowStartMarker, 2, 7, 17);
   Player.Stats.RowsPlayed = 2;
   Player.Stats.NotesStarted = 5;
   Player.Stats.PatternChanges = 1;
@@ -62,15 +61,12 @@ TEST(MusicReport, FiguresAndOneTimelineEntryPerRowStart) {
   EXPECT_EQ(r["rows"][1][3], 17);
 }
 
-TEST(MusicReport, MarkersAreKeptOnlyWhileRecording) {
+TEST(MusicReport, ARowMarkCostsNoVirtualTime) {
   machine::Machine pc;
-  MarkShowEvent(kRowStartMarker, 0, 0, 0);
-  EXPECT_TRUE(pc.runtime().markers().empty());
   const machine::Time before = pc.now();
-  pc.runtime().RecordMarkers(true);
-  MarkShowEvent(kRowStartMarker, 0, 0, 0);
-  EXPECT_EQ(pc.runtime().markers().size(), 1u);
-  EXPECT_EQ(pc.now(), before) << "a marker costs no virtual time";
+  MarkEvent(kRowStartMarker, 0, 0, 0);
+  EXPECT_EQ(pc.markers().events().size(), 1u);
+  EXPECT_EQ(pc.now(), before);
 }
 
 }  // namespace
