@@ -10,6 +10,8 @@
 #include "platform/marker.h"
 #include "platform/memory.h"
 #include "platform/runtime.h"
+#include "timer/frame_slot.h"
+#include "timer/timer_service.h"
 #include "vga/mode_set.h"
 #include "vga/put_pixel.h"
 
@@ -51,7 +53,15 @@ void ReadCommandLine() {
   }
 }
 
-void StartMusic() {}
+void StartMusic() {
+  // GusDetect, LoadModule("musiikki.s3m") and the text-screen clear come first.
+  InstallTimerService();
+  // GusInit comes here.
+  const uint8_t frame_slot = FindFreeTimerSlot();
+  const uint16_t frame_period = FrameSlotPeriod();
+  SetTimerSlot(frame_slot, kImmediate, frame_period, &FrameSlotHandler);
+  // StartPlayer comes last.
+}
 
 void ClearScreen13() {
   constexpr uint16_t kFrameSegment = 0xA000;
@@ -84,6 +94,7 @@ void ProgramEntry() {
   ResetProgramState();
   InitVgaUnit();
   InitExitChain();
+  InitTimerUnit();
 
   ReadCommandLine();
   InstallKeyboardHook();

@@ -34,6 +34,7 @@ nlohmann::json BuildReport(machine::Machine& pc, const RunFacts& facts) {
   r["speed"] = facts.host_seconds > 0 ? facts.show_seconds / facts.host_seconds : 0.0;
   r["music"] = MusicReport(pc);
   r["parts"] = PartsList(pc.markers(), pc.now());
+  r["timer"] = TimerReport(facts.timer_probe);
   return r;
 }
 

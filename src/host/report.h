@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/timer_probe.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -13,6 +14,7 @@ struct RunFacts {
   double host_seconds = 0;
   int exit_code = 0;
   std::string machine;
+  const TimerProbe* timer_probe = nullptr;
 };
 
 // The summary of a finished run: the run's own facts and what each

@@ -8,6 +8,7 @@
 #include "frame/main_block.h"
 #include "host/cp437.h"
 #include "host/file_output.h"
+#include "host/listener_fanout.h"
 #include "host/port_trace.h"
 #include "host/progress.h"
 #include "host/report.h"
@@ -85,8 +86,13 @@ int RunShow(const Options& options) {
       return 2;
     }
     trace = std::make_unique<PortTrace>(trace_file.get());
-    pc.SetListener(trace.get());
   }
+  std::unique_ptr<TimerProbe> timer_probe;
+  if (options.report) timer_probe = std::make_unique<TimerProbe>(pc);
+  ListenerFanOut listeners;
+  if (trace) listeners.Add(trace.get());
+  if (timer_probe) listeners.Add(timer_probe.get());
+  if (trace || timer_probe) pc.SetListener(&listeners);
 
   for (const KeyPress& k : options.keys) PressKey(pc, k.at_seconds, k.make_code);
   if (options.until_seconds) {
@@ -108,6 +114,7 @@ int RunShow(const Options& options) {
     facts.host_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_wall).count();
     facts.exit_code = end.exit_code;
     facts.machine = options.machine;
+    facts.timer_probe = timer_probe.get();
     if (!WriteReport(*options.report, BuildReport(pc, facts))) {
       std::fprintf(stderr, "beatflash: cannot write --report file '%s'\n", options.report->c_str());
       return 2;
