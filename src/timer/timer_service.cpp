@@ -80,7 +80,7 @@ void UninstallTimerService() {
   EnableInterrupts();
   ResetPitRate();
   SetInterruptVector(kTimerVector, TimerService.PreviousTimerHandler);
-  // Again: an interrupt taken between the first reset and the vector
+  // Again: an interrupt served between the first reset and the vector
   // restore has programmed a one-shot.
   ResetPitRate();
 }

@@ -10,7 +10,6 @@
 #include "machine/machine.h"
 #include "platform/pc.h"
 #include "support/fake_devices.h"
-#include "support/fake_retrace.h"
 
 namespace {
 
@@ -105,10 +104,9 @@ TEST(KeyboardAbort, EscEndsFromTheInterruptRunningWhatWasRegisteredByThen) {
 
 TEST(KeyboardAbort, WholeProgramEndsOnEscWithTheVectorRestored) {
   machine::Machine pc;
-  test::FakeRetrace beam(pc);  // the music start-up measures the video frame
   const machine::InterruptHandler bios_int9 = pc.GetVector(9);
-  // Pressed once the hook is in: a key at time 0 reaches the BIOS handler
-  // at the timer unit's first port access, before the hook exists.
+  // Just after the hook is in place (the BIOS takes keys before it: the
+  // timer unit's start-up already reaches the ports).
   pc.keyboard().QueueScanCode(machine::MillisecondsToUnits(1), 0x01);
   const auto end = machine::RunProgram(pc, &ProgramEntry);
   EXPECT_EQ(end.exit_code, 0);
@@ -120,7 +118,6 @@ TEST(MainBlock, NormalEndRunsTheWholeSequenceAndRestoresTheKeyboardVector) {
   machine::Machine pc;
   // The whole show runs; its drawing is timed by the cost of video memory.
   test::RamWindow video(pc, 0xA0000, 0x10000, pc.profile().vram_write8);
-  test::FakeRetrace beam(pc);  // the music start-up measures the video frame
   const machine::InterruptHandler bios_int9 = pc.GetVector(9);
   const auto end = machine::RunProgram(pc, &ProgramEntry);
   EXPECT_EQ(end.exit_code, 0);

@@ -10,7 +10,6 @@
 #include "frame/main_block.h"
 #include "frame/program_state.h"
 #include "platform/pc.h"
-#include "support/fake_retrace.h"
 #include "timer/timer_service.h"
 #include "vga/mode_set.h"
 #include "vga/put_pixel.h"
@@ -57,7 +56,6 @@ TEST(Shutdown, EscAtAnyMomentRestoresInt8Int9AndTheBiosRate) {
   for (int run = 0; run < 120; ++run) {
     const double esc_at = 0.0107 * run;  // 0 .. 1.28 s, across start-up, the part and the end
     machine::Machine pc;
-    test::FakeRetrace beam(pc);
     pc.keyboard().QueueScanCode(machine::SecondsToUnits(esc_at), machine::scancode::kEsc);
     const machine::ProgramTerminated end = machine::RunProgram(pc, &ShowWithMusic);
     SCOPED_TRACE(esc_at);
