@@ -3,7 +3,10 @@
 #include "frame/exit_chain.h"
 #include "frame/keyboard_hook.h"
 #include "frame/program_state.h"
+#include "gus/gus_card.h"
 #include "hidden/hidden_part.h"
+#include "music/loader.h"
+#include "music/player.h"
 #include "parts/dot_grid_parts.h"
 #include "parts/fire_part.h"
 #include "parts/formula_parts.h"
@@ -68,13 +71,15 @@ void ReadCommandLine() {
 }
 
 void StartMusic() {
-  // GusDetect, LoadModule("musiikki.s3m") and the text-screen clear come first.
+  GusDetect();
+  LoadModule("musiikki.s3m");
+  ConsoleClear();  // the loader's messages vanish
   InstallTimerService();
-  // GusInit comes here.
+  GusInit();
   const uint8_t frame_slot = FindFreeTimerSlot();
   const uint16_t frame_period = FrameSlotPeriod();
   SetTimerSlot(frame_slot, kImmediate, frame_period, &FrameSlotHandler);
-  // StartPlayer comes last.
+  StartPlayer();
 }
 
 void ClearScreen13() {

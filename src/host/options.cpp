@@ -82,7 +82,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       "Times are show time in seconds (12.5) or minutes and seconds (1:02.5).");
   std::string clock_text, until_text, dos_dir_text;
   std::vector<std::string> key_texts;
-  std::string dos_stdout_text, trace_text, report_text, wav_text, gus_base_text;
+  std::string dos_stdout_text, trace_text, report_text, wav_text, gus_base_text, music_text;
   bool no_gus = false;
 
   app.add_flag("--headless", o.headless, "run without a window, as fast as the host can (the default without a display)");
@@ -106,6 +106,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--wav", wav_text, "record the sound to FILE (16-bit stereo WAV, 48000 Hz)");
   app.add_option("--gus-base", gus_base_text, "I/O base of the sound card: 0x200..0x270 in steps of 0x10 (default 0x220)");
   app.add_flag("--no-gus", no_gus, "a PC without the sound card");
+  app.add_option("--music", music_text, "play FILE: it appears in the DOS folder as musiikki.s3m (read only)");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
   app.allow_extras(false);
 
@@ -163,6 +164,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     o.gus_base = *base;
   }
   if (no_gus) o.gus_base = 0;
+  if (!music_text.empty()) {
+    std::error_code ec;
+    std::FILE* f = std::filesystem::is_directory(music_text, ec) ? nullptr : std::fopen(music_text.c_str(), "rb");
+    if (!f) return fail("cannot read --music file '" + music_text + "'");
+    std::fclose(f);
+    o.music = music_text;
+  }
   return {o, 0, {}};
 }
 

@@ -38,6 +38,7 @@ struct Options {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> wav;
   uint16_t gus_base = 0x220;  // I/O base of the GF1 card; 0: no card
+  std::optional<std::filesystem::path> music;  // appears in the DOS folder as "musiikki.s3m"
   std::vector<std::string> words;  // the DOS command line, as given
 };
 

@@ -44,6 +44,11 @@ bool DisplayAvailable() {
 }
 #endif
 
+// What the program tells the person running it, outside the emulated screen.
+void PrintDiagnostic(void* /*context*/, std::string_view line) {
+  std::fprintf(stderr, "beatflash: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
 ClockTime HostLocalTime() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -57,6 +62,8 @@ int RunShow(const Options& options, void (*program)()) {
   const auto start_wall = std::chrono::steady_clock::now();
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   pc.dos().SetDirectory(options.dos_dir);
+  if (options.music) pc.dos().MapFile("musiikki.s3m", *options.music);
+  pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
   const ClockTime clock = options.clock.value_or(HostLocalTime());
   pc.dos().SetClock(clock.hour, clock.minute, clock.second);
 

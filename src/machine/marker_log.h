@@ -21,6 +21,14 @@ struct MarkedStretch {
   uint64_t frames = 0;
 };
 
+// A point of the show the program marks with a tag and three values (a row
+// the music player starts, for one); the tag says what the values mean.
+struct MarkedEvent {
+  Time when = 0;
+  uint16_t tag = 0;
+  uint16_t a = 0, b = 0, c = 0;
+};
+
 class MarkerLog {
  public:
   // Opens a stretch; one still open is ended here first.
@@ -42,8 +50,12 @@ class MarkerLog {
   const MarkedStretch* current() const { return open() ? &stretches_.back() : nullptr; }
   const std::vector<MarkedStretch>& stretches() const { return stretches_; }
 
+  void Event(uint16_t tag, uint16_t a, uint16_t b, uint16_t c, Time now) { events_.push_back({now, tag, a, b, c}); }
+  const std::vector<MarkedEvent>& events() const { return events_; }
+
  private:
   std::vector<MarkedStretch> stretches_;
+  std::vector<MarkedEvent> events_;
 };
 
 }  // namespace machine

@@ -59,6 +59,11 @@ void Runtime::Randomize() {
 
 void Runtime::DelayMs(uint32_t ms) { machine_.BusyWaitUntil(machine_.now() + MillisecondsToUnits(ms)); }
 
+void Runtime::HostDiagnostic(std::string_view line) {
+  diagnostics_.emplace_back(line);
+  if (diagnostic_sink_) diagnostic_sink_(diagnostic_context_, line);
+}
+
 void Runtime::Halt(int code) {
   exit_code = code;
   while (exit_hook) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/heap.h"
@@ -28,6 +29,10 @@ constexpr int kHeapOverflow = 203;
 }  // namespace runtime_error
 
 using ExitHook = void (*)();
+
+// Where a diagnostic line for the person running the emulator goes (the
+// host's standard error); the emulated screen never shows it.
+using DiagnosticSink = void (*)(void* context, std::string_view line);
 
 class Runtime {
  public:
@@ -55,6 +60,14 @@ class Runtime {
 
   // The program-end path: records the exit code, calls the installed hook
   // (clearing the slot first) until none is left, then unwinds the run.
+  // Diagnostic lines: kept in order, and passed on to the sink at once.
+  void HostDiagnostic(std::string_view line);
+  void SetDiagnosticSink(DiagnosticSink sink, void* context) {
+    diagnostic_sink_ = sink;
+    diagnostic_context_ = context;
+  }
+  const std::vector<std::string>& diagnostics() const { return diagnostics_; }
+
   [[noreturn]] void Halt(int exit_code);
   [[noreturn]] void RunError(int error);
   ExitHook exit_hook = nullptr;
@@ -66,6 +79,9 @@ class Runtime {
   std::vector<std::string> words_;
   TextConsole* console_ = nullptr;
   Heap heap_;
+  DiagnosticSink diagnostic_sink_ = nullptr;
+  void* diagnostic_context_ = nullptr;
+  std::vector<std::string> diagnostics_;
 };
 
 }  // namespace machine

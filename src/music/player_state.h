@@ -16,8 +16,20 @@ struct ChannelState {
   uint8_t Voice = 0;        // GusVoice; 32 = none
 };
 
+// What the player has done, for the run's report. Nothing reads it back.
+struct PlayerStats {
+  uint32_t RowsPlayed = 0;      // rows DecodeRow has started
+  uint32_t NotesStarted = 0;    // StartNote calls that started a voice
+  uint32_t PatternChanges = 0;
+};
+
+// Frequency constants for the card's output rate: 14 active voices (the
+// state GusInit leaves) and the player's 18.
+constexpr uint32_t kFreqConstant14Voices = 332528;
+constexpr uint32_t kFreqConstant18Voices = 427536;
+
 struct PlayerState {
-  uint32_t FreqConstant = 0;
+  uint32_t FreqConstant = kFreqConstant14Voices;
   uint8_t Speed = 0;
   uint8_t Tempo = 0;
   int8_t Tick = 0;
@@ -31,7 +43,16 @@ struct PlayerState {
   uint16_t RowStart = 0;
   uint8_t PlayerSlot = 0;
   std::array<ChannelState, 32> Channels{};
+  PlayerStats Stats{};
 };
 inline PlayerState Player{};
 
 inline void ResetPlayerState() { Player = PlayerState{}; }
+
+// The marker tag of a row start in the run's report: values are the order
+// position, the pattern number and the row.
+constexpr uint16_t kRowStartMarker = 0x0501;
+
+// PIT counts per tick: 2.5 seconds / tempo.
+constexpr uint32_t kTickPeriodNumerator = 2982950;
+inline uint32_t TickPeriod(uint8_t tempo) { return kTickPeriodNumerator / tempo; }

@@ -1,6 +1,7 @@
 // Debug markers for the run report: which part runs, and each frame it
 // completes. They cost the program nothing and change nothing it sees.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "machine/machine.h"
@@ -14,3 +15,8 @@ inline void MarkPartEnd() {
   pc.markers().End(pc.now());
 }
 inline void MarkFrame() { machine::Machine::Current().markers().CountFrame(); }
+// A point of interest: a tag and three values, stamped with the present time.
+inline void MarkEvent(uint16_t tag, uint16_t a, uint16_t b, uint16_t c) {
+  machine::Machine& pc = machine::Machine::Current();
+  pc.markers().Event(tag, a, b, c, pc.now());
+}

@@ -31,6 +31,9 @@ inline void DelayMs(uint32_t ms) { RunTime().DelayMs(ms); }
 inline int ParamCount() { return RunTime().ParamCount(); }
 inline const std::string& ParamStr(int i) { return RunTime().ParamStr(i); }
 
+// One line for the person running the PC, outside the emulated screen.
+inline void HostDiagnostic(std::string_view line) { RunTime().HostDiagnostic(line); }
+
 // The program-end path and its single hook.
 using ExitHookProc = machine::ExitHook;
 inline ExitHookProc GetExitHook() { return RunTime().exit_hook; }

@@ -1,0 +1,245 @@
+#include "music/loader.h"
+
+#include <string>
+
+#include "gus/gus_card.h"
+#include "music/module.h"
+#include "platform/dos.h"
+#include "platform/runtime.h"
+#include "vga/fill.h"
+
+namespace {
+
+constexpr uint8_t kUnsignedBias = 128;  // unsigned file samples become signed card samples
+constexpr uint8_t kFrameZeros = 4;      // zero bytes on each side of a sample on the card
+
+// The open music file. Every read after the header must get all it asks
+// for: a short read means the file is cut short, or a pointer in it lies
+// past its end, and the module is then rejected.
+struct ModuleFile {
+  int handle = 0;
+
+  bool Seek(uint32_t position) const { return DosSeek(handle, position) == 0; }
+  bool Read(void* buffer, uint16_t count) const {
+    uint16_t got = 0;
+    return DosRead(handle, static_cast<uint8_t*>(buffer), count, &got) == 0 && got == count;
+  }
+  bool ReadWordAt(uint32_t position, uint16_t* value) const {
+    uint8_t bytes[2];
+    if (!Seek(position) || !Read(bytes, 2)) return false;
+    *value = ReadWord(bytes);
+    return true;
+  }
+};
+
+void WriteNumber(uint32_t n) { ConsoleWrite(std::to_string(n)); }
+
+uint8_t* AllocateBlock(uint32_t size) { return static_cast<uint8_t*>(HeapAllocate(size)); }
+
+// A channel's pan from the file's pan table: a byte without bit 5 carries
+// no pan, and such a channel gets the stereo default.
+uint8_t StoredPan(uint8_t stored, int channel) {
+  constexpr uint8_t kPanGiven = 0x20;
+  if (stored & kPanGiven) return stored;
+  return channel % 2 == 0 ? 12 : 3;
+}
+
+void FillPanTable(const ModuleFile& file, uint32_t pan_table_offset, bool* ok) {
+  const uint8_t* header = Module.ModuleHeader;
+  Module.PanTable = AllocateBlock(32);
+  const bool stereo = header[s3m::kMasterVolume] & 0x80;
+  if (stereo && header[s3m::kDefaultPanFlag] == s3m::kPanTableFollows) {
+    if (!file.Seek(pan_table_offset) || !file.Read(Module.PanTable, 32)) {
+      *ok = false;
+      return;
+    }
+    for (int c = 0; c < 32; ++c) Module.PanTable[c] = StoredPan(Module.PanTable[c], c);
+  } else if (stereo) {
+    FillWords(Module.PanTable, 16, 0x030C);
+  } else {
+    FillWords(Module.PanTable, 16, 0x0707);
+  }
+}
+
+// Reads `count` samples of 16-bit data and keeps the high byte of each,
+// as an unsigned 8-bit sample; uploads them in buffer-sized pieces.
+bool UploadWideSample(const ModuleFile& file, uint32_t address, uint16_t count) {
+  const bool signed_data = ReadWord(Module.ModuleHeader + s3m::kSampleFormat) == s3m::kSignedSamples;
+  const uint8_t to_unsigned = signed_data ? 0x80 : 0x00;
+  constexpr uint16_t kPiece = kTransferBufferSize / 2;
+  uint8_t* buffer = Module.TransferBuffer;
+  for (uint16_t done = 0; done < count;) {
+    const uint16_t n = static_cast<uint16_t>(std::min<uint32_t>(count - done, kPiece));
+    if (!file.Read(buffer, static_cast<uint16_t>(n * 2))) return false;
+    for (uint16_t i = 0; i < n; ++i) buffer[i] = static_cast<uint8_t>(buffer[2 * i + 1] ^ to_unsigned);
+    GusUpload(buffer, address + done, n, kUnsignedBias);
+    done = static_cast<uint16_t>(done + n);
+  }
+  return true;
+}
+
+// Places one sample instrument's data in card memory, in a frame of four
+// zero bytes, the samples as 8-bit signed bytes, and four zero bytes.
+// A stereo sample keeps its left channel (stored first), a 16-bit sample
+// its high bytes; a sample longer than the transfer buffer is cut there.
+bool UploadSample(const ModuleFile& file, uint8_t* record) {
+  const uint32_t length = ReadDword(record + s3m::kInsLength);
+  const uint16_t count = static_cast<uint16_t>(std::min<uint32_t>(length, kTransferBufferSize));
+  const uint32_t address = Module.NextCardAddress;
+  if (address + count + 2 * kFrameZeros > kCardMemorySize) {
+    // No room left on the card: the instrument stays silent rather than
+    // overwrite the samples at the bottom of card memory.
+    record[s3m::kInsType] = 0;
+    return true;
+  }
+  WriteDword(record + s3m::kInsSampleAddress, address);
+  const uint32_t data_offset =
+      ((static_cast<uint32_t>(record[s3m::kInsDataHigh]) << 16) + ReadWord(record + s3m::kInsDataLow)) * 16;
+  if (!file.Seek(data_offset)) return false;
+  const bool wide = record[s3m::kInsFlags] & s3m::kFlag16Bit;
+  if (!wide && !file.Read(Module.TransferBuffer, count)) return false;
+  for (uint32_t i = 0; i < kFrameZeros; ++i) GusPoke(address + i, 0);
+  if (wide) {
+    if (!UploadWideSample(file, address + kFrameZeros, count)) return false;
+  } else if (count != 0) {
+    GusUpload(Module.TransferBuffer, address + kFrameZeros, count, kUnsignedBias);
+  }
+  Module.NextCardAddress = address + count + 2 * kFrameZeros;
+  for (uint32_t i = kFrameZeros; i > 0; --i) GusPoke(Module.NextCardAddress - i, 0);
+  if (count < length) {
+    // The loop stays inside what reached the card.
+    for (uint16_t field : {s3m::kInsLoopBegin, s3m::kInsLoopEnd}) {
+      WriteDword(record + field, std::min<uint32_t>(ReadDword(record + field), count));
+    }
+  }
+  WriteDword(record + s3m::kInsLength, count + kFrameZeros);
+  return true;
+}
+
+// Pattern i: nil for a parapointer of 0, else a block of the stored length.
+// A stored length too short for the length word itself holds no rows and
+// is kept as an empty pattern.
+bool LoadPattern(const ModuleFile& file, uint32_t pattern_table, uint32_t i) {
+  Module.PatternTable[i] = nullptr;
+  uint16_t pointer = 0;
+  if (!file.ReadWordAt(pattern_table + i * 2, &pointer)) return false;
+  if (pointer == 0) return true;
+  const uint32_t offset = uint32_t{pointer} * 16;
+  uint16_t length = 0;
+  if (!file.ReadWordAt(offset, &length)) return false;
+  if (length < 2) return true;
+  if (!file.Seek(offset)) return false;
+  Module.PatternTable[i] = AllocateBlock(length);
+  return file.Read(Module.PatternTable[i], length);
+}
+
+// Everything after the accepted header. Returns false, with `where` naming
+// the part that could not be read, when the file is cut short.
+bool LoadModuleBody(const ModuleFile& file, std::string* where) {
+  const uint16_t orders = OrdNum();
+  const uint16_t instruments = InsNum();
+  const uint16_t patterns = PatNum();
+
+  Module.OrderList = AllocateBlock(orders);
+  if (!file.Read(Module.OrderList, orders)) {
+    *where = "the order list";
+    return false;
+  }
+
+  const uint8_t* header = Module.ModuleHeader;
+  size_t name_length = 0;
+  while (name_length < s3m::kHeaderSize && header[name_length] != 0) ++name_length;
+  ConsoleWrite(std::string_view(reinterpret_cast<const char*>(header), name_length));
+  ConsoleWriteLine();
+  ConsoleWriteLine();
+  WriteNumber(instruments);
+  ConsoleWriteLine(" instruments");
+  WriteNumber(patterns);
+  ConsoleWriteLine(" patterns");
+  WriteNumber(orders);
+  ConsoleWriteLine(" orders");
+
+  const uint32_t instrument_table = s3m::kHeaderSize + uint32_t{orders};
+  const uint32_t pattern_table = instrument_table + 2 * uint32_t{instruments};
+  const uint32_t pan_table = pattern_table + 2 * uint32_t{patterns};
+
+  bool ok = true;
+  FillPanTable(file, pan_table, &ok);
+  if (!ok) {
+    *where = "the pan table";
+    return false;
+  }
+
+  ConsoleWrite("loading instruments");
+  Module.NextCardAddress = kFirstCardAddress;
+  Module.Instruments = AllocateBlock(uint32_t{instruments} * s3m::kInstrumentSize);
+  for (uint32_t n = 1; n <= instruments; ++n) {
+    uint8_t* record = InstrumentRecord(static_cast<uint16_t>(n));
+    uint16_t pointer = 0;
+    if (!file.ReadWordAt(instrument_table + (n - 1) * 2u, &pointer) || !file.Seek(uint32_t{pointer} * 16) ||
+        !file.Read(record, s3m::kInstrumentSize)) {
+      *where = "instrument " + std::to_string(n);
+      return false;
+    }
+    ConsoleWrite(".");
+    if (record[s3m::kInsType] == s3m::kSampleInstrument && !UploadSample(file, record)) {
+      *where = "the sample of instrument " + std::to_string(n);
+      return false;
+    }
+  }
+  ConsoleWriteLine();
+
+  ConsoleWrite("loading patterns");
+  for (uint32_t i = 0; i < patterns; ++i) {
+    // Patterns past the table's 100 are counted, not kept: the player
+    // treats their numbers as empty patterns.
+    if (i < s3m::kMaxPatterns && !LoadPattern(file, pattern_table, i)) {
+      *where = "pattern " + std::to_string(i);
+      return false;
+    }
+    ConsoleWrite(".");
+  }
+  ConsoleWriteLine();
+  WriteNumber(HeapFreeBytes());
+  ConsoleWriteLine(" bytes free after loading module");
+  return true;
+}
+
+void ReleaseTransferBuffer() {
+  HeapRelease(Module.TransferBuffer, kTransferBufferSize);
+  Module.TransferBuffer = nullptr;
+}
+
+}  // namespace
+
+void LoadModule(std::string_view name) {
+  Module.Loaded = false;
+  Module.TransferBuffer = AllocateBlock(kTransferBufferSize);
+  ModuleFile file;
+  if (name.empty() || DosOpen(name, &file.handle) != 0) {
+    ReleaseTransferBuffer();
+    return;
+  }
+  WriteNumber(HeapFreeBytes());
+  ConsoleWriteLine(" bytes free before loading module");
+
+  Module.ModuleHeader = AllocateBlock(s3m::kHeaderSize);
+  uint16_t got = 0;
+  const uint8_t* header = Module.ModuleHeader;
+  if (DosRead(file.handle, Module.ModuleHeader, s3m::kHeaderSize, &got) != 0 || got < s3m::kHeaderSize ||
+      header[s3m::kFileType] != s3m::kModuleFileType || std::memcmp(header + s3m::kSignature, "SCRM", 4) != 0) {
+    DosClose(file.handle);
+    ReleaseTransferBuffer();
+    return;
+  }
+
+  std::string where;
+  if (LoadModuleBody(file, &where)) {
+    Module.Loaded = true;
+  } else {
+    HostDiagnostic("music module '" + std::string(name) + "' is cut short at " + where +
+                   "; the show runs without music");
+  }
+  DosClose(file.handle);
+  ReleaseTransferBuffer();
+}

@@ -1,0 +1,72 @@
+// --music and the player's part of --report.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "frame/program_state.h"
+#include "host/music_report.h"
+#include "host/options.h"
+#include "music/module.h"
+#include "music/player_state.h"
+#include "platform/marker.h"
+
+namespace {
+
+host::ParseResult Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "beatflash");
+  return host::ParseOptions(static_cast<int>(args.size()), args.data());
+}
+
+TEST(MusicOption, ReadableFileIsTakenAnythingElseIsOneLineAndCode2) {
+  const auto dir = std::filesystem::temp_directory_path() / ("beatflash_music_option_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto song = dir / "song.s3m";
+  std::ofstream(song) << "x";
+  const auto ok = Parse({"--music", song.c_str()});
+  ASSERT_TRUE(ok.options);
+  EXPECT_EQ(ok.options->music, song);
+  for (const std::string& bad : std::vector<std::string>{(dir / "missing.s3m").string(), dir.string()}) {
+    const auto r = Parse({"--music", bad.c_str()});
+    EXPECT_FALSE(r.options) << bad;
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.message.find("cannot read --music file '" + bad + "'"), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.find('\n'), std::string::npos);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(MusicReport, FiguresAndOneTimelineEntryPerRowStart) {
+  machine::Machine pc;
+  ResetProgramState();
+  pc.BusyWaitUntil(machine::SecondsToUnits(1.5));
+  MarkEvent(kRowStartMarker, 2, 7, 16);
+  MarkEvent(0x0999, 1, 1, 1);  // not a row start
+  MarkEvent(kRowStartMarker, 2, 7, 17);
+  Player.Stats.RowsPlayed = 2;
+  Player.Stats.NotesStarted = 5;
+  Player.Stats.PatternChanges = 1;
+  Player.OrderPos = 2;
+  const nlohmann::json r = host::MusicReport(pc);
+  EXPECT_EQ(r["module_loaded"], false);
+  EXPECT_EQ(r["rows_played"], 2);
+  EXPECT_EQ(r["notes_started"], 5);
+  EXPECT_EQ(r["pattern_changes"], 1);
+  EXPECT_EQ(r["final_order_position"], 2);
+  ASSERT_EQ(r["rows"].size(), 2u);
+  EXPECT_NEAR(r["rows"][0][0].get<double>(), 1.5, 1e-6);
+  EXPECT_EQ(r["rows"][1][1], 2);
+  EXPECT_EQ(r["rows"][1][2], 7);
+  EXPECT_EQ(r["rows"][1][3], 17);
+}
+
+TEST(MusicReport, ARowMarkCostsNoVirtualTime) {
+  machine::Machine pc;
+  const machine::Time before = pc.now();
+  MarkEvent(kRowStartMarker, 0, 0, 0);
+  EXPECT_EQ(pc.markers().events().size(), 1u);
+  EXPECT_EQ(pc.now(), before);
+}
+
+}  // namespace
