@@ -20,24 +20,35 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DBEATFLASH_FUZZ=ON -DBEATFLASH_WINDOW=OFF \
   -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_FLAGS_FUZZ="-O1 -gline-tables-only" > /dev/null
 cmake --build "$build" -j "$(nproc)" --target $(printf '%s_fuzz ' "${targets[@]}")
-for name in "${targets[@]}"; do
-  work="$build/corpus/$name"
+# All targets at once, each for the full time: the run takes SECONDS, not
+# SECONDS per target.
+run_one() {
+  local name=$1 work="$build/corpus/$1"
   mkdir -p "$work" "$build/artifacts/$name"
-  extra=()
+  local extra=()
   if [ "$name" = module ]; then
     [ -d "$modules" ] && extra+=("$modules")
     [ -f build/assets/musiikki.s3m ] && extra+=(build/assets)
   fi
-  echo "== ${name}_fuzz for ${seconds}s"
-  set +e
   "$build/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$name/" "$work" "fuzz/corpus/$name" "${extra[@]}" > "$build/$name.log" 2>&1
-  rc=$?
-  set -e
+}
+declare -A pids
+for name in "${targets[@]}"; do
+  echo "== ${name}_fuzz for ${seconds}s"
+  run_one "$name" &
+  pids[$name]=$!
+done
+failed=0
+for name in "${targets[@]}"; do
+  rc=0
+  wait "${pids[$name]}" || rc=$?
+  echo "== ${name}_fuzz: exit $rc"
   grep -v '^#\|^"\|NEW_FUNC' "$build/$name.log" | tail -n 6
   if [ $rc -ne 0 ]; then
-    echo "${name}_fuzz failed (exit $rc); log: $build/$name.log, input in $build/artifacts/$name/" >&2
+    echo "${name}_fuzz failed; log: $build/$name.log, input in $build/artifacts/$name/" >&2
     grep -A25 'ERROR:' "$build/$name.log" | head -40 >&2 || true
-    exit 1
+    failed=1
   fi
 done
+exit $failed
