@@ -3,6 +3,7 @@
 #include "frame/exit_chain.h"
 #include "frame/keyboard_hook.h"
 #include "frame/program_state.h"
+#include "hidden/hidden_part.h"
 #include "parts/dot_grid_parts.h"
 #include "parts/fire_part.h"
 #include "parts/formula_parts.h"
@@ -32,8 +33,21 @@ void RunPart(const char* name, void (*part)(), Clear clear_after) {
   if (clear_after == Clear::kYes) ClearScreen13();
 }
 
-// Step 1 of the sequence.
-void RunFirstPart() { RunPart("CaptionPart", &CaptionPart, Clear::kYes); }
+// Step 1 of the sequence: the hidden part in its own planar mode, with mode
+// 13h set again after it, or the caption.
+void RunFirstPart() {
+  if (MainBlock.HiddenPartOn == 1) {
+    RunPart(
+        "HiddenPart",
+        [] {
+          HiddenPart();
+          SetVideoMode(0x13);
+        },
+        Clear::kYes);
+  } else {
+    RunPart("CaptionPart", &CaptionPart, Clear::kYes);
+  }
+}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -9,18 +10,20 @@
 #include "host/audio_output.h"
 #include "host/cp437.h"
 #include "host/file_output.h"
+#include "host/frame_capture.h"
+#include "host/frame_fanout.h"
 #include "host/port_trace.h"
 #include "host/progress.h"
 #include "host/report.h"
+#include "host/run_stop.h"
+#ifdef BEATFLASH_WINDOW
+#include "host/sdl_window.h"
+#endif
 #include "machine/machine.h"
 
 namespace host {
 namespace {
 
-constexpr double kKeyHoldSeconds = 0.05;
-// After a scripted stop has pressed Esc, the program gets this long to end
-// by itself before the run is ended for it.
-constexpr double kStopGraceSeconds = 1.0;
 // How long the whole show runs, for the progress bar's share and time left.
 constexpr double kExpectedShowSeconds = 135.0;
 
@@ -31,13 +34,14 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-void PressKey(machine::Machine& pc, double at, uint8_t make_code) {
-  pc.keyboard().QueueScanCode(machine::SecondsToUnits(at), make_code);
-  pc.keyboard().QueueScanCode(machine::SecondsToUnits(at + kKeyHoldSeconds),
-                              static_cast<uint8_t>(make_code | machine::scancode::kBreakBit));
+#ifdef BEATFLASH_WINDOW
+// A window is the default where there is a display to show it on.
+bool DisplayAvailable() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
 }
-
-void EndRunNow(void* /*context*/, machine::Time /*due*/) { machine::Machine::Current().runtime().Halt(0); }
+#endif
 
 ClockTime HostLocalTime() {
   const std::time_t now = std::time(nullptr);
@@ -48,7 +52,7 @@ ClockTime HostLocalTime() {
 
 }  // namespace
 
-int RunShow(const Options& options) {
+int RunShow(const Options& options, void (*program)()) {
   const auto start_wall = std::chrono::steady_clock::now();
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   pc.dos().SetDirectory(options.dos_dir);
@@ -83,12 +87,26 @@ int RunShow(const Options& options) {
   }
 
   for (const KeyPress& k : options.keys) PressKey(pc, k.at_seconds, k.make_code);
-  if (options.until_seconds) {
-    PressKey(pc, *options.until_seconds, machine::scancode::kEsc);
-    pc.scheduler().SetHandler(machine::EventId::kHostStop, &EndRunNow, nullptr);
-    pc.scheduler().Schedule(machine::EventId::kHostStop,
-                            machine::SecondsToUnits(*options.until_seconds + kStopGraceSeconds));
+  if (options.until_seconds) StopShowAt(pc, *options.until_seconds);
+
+  FrameFanout frames;
+  std::unique_ptr<FrameCapture> capture;
+  if (options.frames_dir || !options.screenshots.empty()) {
+    std::vector<Screenshot> shots;
+    for (const ScreenshotRequest& s : options.screenshots) shots.push_back({s.at_seconds, s.file});
+    capture = std::make_unique<FrameCapture>(options.frames_dir, std::move(shots));
+    frames.Add(capture.get());
   }
+#ifdef BEATFLASH_WINDOW
+  std::unique_ptr<SdlWindow> window;
+  if (!options.headless && DisplayAvailable()) {
+    std::string error;
+    window = SdlWindow::Open(pc, {options.scale, options.fullscreen}, &error);
+    if (!window) std::fprintf(stderr, "beatflash: %s; running without a window\n", error.c_str());
+    frames.Add(window.get());
+  }
+#endif
+  if (!frames.empty()) pc.vga().SetFrameSink(&frames);
 
   AudioOutput audio(pc);
   if (options.wav && !audio.RecordWav(*options.wav)) {
@@ -96,15 +114,20 @@ int RunShow(const Options& options) {
     return 2;
   }
   if (!options.headless) audio.OpenDevice();
+#ifdef BEATFLASH_WINDOW
+  if (window && audio.has_device()) window->LetAudioPace();
+#endif
 
   ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet);
-  const machine::ProgramTerminated end = machine::RunProgram(pc, &ProgramEntry);
+  const machine::ProgramTerminated end = machine::RunProgram(pc, program ? program : &ProgramEntry);
   progress.Finish();
   if (!audio.Finish()) {
     std::fprintf(stderr, "beatflash: cannot write --wav file '%s'\n", options.wav->c_str());
     return 2;
   }
   pc.SetListener(nullptr);
+  pc.vga().SetFrameSink(nullptr);
+  const bool captured = !capture || capture->Finish(pc.now());
   if (end.runtime_error != 0) std::fprintf(stderr, "beatflash: run-time error %d\n", end.runtime_error);
 
   if (options.report) {
@@ -119,6 +142,7 @@ int RunShow(const Options& options) {
       return 2;
     }
   }
+  if (!captured && end.exit_code == 0) return 1;
   return end.exit_code;
 }
 

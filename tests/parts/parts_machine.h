@@ -1,12 +1,12 @@
-// A machine for the parts: plain RAM at A000 timed as video memory, mode
-// 13h line width, every module's state zeroed.
+// A machine for the parts: mode 13h set on the machine's VGA card, every
+// module's state zeroed. `at` reaches the frame buffer as the CPU sees it
+// in mode 13h (the card's chain-4 view of its planes).
 #pragma once
 #include <algorithm>
 #include <cstdint>
 
 #include "frame/program_state.h"
 #include "machine/machine.h"
-#include "support/fake_devices.h"
 #include "vga/mode_set.h"
 #include "vga/put_pixel.h"
 
@@ -18,12 +18,11 @@ struct PartsMachine {
     InitVgaUnit();
     SetVideoMode(0x13);
   }
-  uint8_t& at(uint32_t offset) { return video.at(offset); }
-  void Fill(uint8_t value) { std::fill(video.bytes().begin(), video.bytes().end(), value); }
+  uint8_t& at(uint32_t offset) { return pc.vga().memory().chained()[offset & 0xFFFF]; }
+  void Fill(uint8_t value) { std::fill(&at(0), &at(0) + 0x10000, value); }
   void SetTicks(uint32_t ticks) { pc.bios().SetTicks(ticks); }
 
   machine::Machine pc;
-  RamWindow video{pc, 0xA0000, 0x10000, pc.profile().vram_write8};
 };
 
 // Linear offset of (x, y) in mode 13h, wrapped into the 64 KB window.
