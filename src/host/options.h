@@ -36,6 +36,8 @@ struct Options {
   std::optional<std::filesystem::path> dos_stdout;
   std::optional<std::filesystem::path> trace;
   std::optional<std::filesystem::path> report;
+  std::optional<std::filesystem::path> wav;
+  uint16_t gus_base = 0x220;  // I/O base of the GF1 card; 0: no card
   std::vector<std::string> words;  // the DOS command line, as given
 };
 
@@ -49,6 +51,9 @@ ParseResult ParseOptions(int argc, const char* const* argv);
 
 // "esc", "space", "enter", a letter or a digit: its set-1 make code, or 0.
 uint8_t MakeCodeForKeyName(const std::string& name);
+// A sound-card base, hexadecimal with or without 0x: 0x200..0x270 in steps
+// of 0x10, or empty.
+std::optional<uint16_t> ParseGusBase(const std::string& text);
 // Show time in seconds: a decimal number of seconds, or MM:SS(.fff).
 std::optional<double> ParseShowTime(const std::string& text);
 

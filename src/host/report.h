@@ -1,6 +1,7 @@
 // --report: a JSON summary of the run.
 #pragma once
 #include <filesystem>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@ struct RunFacts {
   int exit_code = 0;
   std::string machine;
   const TimerProbe* timer_probe = nullptr;
+  std::optional<uint64_t> audio_underruns;  // runs that played through the audio device
 };
 
 // The summary of a finished run: the run's own facts and what each

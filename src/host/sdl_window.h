@@ -37,6 +37,8 @@ class SdlWindow final : public machine::FrameSink {
 
   void OnFrame(const machine::Frame& frame) override;
   bool closed() const { return closed_; }
+  // The audio device's consumption paces the run instead of the wall clock.
+  void LetAudioPace() { pacer_.FollowAudio(); }
 
  private:
   explicit SdlWindow(machine::Machine& pc);

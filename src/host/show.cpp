@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "frame/main_block.h"
+#include "host/audio_output.h"
 #include "host/cp437.h"
 #include "host/file_output.h"
 #include "host/frame_capture.h"
@@ -54,7 +55,7 @@ ClockTime HostLocalTime() {
 
 int RunShow(const Options& options, void (*program)()) {
   const auto start_wall = std::chrono::steady_clock::now();
-  machine::Machine pc(*machine::FindMachineProfile(options.machine));
+  machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   pc.dos().SetDirectory(options.dos_dir);
   const ClockTime clock = options.clock.value_or(HostLocalTime());
   pc.dos().SetClock(clock.hour, clock.minute, clock.second);
@@ -113,9 +114,23 @@ int RunShow(const Options& options, void (*program)()) {
 #endif
   if (!frames.empty()) pc.vga().SetFrameSink(&frames);
 
+  AudioOutput audio(pc);
+  if (options.wav && !audio.RecordWav(*options.wav)) {
+    std::fprintf(stderr, "beatflash: cannot write --wav file '%s'\n", options.wav->c_str());
+    return 2;
+  }
+  if (!options.headless) audio.OpenDevice();
+#ifdef BEATFLASH_WINDOW
+  if (window && audio.has_device()) window->LetAudioPace();
+#endif
+
   ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet);
   const machine::ProgramTerminated end = machine::RunProgram(pc, program ? program : &ProgramEntry);
   progress.Finish();
+  if (!audio.Finish()) {
+    std::fprintf(stderr, "beatflash: cannot write --wav file '%s'\n", options.wav->c_str());
+    return 2;
+  }
   pc.SetListener(nullptr);
   pc.vga().SetFrameSink(nullptr);
   const bool captured = !capture || capture->Finish(pc.now());
@@ -128,6 +143,7 @@ int RunShow(const Options& options, void (*program)()) {
     facts.exit_code = end.exit_code;
     facts.machine = options.machine;
     facts.timer_probe = timer_probe.get();
+    if (audio.has_device()) facts.audio_underruns = audio.underruns();
     if (!WriteReport(*options.report, BuildReport(pc, facts))) {
       std::fprintf(stderr, "beatflash: cannot write --report file '%s'\n", options.report->c_str());
       return 2;

@@ -22,7 +22,7 @@ void MemoryDevice::Write16(uint32_t linear, uint16_t value) {
   Write8(linear + 1, static_cast<uint8_t>(value >> 8));
 }
 
-Machine::Machine(const MachineProfile& profile) : profile_(profile), previous_(current_) {
+Machine::Machine(const MachineProfile& profile, uint16_t gf1_base) : profile_(profile), previous_(current_) {
   current_ = this;
   try {
     io_.SetEmptyCost(profile_.isa_port);
@@ -34,6 +34,7 @@ Machine::Machine(const MachineProfile& profile) : profile_(profile), previous_(c
     bios_->AttachVideo(vga_.get());
     dos_ = std::make_unique<Dos>(*this);
     runtime_ = std::make_unique<Runtime>(*this);
+    if (gf1_base != 0) gf1_ = std::make_unique<Gf1Card>(*this, gf1_base);
     // The screen is the console of both the run time and DOS.
     text_console_ = std::make_unique<BiosTextConsole>(*this);
     ansi_console_ = std::make_unique<AnsiConsole>(*this);
@@ -46,6 +47,7 @@ Machine::Machine(const MachineProfile& profile) : profile_(profile), previous_(c
 }
 
 Machine::~Machine() {
+  gf1_.reset();
   ansi_console_.reset();
   text_console_.reset();
   runtime_.reset();

@@ -42,7 +42,8 @@ uint16_t CardBaseOf(uint16_t port) { return static_cast<uint16_t>(0x200 | (port 
 class GusCardTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetProgramState(); }
-  machine::Machine pc;
+  // A PC without its own sound card: the fake is the only card there is.
+  machine::Machine pc{machine::DefaultMachineProfile(), 0};
 };
 
 TEST_F(GusCardTest, DetectStopsAtTheFirstCardThatAnswers) {
