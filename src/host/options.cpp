@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "host/output_paths.h"
 #include "machine/profile.h"
 
 namespace host {
@@ -63,6 +64,16 @@ std::optional<double> ParseShowTime(const std::string& text) {
   return minutes * 60 + std::stod(seconds_part);
 }
 
+std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text) {
+  int w = 0, h = 0;
+  char x = 0, extra = 0;
+  if (text.find_first_not_of("0123456789xX") != std::string::npos) return std::nullopt;
+  if (std::sscanf(text.c_str(), "%5d%c%5d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return std::nullopt;
+  // Even sides: the encoder keeps colour at half resolution.
+  if (w < 64 || h < 48 || w > 7680 || h > 4320 || w % 2 != 0 || h % 2 != 0) return std::nullopt;
+  return std::pair{w, h};
+}
+
 ParseResult ParseOptions(int argc, const char* const* argv) {
   Options o;
   o.dos_dir = DefaultDosDirectory();
@@ -72,7 +83,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       "Times are show time in seconds (12.5) or minutes and seconds (1:02.5).");
   std::string clock_text, until_text, dos_dir_text;
   std::vector<std::string> key_texts;
-  std::string dos_stdout_text, trace_text, report_text;
+  std::string dos_stdout_text, trace_text, report_text, record_text, record_size_text;
 
   app.add_flag("--headless", o.headless, "run without a window, as fast as the host can");
   app.add_flag("--quiet", o.quiet, "no progress bar on standard error");
@@ -84,6 +95,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--dos-stdout", dos_stdout_text, "DOS standard output goes to FILE, as with > FILE");
   app.add_option("--trace", trace_text, "write one line per port access and interrupt to FILE");
   app.add_option("--report", report_text, "write a JSON summary of the run to FILE");
+  app.add_option("--record", record_text, "render the show headless into an MP4 video (H.264 and AAC) at FILE, with ffmpeg");
+  app.add_option("--record-size", record_size_text, "picture size of --record, WxH (default 1440x1080); the 4:3 picture is centred in it");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
   app.allow_extras(false);
 
@@ -91,6 +104,16 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     return {std::nullopt, 0, app.help()};
+  } catch (const CLI::ExtrasError& e) {
+    // CLI11 lists the words it did not expect after a colon.
+    const std::string what = e.what();
+    const size_t colon = what.find(": ");
+    const std::string words = colon == std::string::npos ? what : what.substr(colon + 2);
+    return {std::nullopt, 2,
+            "beatflash: unknown option " + words + " (words for the DOS command line go after --; see beatflash --help)"};
+  } catch (const CLI::ArgumentMismatch& e) {
+    const std::string what = e.what();
+    return {std::nullopt, 2, "beatflash: " + what.substr(0, what.find(':')) + " needs a value (see beatflash --help)"};
   } catch (const CLI::ParseError& e) {
     return {std::nullopt, 2, std::string("beatflash: ") + e.what() + " (see beatflash --help)"};
   }
@@ -121,6 +144,17 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (!dos_stdout_text.empty()) o.dos_stdout = dos_stdout_text;
   if (!trace_text.empty()) o.trace = trace_text;
   if (!report_text.empty()) o.report = report_text;
+  if (!record_text.empty()) {
+    if (const auto problem = OutputFileProblem(record_text)) return fail("cannot write --record '" + record_text + "': " + *problem);
+    o.record = record_text;
+    o.headless = true;
+  }
+  if (!record_size_text.empty()) {
+    const auto size = ParseRecordSize(record_size_text);
+    if (!size) return fail("bad --record-size '" + record_size_text + "': use WxH with even numbers, e.g. 1440x1080");
+    o.record_width = size->first;
+    o.record_height = size->second;
+  }
   return {o, 0, {}};
 }
 

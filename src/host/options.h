@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -27,6 +28,8 @@ struct Options {
   std::optional<std::filesystem::path> dos_stdout;
   std::optional<std::filesystem::path> trace;
   std::optional<std::filesystem::path> report;
+  std::optional<std::filesystem::path> record;  // an MP4 of the show (runs headless)
+  int record_width = 1440, record_height = 1080;
   std::vector<std::string> words;  // the DOS command line, as given
 };
 
@@ -40,6 +43,8 @@ ParseResult ParseOptions(int argc, const char* const* argv);
 
 // "esc", "space", "enter", a letter or a digit: its set-1 make code, or 0.
 uint8_t MakeCodeForKeyName(const std::string& name);
+// "WxH" with even sides of at least 64x48 and at most 7680x4320.
+std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text);
 // Show time in seconds: a decimal number of seconds, or MM:SS(.fff).
 std::optional<double> ParseShowTime(const std::string& text);
 

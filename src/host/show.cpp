@@ -11,17 +11,18 @@
 #include "host/port_trace.h"
 #include "host/progress.h"
 #include "host/report.h"
+#include "host/stop_request.h"
+#include "host/video_recorder.h"
 #include "machine/machine.h"
 
 namespace host {
 namespace {
 
 constexpr double kKeyHoldSeconds = 0.05;
-// After a scripted stop has pressed Esc, the program gets this long to end
-// by itself before the run is ended for it.
-constexpr double kStopGraceSeconds = 1.0;
 // How long the whole show runs, for the progress bar's share and time left.
 constexpr double kExpectedShowSeconds = 135.0;
+// The exit code of a run whose recording could not be finished.
+constexpr int kRecordingFailed = 1;
 
 struct FileCloser {
   void operator()(std::FILE* f) const {
@@ -36,7 +37,13 @@ void PressKey(machine::Machine& pc, double at, uint8_t make_code) {
                               static_cast<uint8_t>(make_code | machine::scancode::kBreakBit));
 }
 
-void EndRunNow(void* /*context*/, machine::Time /*due*/) { machine::Machine::Current().runtime().Halt(0); }
+RecordSettings RecordSettingsFor(const Options& options) {
+  RecordSettings s;
+  s.file = *options.record;
+  s.width = options.record_width;
+  s.height = options.record_height;
+  return s;
+}
 
 ClockTime HostLocalTime() {
   const std::time_t now = std::time(nullptr);
@@ -82,31 +89,49 @@ int RunShow(const Options& options) {
   }
 
   for (const KeyPress& k : options.keys) PressKey(pc, k.at_seconds, k.make_code);
-  if (options.until_seconds) {
-    PressKey(pc, *options.until_seconds, machine::scancode::kEsc);
-    pc.scheduler().SetHandler(machine::EventId::kHostStop, &EndRunNow, nullptr);
-    pc.scheduler().Schedule(machine::EventId::kHostStop,
-                            machine::SecondsToUnits(*options.until_seconds + kStopGraceSeconds));
+  if (options.until_seconds) ScheduleScriptedStop(pc, machine::SecondsToUnits(*options.until_seconds));
+  StopRequestWatch stop_watch;
+  if (options.headless) ArmHeadlessPacing(pc);
+
+  std::unique_ptr<VideoRecorder> recorder;
+  if (options.record) {
+    recorder = std::make_unique<VideoRecorder>(RecordSettingsFor(options));
+    std::string error;
+    if (!recorder->Start(error)) {
+      std::fprintf(stderr, "beatflash: %s\n", error.c_str());
+      return 2;
+    }
   }
 
   ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet);
   const machine::ProgramTerminated end = machine::RunProgram(pc, &ProgramEntry);
   progress.Finish();
   pc.SetListener(nullptr);
+  int exit_code = end.exit_code;
+  if (recorder) {
+    std::string error;
+    if (!recorder->Finish(error)) {
+      std::fprintf(stderr, "beatflash: %s\n", error.c_str());
+      exit_code = kRecordingFailed;
+    } else if (!options.quiet) {
+      std::fprintf(stderr, "beatflash: recorded %s (%.1f s of show, %llu frames)\n", options.record->c_str(),
+                   machine::UnitsToSeconds(pc.now()), static_cast<unsigned long long>(recorder->frames()));
+    }
+  }
   if (end.runtime_error != 0) std::fprintf(stderr, "beatflash: run-time error %d\n", end.runtime_error);
 
   if (options.report) {
     RunFacts facts;
     facts.show_seconds = machine::UnitsToSeconds(pc.now());
     facts.host_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_wall).count();
-    facts.exit_code = end.exit_code;
+    facts.exit_code = exit_code;
     facts.machine = options.machine;
     if (!WriteReport(*options.report, BuildReport(pc, facts))) {
       std::fprintf(stderr, "beatflash: cannot write --report file '%s'\n", options.report->c_str());
       return 2;
     }
   }
-  return end.exit_code;
+  return exit_code;
 }
 
 }  // namespace host

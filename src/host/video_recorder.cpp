@@ -1,0 +1,93 @@
+#include "host/video_recorder.h"
+
+#include <bit>
+
+#include "host/matroska_stream.h"
+
+namespace host {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "0x00RRGGBB words are sent as B, G, R, 0 bytes");
+constexpr uint32_t kPixelLayout = FourCc('B', 'G', 'R', 0);  // ffmpeg's bgr0
+
+// The encoder's settings: a visually lossless quality for sharp pixel art,
+// and a speed that keeps up with a headless run on a few cores.
+constexpr const char* kPreset = "fast";
+constexpr const char* kQuality = "18";
+constexpr const char* kSoundBitRate = "192k";
+
+}  // namespace
+
+std::vector<std::string> FfmpegArguments(const RecordSettings& s) {
+  std::vector<std::string> a = {s.ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error",
+                                "-f", "matroska", "-i", "pipe:0", "-map", "0:v:0"};
+  if (s.audio_rate > 0) a.insert(a.end(), {"-map", "0:a:0"});
+  a.insert(a.end(), {// The frames arrive at their final size; only the colour form changes, to the
+                     // HD matrix that players assume for this size, and said so in the file.
+                     "-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-c:v", "libx264",
+                     "-preset", kPreset, "-crf", kQuality, "-colorspace", "bt709", "-color_primaries", "bt709",
+                     "-color_trc", "bt709", "-color_range", "tv",
+                     // Every frame keeps its own time: no frames dropped or repeated.
+                     "-fps_mode", "passthrough"});
+  if (s.audio_rate > 0) a.insert(a.end(), {"-c:a", "aac", "-b:a", kSoundBitRate});
+  // "file:" keeps a name with a colon or a leading dash from being read as
+  // a protocol or an option; the container is MP4 whatever the name ends in.
+  a.insert(a.end(), {"-movflags", "+faststart", "-f", "mp4", "-y", "file:" + s.file.string()});
+  return a;
+}
+
+VideoRecorder::VideoRecorder(const RecordSettings& settings)
+    : settings_(settings), scaler_(settings.width, settings.height) {}
+
+bool VideoRecorder::Start(std::string& error) {
+  if (!FindProgram(settings_.ffmpeg)) {
+    error = "--record needs " + settings_.ffmpeg + ", which was not found: install the ffmpeg package (sudo apt-get install ffmpeg)";
+    return false;
+  }
+  if (!ffmpeg_.Start(FfmpegArguments(settings_), error)) return false;
+  const std::vector<uint8_t> header =
+      MatroskaHeader({settings_.width, settings_.height, kPixelLayout, settings_.audio_rate});
+  broken_ = !ffmpeg_.Write(header.data(), header.size());
+  return true;
+}
+
+void VideoRecorder::WriteBlock(uint64_t track, uint64_t time_us, const void* data, size_t size) {
+  if (broken_) return;
+  const std::vector<uint8_t> head = MatroskaBlockHeader(track, time_us, size);
+  broken_ = !ffmpeg_.Write(head.data(), head.size()) || !ffmpeg_.Write(data, size);
+}
+
+void VideoRecorder::WritePendingSound() {
+  if (sound_.empty() || settings_.audio_rate <= 0) return;
+  WriteBlock(kMatroskaAudioTrack, AudioStamp(sound_frames_written_, settings_.audio_rate), sound_.data(),
+             sound_.size() * sizeof(int16_t));
+  sound_frames_written_ += sound_.size() / 2;
+  sound_.clear();
+}
+
+void VideoRecorder::AddFrame(const uint32_t* pixels, int width, int height, int pitch, machine::Time shown_at) {
+  WritePendingSound();
+  const std::optional<uint64_t> stamp = video_.Stamp(shown_at);
+  if (!stamp) return;
+  scaler_.Scale(pixels, width, height, pitch);
+  const std::vector<uint32_t>& out = scaler_.output();
+  WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size() * sizeof(uint32_t));
+}
+
+void VideoRecorder::AddSound(const int16_t* left_right, size_t frames) {
+  if (settings_.audio_rate <= 0) return;
+  sound_.insert(sound_.end(), left_right, left_right + 2 * frames);
+}
+
+bool VideoRecorder::Finish(std::string& error) {
+  if (!ffmpeg_.running()) return true;
+  WritePendingSound();
+  const bool broken = broken_;
+  const int code = ffmpeg_.Finish();
+  if (code == 0 && !broken) return true;
+  error = settings_.ffmpeg + " stopped with exit code " + std::to_string(code) + ": the recording '" +
+          settings_.file.string() + "' is not complete";
+  return false;
+}
+
+}  // namespace host

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "host/output_paths.h"
+#include "host/stop_request.h"
+
+namespace {
+
+TEST(OutputPaths, MissingFoldersAndFoldersInPlaceOfFilesAreRefused) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "beatflash-output-paths";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path plain_file = dir / "plain.txt";
+  std::ofstream(plain_file) << "x";
+
+  EXPECT_FALSE(host::FolderProblem(dir));
+  EXPECT_FALSE(host::OutputFileProblem(dir / "new.mp4"));
+  EXPECT_FALSE(host::OutputFileProblem(plain_file));  // overwritten
+  EXPECT_FALSE(host::OutputFileProblem("relative.mp4"));
+
+  struct Case {
+    std::filesystem::path file;
+    const char* says;
+  };
+  for (const Case& c : std::vector<Case>{{dir / "missing" / "x.mp4", "does not exist"},
+                                         {dir, "is a folder"},
+                                         {plain_file / "x.mp4", "is not a folder"},
+                                         {"", "no file name"}}) {
+    const auto problem = host::OutputFileProblem(c.file);
+    ASSERT_TRUE(problem) << c.file;
+    EXPECT_NE(problem->find(c.says), std::string::npos) << *problem;
+  }
+  EXPECT_NE(host::FolderProblem(plain_file).value_or("").find("is not a folder"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(StopRequest, CtrlCPressesEscOnceAndArmsTheBackstop) {
+  machine::Machine pc;
+  host::StopRequestWatch watch;
+  EXPECT_FALSE(host::TakeStopRequest(pc));
+  EXPECT_FALSE(pc.keyboard().HasPending());
+  std::raise(SIGINT);  // handled: only a flag is set
+  EXPECT_TRUE(host::StopRequested());
+  EXPECT_TRUE(host::TakeStopRequest(pc));
+  EXPECT_TRUE(pc.keyboard().HasPending());
+  EXPECT_EQ(pc.scheduler().DueTime(machine::EventId::kHostStop), pc.now() + machine::SecondsToUnits(1.0));
+  EXPECT_FALSE(host::TakeStopRequest(pc));
+}
+
+TEST(StopRequest, AnEarlierScriptedStopKeepsItsBackstop) {
+  machine::Machine pc;
+  host::ScheduleScriptedStop(pc, machine::SecondsToUnits(2.0));
+  host::ScheduleScriptedStop(pc, machine::SecondsToUnits(5.0));
+  EXPECT_EQ(pc.scheduler().DueTime(machine::EventId::kHostStop), machine::SecondsToUnits(2.0) + machine::SecondsToUnits(1.0));
+}
+
+}  // namespace

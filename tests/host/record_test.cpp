@@ -1,0 +1,290 @@
+// The recorder's pieces: timestamps across a display-rate change, sharp
+// 4:3 scaling, the ffmpeg command line, the helper process, and one short
+// recording through ffmpeg when it is installed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/child_process.h"
+#include "host/frame_scaler.h"
+#include "host/matroska_stream.h"
+#include "host/record_timeline.h"
+#include "host/video_recorder.h"
+
+namespace {
+
+using machine::Time;
+
+// Frame periods of the VGA's 25.175 MHz dot clock: 800 dots a line, 449
+// lines (the 400-line modes) or 525 lines (the 480-line mode).
+constexpr uint64_t kDotHz = 25175000;
+constexpr uint64_t kDotsPerLine = 800;
+
+// Start times of `count` frames of `lines` lines from `start`, with the
+// remainder kept as the card keeps it.
+std::vector<Time> FrameStarts(Time start, uint64_t lines, int count) {
+  std::vector<Time> t;
+  uint64_t dots = 0;
+  for (int i = 0; i < count; ++i) {
+    t.push_back(start + dots * machine::kUnitsPerSecond / kDotHz);
+    dots += kDotsPerLine * lines;
+  }
+  return t;
+}
+
+TEST(RecordTimeline, MicrosecondsAreRoundedAndNeverOverflow) {
+  EXPECT_EQ(host::UnitsToMicroseconds(machine::kUnitsPerSecond), 1000000u);
+  EXPECT_EQ(host::UnitsToMicroseconds(machine::MicrosecondsToUnits(1) / 2 + 1), 1u);
+  EXPECT_EQ(host::UnitsToMicroseconds(machine::MicrosecondsToUnits(1) / 2 - 1), 0u);
+  const Time ten_hours = 36000 * machine::kUnitsPerSecond + machine::kUnitsPerSecond / 4;
+  EXPECT_EQ(host::UnitsToMicroseconds(ten_hours), 36000250000u);
+  EXPECT_EQ(host::AudioStamp(48000, 48000), 1000000u);
+  EXPECT_EQ(host::AudioStamp(1, 48000), 21u);  // 20.83 rounds up
+  EXPECT_EQ(host::AudioStamp(44100 * 3600 + 441, 44100), 3600010000u);
+}
+
+TEST(RecordTimeline, FramesKeepTheirDurationsAcrossARateChange) {
+  // 70 Hz frames for a second, a mode change 3 ms after the last one began,
+  // then 60 Hz frames.
+  std::vector<Time> starts = FrameStarts(0, 449, 71);
+  const Time change = starts.back() + machine::MillisecondsToUnits(3);
+  const std::vector<Time> after = FrameStarts(change, 525, 60);
+  starts.insert(starts.end(), after.begin(), after.end());
+
+  host::VideoTimeline timeline;
+  std::vector<uint64_t> stamps;
+  for (Time t : starts) {
+    const auto s = timeline.Stamp(t);
+    ASSERT_TRUE(s);
+    stamps.push_back(*s);
+  }
+  EXPECT_EQ(stamps.front(), 0u);
+  const double us_70 = 1e6 * kDotsPerLine * 449 / kDotHz;  // 14268.1
+  const double us_60 = 1e6 * kDotsPerLine * 525 / kDotHz;  // 16683.2
+  for (size_t i = 1; i < 71; ++i) EXPECT_NEAR(static_cast<double>(stamps[i] - stamps[i - 1]), us_70, 1.0) << i;
+  EXPECT_EQ(stamps[71] - stamps[70], 3000u);
+  for (size_t i = 72; i < stamps.size(); ++i) EXPECT_NEAR(static_cast<double>(stamps[i] - stamps[i - 1]), us_60, 1.0) << i;
+  // No drift: the last stamp is the last frame's own virtual time.
+  EXPECT_EQ(stamps.back(), host::UnitsToMicroseconds(starts.back()));
+  EXPECT_EQ(timeline.frames(), starts.size());
+}
+
+TEST(RecordTimeline, AFrameThatDoesNotAdvanceIsLeftOut) {
+  host::VideoTimeline timeline;
+  ASSERT_TRUE(timeline.Stamp(machine::MillisecondsToUnits(5)));  // the first stands for time 0
+  EXPECT_FALSE(timeline.Stamp(0));
+  ASSERT_TRUE(timeline.Stamp(machine::MillisecondsToUnits(14)));
+  EXPECT_FALSE(timeline.Stamp(machine::MillisecondsToUnits(14)));
+  EXPECT_EQ(timeline.frames(), 2u);
+}
+
+TEST(FrameScaler, FourByThreeAreas) {
+  struct Case {
+    int w, h;
+    host::PictureArea want;
+  };
+  for (const Case& c : std::vector<Case>{{1440, 1080, {0, 0, 1440, 1080}},
+                                         {1920, 1080, {240, 0, 1440, 1080}},
+                                         {800, 800, {0, 100, 800, 600}},
+                                         {640, 480, {0, 0, 640, 480}},
+                                         {1000, 600, {100, 0, 800, 600}},
+                                         {102, 76, {1, 1, 100, 74}}}) {
+    const host::PictureArea a = host::FitFourByThree(c.w, c.h);
+    EXPECT_EQ(a.x, c.want.x) << c.w << "x" << c.h;
+    EXPECT_EQ(a.y, c.want.y) << c.w << "x" << c.h;
+    EXPECT_EQ(a.width, c.want.width) << c.w << "x" << c.h;
+    EXPECT_EQ(a.height, c.want.height) << c.w << "x" << c.h;
+  }
+}
+
+TEST(FrameScaler, EverySourcePixelBecomesASharpBlock) {
+  // 320x200, each pixel its own colour, into 1440x1080: columns 4 or 5
+  // wide, rows 5 or 6 high, every source pixel present, no blended colour.
+  std::vector<uint32_t> src(320 * 200);
+  for (uint32_t i = 0; i < src.size(); ++i) src[i] = i;
+  host::FrameScaler scaler(1440, 1080);
+  scaler.Scale(src.data(), 320, 200, 320);
+  const std::vector<uint32_t>& out = scaler.output();
+  std::vector<int> column_width(320), row_height(200);
+  for (int x = 0; x < 1440; ++x) ++column_width[out[x] % 320];
+  for (int y = 0; y < 1080; ++y) ++row_height[out[static_cast<size_t>(y) * 1440] / 320];
+  for (int w : column_width) EXPECT_TRUE(w == 4 || w == 5) << w;
+  for (int h : row_height) EXPECT_TRUE(h == 5 || h == 6) << h;
+  for (int y = 0; y < 1080; ++y) {
+    for (int x = 1; x < 1440; ++x) {
+      const uint32_t a = out[static_cast<size_t>(y) * 1440 + x - 1], b = out[static_cast<size_t>(y) * 1440 + x];
+      ASSERT_TRUE(b == a || b == a + 1) << x << "," << y;
+    }
+  }
+}
+
+TEST(FrameScaler, WideOutputHasBlackBarsAndPitchIsHonoured) {
+  // A 2x2 picture stored with a pitch of 3 into 16x6: a 8x6 area at x 4.
+  const std::vector<uint32_t> src = {0x00FF0000, 0x0000FF00, 0xDEAD, 0x000000FF, 0x00FFFFFF, 0xDEAD};
+  host::FrameScaler scaler(16, 6);
+  scaler.Scale(src.data(), 2, 2, 3);
+  const std::vector<uint32_t>& out = scaler.output();
+  auto at = [&](int x, int y) { return out[static_cast<size_t>(y) * 16 + x]; };
+  for (int y = 0; y < 6; ++y) {
+    for (int x : {0, 3, 12, 15}) EXPECT_EQ(at(x, y), 0u) << x << "," << y;
+  }
+  EXPECT_EQ(at(4, 0), 0x00FF0000u);
+  EXPECT_EQ(at(11, 2), 0x0000FF00u);
+  EXPECT_EQ(at(4, 3), 0x000000FFu);
+  EXPECT_EQ(at(11, 5), 0x00FFFFFFu);
+}
+
+TEST(Matroska, BlockHeaderSizesCoverThePayload) {
+  const std::vector<uint8_t> h = host::MatroskaBlockHeader(host::kMatroskaVideoTrack, 0x123456, 1000);
+  ASSERT_GE(h.size(), 12u);
+  EXPECT_EQ((std::vector<uint8_t>(h.begin(), h.begin() + 4)), (std::vector<uint8_t>{0x1F, 0x43, 0xB6, 0x75}));
+  ASSERT_EQ(h[4], 0x01);  // eight-byte sizes
+  uint64_t cluster_size = 0;
+  for (int i = 5; i < 12; ++i) cluster_size = cluster_size << 8 | h[i];
+  EXPECT_EQ(cluster_size, h.size() - 12 + 1000);
+  // The block's last four bytes before the payload: track 1, offset 0, key frame.
+  EXPECT_EQ((std::vector<uint8_t>(h.end() - 4, h.end())), (std::vector<uint8_t>{0x81, 0, 0, 0x80}));
+  const std::vector<uint8_t> header = host::MatroskaHeader({320, 240, host::FourCc('B', 'G', 'R', 0), 0});
+  const std::string text(header.begin(), header.end());
+  EXPECT_NE(text.find("V_UNCOMPRESSED"), std::string::npos);
+  EXPECT_EQ(text.find("A_PCM"), std::string::npos);  // no sound track without a rate
+}
+
+bool Contains(const std::vector<std::string>& args, const std::vector<std::string>& run) {
+  for (size_t i = 0; i + run.size() <= args.size(); ++i) {
+    if (std::equal(run.begin(), run.end(), args.begin() + static_cast<long>(i))) return true;
+  }
+  return false;
+}
+
+TEST(FfmpegCommand, EncodesH264AndAacIntoMp4WithTheFramesOwnTimes) {
+  host::RecordSettings s;
+  s.file = "-show:1.mp4";
+  s.audio_rate = 48000;
+  const std::vector<std::string> a = host::FfmpegArguments(s);
+  EXPECT_EQ(a.front(), "ffmpeg");
+  EXPECT_TRUE(Contains(a, {"-f", "matroska", "-i", "pipe:0"}));
+  EXPECT_TRUE(Contains(a, {"-c:v", "libx264"}));
+  EXPECT_TRUE(Contains(a, {"-fps_mode", "passthrough"}));
+  EXPECT_TRUE(Contains(a, {"-c:a", "aac"}));
+  EXPECT_TRUE(Contains(a, {"-map", "0:a:0"}));
+  EXPECT_NE(std::find_if(a.begin(), a.end(), [](const std::string& x) { return x.find("format=yuv420p") != std::string::npos; }), a.end());
+  // The output is last, forced to MP4, and can not be read as an option or a protocol.
+  EXPECT_TRUE(Contains(a, {"-f", "mp4", "-y", "file:-show:1.mp4"}));
+  EXPECT_EQ(a.back(), "file:-show:1.mp4");
+
+  s.audio_rate = 0;
+  const std::vector<std::string> silent = host::FfmpegArguments(s);
+  EXPECT_FALSE(Contains(silent, {"-map", "0:a:0"}));
+  EXPECT_FALSE(Contains(silent, {"-c:a", "aac"}));
+}
+
+TEST(ChildProcess, AHelperThatEndsEarlyFailsTheWriteInsteadOfKillingTheHost) {
+  host::ChildProcess child;
+  std::string error;
+  ASSERT_TRUE(child.Start({"true"}, error)) << error;
+  const std::vector<char> lots(4 << 20, 'x');
+  EXPECT_FALSE(child.Write(lots.data(), lots.size()));
+  EXPECT_EQ(child.Finish(), 0);
+
+  host::ChildProcess failing;
+  ASSERT_TRUE(failing.Start({"sh", "-c", "exit 3"}, error));
+  EXPECT_EQ(failing.Finish(), 3);
+
+  host::ChildProcess missing;
+  EXPECT_FALSE(missing.Start({"beatflash-no-such-helper"}, error));
+  EXPECT_NE(error.find("beatflash-no-such-helper"), std::string::npos);
+}
+
+TEST(VideoRecorder, MissingFfmpegNamesThePackage) {
+  host::RecordSettings s;
+  s.file = std::filesystem::temp_directory_path() / "beatflash-never-written.mp4";
+  s.ffmpeg = "beatflash-no-such-ffmpeg";
+  host::VideoRecorder recorder(s);
+  std::string error;
+  EXPECT_FALSE(recorder.Start(error));
+  EXPECT_NE(error.find("install the ffmpeg package"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(s.file));
+}
+
+// The output of a command, read through a pipe.
+std::string Output(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
+  std::string out;
+  char buf[4096];
+  while (p && std::fgets(buf, sizeof buf, p.get())) out += buf;
+  return out;
+}
+
+TEST(VideoRecorder, ShortRecordingKeepsFrameTimesAndSoundInStep) {
+  if (!host::FindProgram("ffmpeg") || !host::FindProgram("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "beatflash-record-test.mp4";
+  std::filesystem::remove(file);
+  host::RecordSettings s;
+  s.file = file;
+  s.width = 160;
+  s.height = 120;
+  s.audio_rate = 48000;
+  host::VideoRecorder recorder(s);
+  std::string error;
+  ASSERT_TRUE(recorder.Start(error)) << error;
+
+  // 35 frames at 70 Hz, then 30 at 60 Hz after a 5 ms gap; a click in the
+  // sound at 0.6 s, sound fed at every frame as the host drains the card.
+  std::vector<Time> starts = FrameStarts(0, 449, 35);
+  const std::vector<Time> after = FrameStarts(starts.back() + machine::MillisecondsToUnits(19), 525, 30);
+  starts.insert(starts.end(), after.begin(), after.end());
+  const Time end = starts.back() + machine::MillisecondsToUnits(17);
+  const uint64_t click_frame = 48000 * 6 / 10;
+  std::vector<uint32_t> picture(320 * 200);
+  uint64_t sound_frames = 0;
+  for (size_t i = 0; i <= starts.size(); ++i) {
+    const Time now = i < starts.size() ? starts[i] : end;
+    const uint64_t due = static_cast<uint64_t>(machine::UnitsToSeconds(now) * 48000);
+    std::vector<int16_t> sound(2 * (due - sound_frames), 0);
+    for (uint64_t f = sound_frames; f < due; ++f) {
+      if (f >= click_frame && f < click_frame + 48) sound[2 * (f - sound_frames)] = sound[2 * (f - sound_frames) + 1] = 20000;
+    }
+    recorder.AddSound(sound.data(), due - sound_frames);
+    sound_frames = due;
+    if (i == starts.size()) break;
+    std::fill(picture.begin(), picture.end(), static_cast<uint32_t>(i * 0x030201));
+    recorder.AddFrame(picture.data(), 320, 200, 320, starts[i]);
+  }
+  ASSERT_TRUE(recorder.Finish(error)) << error;
+
+  const std::string pts = Output("ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 '" +
+                                 file.string() + "' | sort -g");
+  std::vector<double> times;
+  for (size_t pos = 0; pos < pts.size();) {
+    const size_t nl = pts.find('\n', pos);
+    times.push_back(std::stod(pts.substr(pos, nl - pos)));
+    pos = nl == std::string::npos ? pts.size() : nl + 1;
+  }
+  ASSERT_EQ(times.size(), starts.size());
+  for (size_t i = 1; i < starts.size(); ++i)
+    EXPECT_NEAR(times[i], machine::UnitsToSeconds(starts[i]), 2e-6) << i;
+
+  // The click, decoded from the AAC track, lands where it was put (AAC
+  // smears it a little; the encoder delay is undone by the file).
+  const std::string level = Output("ffmpeg -v error -i '" + file.string() +
+                                   "' -map 0:a -ac 1 -ar 48000 -f s16le - | od -An -v -td2 -w2");
+  long first_loud = -1, index = 0;
+  for (size_t pos = 0; pos < level.size(); ++index) {
+    const size_t nl = level.find('\n', pos);
+    if (std::abs(std::stol(level.substr(pos, nl - pos))) > 8000) {
+      first_loud = index;
+      break;
+    }
+    pos = nl == std::string::npos ? level.size() : nl + 1;
+  }
+  EXPECT_NEAR(static_cast<double>(first_loud), static_cast<double>(click_frame), 48.0) << first_loud - static_cast<long>(click_frame);
+  std::filesystem::remove(file);
+}
+
+}  // namespace
