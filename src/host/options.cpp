@@ -30,6 +30,16 @@ std::optional<ClockTime> ParseClock(const std::string& text) {
 
 }  // namespace
 
+std::optional<uint16_t> ParseGusBase(const std::string& text) {
+  std::string digits = text;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits = digits.substr(2);
+  if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return std::nullopt;
+  const unsigned long value = std::stoul(digits, nullptr, 16);
+  if (value < 0x200 || value > 0x270 || (value & 0xF) != 0) return std::nullopt;
+  return static_cast<uint16_t>(value);
+}
+
 uint8_t MakeCodeForKeyName(const std::string& raw) {
   std::string name;
   for (char c : raw) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -83,7 +93,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       "Times are show time in seconds (12.5) or minutes and seconds (1:02.5).");
   std::string clock_text, until_text, dos_dir_text;
   std::vector<std::string> key_texts;
-  std::string dos_stdout_text, trace_text, report_text, record_text, record_size_text;
+  std::string dos_stdout_text, trace_text, report_text, wav_text, gus_base_text;
+  std::string record_text, record_size_text;
+  bool no_gus = false;
 
   app.add_flag("--headless", o.headless, "run without a window, as fast as the host can");
   app.add_flag("--quiet", o.quiet, "no progress bar on standard error");
@@ -95,6 +107,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--dos-stdout", dos_stdout_text, "DOS standard output goes to FILE, as with > FILE");
   app.add_option("--trace", trace_text, "write one line per port access and interrupt to FILE");
   app.add_option("--report", report_text, "write a JSON summary of the run to FILE");
+  app.add_option("--wav", wav_text, "record the sound to FILE (16-bit stereo WAV, 48000 Hz)");
+  app.add_option("--gus-base", gus_base_text, "I/O base of the sound card: 0x200..0x270 in steps of 0x10 (default 0x220)");
+  app.add_flag("--no-gus", no_gus, "a PC without the sound card");
   app.add_option("--record", record_text, "render the show headless into an MP4 video (H.264 and AAC) at FILE, with ffmpeg");
   app.add_option("--record-size", record_size_text, "picture size of --record, WxH (default 1440x1080); the 4:3 picture is centred in it");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
@@ -144,6 +159,14 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (!dos_stdout_text.empty()) o.dos_stdout = dos_stdout_text;
   if (!trace_text.empty()) o.trace = trace_text;
   if (!report_text.empty()) o.report = report_text;
+  if (!wav_text.empty()) o.wav = wav_text;
+  if (!gus_base_text.empty()) {
+    if (no_gus) return fail("--gus-base and --no-gus exclude each other");
+    const auto base = ParseGusBase(gus_base_text);
+    if (!base) return fail("bad --gus-base '" + gus_base_text + "': use 0x200..0x270 in steps of 0x10, e.g. 0x240");
+    o.gus_base = *base;
+  }
+  if (no_gus) o.gus_base = 0;
   if (!record_text.empty()) {
     if (const auto problem = OutputFileProblem(record_text)) return fail("cannot write --record '" + record_text + "': " + *problem);
     o.record = record_text;

@@ -30,6 +30,8 @@ struct Options {
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> record;  // an MP4 of the show (runs headless)
   int record_width = 1440, record_height = 1080;
+  std::optional<std::filesystem::path> wav;
+  uint16_t gus_base = 0x220;  // I/O base of the GF1 card; 0: no card
   std::vector<std::string> words;  // the DOS command line, as given
 };
 
@@ -45,6 +47,9 @@ ParseResult ParseOptions(int argc, const char* const* argv);
 uint8_t MakeCodeForKeyName(const std::string& name);
 // "WxH" with even sides of at least 64x48 and at most 7680x4320.
 std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text);
+// A sound-card base, hexadecimal with or without 0x: 0x200..0x270 in steps
+// of 0x10, or empty.
+std::optional<uint16_t> ParseGusBase(const std::string& text);
 // Show time in seconds: a decimal number of seconds, or MM:SS(.fff).
 std::optional<double> ParseShowTime(const std::string& text);
 

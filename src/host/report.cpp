@@ -3,14 +3,38 @@
 #include <fstream>
 
 namespace host {
+namespace {
 
-nlohmann::json BuildReport(machine::Machine& /*pc*/, const RunFacts& facts) {
+// The sound card's figures; null on a PC without one.
+nlohmann::json Gf1Report(machine::Machine& pc, const RunFacts& facts) {
+  const machine::Gf1Card* card = pc.gf1();
+  if (!card) return nullptr;
+  const machine::Gf1Stats& s = card->stats();
+  // The show's rate is the one most frames went out at.
+  int voices = card->active_voices();
+  for (int n = 0; n <= machine::Gf1Card::kVoiceCount; ++n) {
+    if (s.frames_at_voices[n] > s.frames_at_voices[voices]) voices = n;
+  }
+  nlohmann::json g;
+  g["base"] = card->base();
+  g["voices_started"] = s.voices_started;
+  g["peak_active_voices"] = s.peak_active_voices;
+  g["active_voices"] = voices;
+  g["output_rate_hz"] = machine::Gf1Card::OutputRate(voices);
+  if (facts.audio_underruns) g["audio_underruns"] = *facts.audio_underruns;
+  return g;
+}
+
+}  // namespace
+
+nlohmann::json BuildReport(machine::Machine& pc, const RunFacts& facts) {
   nlohmann::json r;
   r["show_seconds"] = facts.show_seconds;
   r["exit_code"] = facts.exit_code;
   r["machine"] = facts.machine;
   r["host_seconds"] = facts.host_seconds;
   r["speed"] = facts.host_seconds > 0 ? facts.show_seconds / facts.host_seconds : 0.0;
+  r["gf1"] = Gf1Report(pc, facts);
   return r;
 }
 

@@ -1,6 +1,7 @@
 // --report: a JSON summary of the run.
 #pragma once
 #include <filesystem>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,7 @@ struct RunFacts {
   double host_seconds = 0;
   int exit_code = 0;
   std::string machine;
+  std::optional<uint64_t> audio_underruns;  // runs that played through the audio device
 };
 
 // The summary of a finished run: the run's own facts and what each

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "frame/main_block.h"
+#include "host/audio_output.h"
 #include "host/cp437.h"
 #include "host/file_output.h"
 #include "host/port_trace.h"
@@ -56,7 +57,7 @@ ClockTime HostLocalTime() {
 
 int RunShow(const Options& options) {
   const auto start_wall = std::chrono::steady_clock::now();
-  machine::Machine pc(*machine::FindMachineProfile(options.machine));
+  machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   pc.dos().SetDirectory(options.dos_dir);
   const ClockTime clock = options.clock.value_or(HostLocalTime());
   pc.dos().SetClock(clock.hour, clock.minute, clock.second);
@@ -103,9 +104,20 @@ int RunShow(const Options& options) {
     }
   }
 
+  AudioOutput audio(pc);
+  if (options.wav && !audio.RecordWav(*options.wav)) {
+    std::fprintf(stderr, "beatflash: cannot write --wav file '%s'\n", options.wav->c_str());
+    return 2;
+  }
+  if (!options.headless) audio.OpenDevice();
+
   ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet);
   const machine::ProgramTerminated end = machine::RunProgram(pc, &ProgramEntry);
   progress.Finish();
+  if (!audio.Finish()) {
+    std::fprintf(stderr, "beatflash: cannot write --wav file '%s'\n", options.wav->c_str());
+    return 2;
+  }
   pc.SetListener(nullptr);
   int exit_code = end.exit_code;
   if (recorder) {
@@ -126,6 +138,7 @@ int RunShow(const Options& options) {
     facts.host_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_wall).count();
     facts.exit_code = exit_code;
     facts.machine = options.machine;
+    if (audio.has_device()) facts.audio_underruns = audio.underruns();
     if (!WriteReport(*options.report, BuildReport(pc, facts))) {
       std::fprintf(stderr, "beatflash: cannot write --report file '%s'\n", options.report->c_str());
       return 2;

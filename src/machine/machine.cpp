@@ -22,7 +22,7 @@ void MemoryDevice::Write16(uint32_t linear, uint16_t value) {
   Write8(linear + 1, static_cast<uint8_t>(value >> 8));
 }
 
-Machine::Machine(const MachineProfile& profile) : profile_(profile), previous_(current_) {
+Machine::Machine(const MachineProfile& profile, uint16_t gf1_base) : profile_(profile), previous_(current_) {
   current_ = this;
   io_.SetEmptyCost(profile_.isa_port);
   pic_ = std::make_unique<Pic>(*this);
@@ -31,9 +31,11 @@ Machine::Machine(const MachineProfile& profile) : profile_(profile), previous_(c
   bios_ = std::make_unique<Bios>(*this);
   dos_ = std::make_unique<Dos>(*this);
   runtime_ = std::make_unique<Runtime>(*this);
+  if (gf1_base != 0) gf1_ = std::make_unique<Gf1Card>(*this, gf1_base);
 }
 
 Machine::~Machine() {
+  gf1_.reset();
   runtime_.reset();
   dos_.reset();
   bios_.reset();

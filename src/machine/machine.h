@@ -12,6 +12,7 @@
 #include "machine/bios.h"
 #include "machine/cpu.h"
 #include "machine/dos.h"
+#include "machine/gf1_card.h"
 #include "machine/io_bus.h"
 #include "machine/keyboard.h"
 #include "machine/memory_map.h"
@@ -26,7 +27,9 @@ namespace machine {
 
 class Machine {
  public:
-  explicit Machine(const MachineProfile& profile = DefaultMachineProfile());
+  // `gf1_base`: the I/O base of the GF1 sound card, 0 for a PC without one.
+  explicit Machine(const MachineProfile& profile = DefaultMachineProfile(),
+                   uint16_t gf1_base = Gf1Card::kDefaultBase);
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -140,6 +143,7 @@ class Machine {
   Bios& bios() { return *bios_; }
   Dos& dos() { return *dos_; }
   Runtime& runtime() { return *runtime_; }
+  Gf1Card* gf1() { return gf1_.get(); }  // null without a card
   void SetListener(PortListener* listener) { listener_ = listener; }
   PortListener* listener() const { return listener_; }
   uint64_t interrupts_delivered(int irq) const { return delivered_[irq & 7]; }
@@ -167,6 +171,7 @@ class Machine {
   std::unique_ptr<Bios> bios_;
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<Gf1Card> gf1_;
 };
 
 // Runs `entry` as the program: a return is a normal end with code 0.

@@ -19,6 +19,7 @@ enum class EventId : uint8_t {
   kHostPace,   // host pacing point (window, audio, progress)
   kHostStop,   // scripted end of the run
   kHostProgress,  // progress display of a headless run
+  kHostAudio,     // host takes the sound card's output (WAV, audio device pacing)
   kCount
 };
 

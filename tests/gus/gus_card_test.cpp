@@ -42,7 +42,8 @@ uint16_t CardBaseOf(uint16_t port) { return static_cast<uint16_t>(0x200 | (port 
 class GusCardTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetProgramState(); }
-  machine::Machine pc;
+  // No card of the machine's own: each test attaches the fakes it needs.
+  machine::Machine pc{machine::DefaultMachineProfile(), 0};
 };
 
 TEST_F(GusCardTest, DetectStopsAtTheFirstCardThatAnswers) {

@@ -90,3 +90,34 @@ TEST(Progress, LineShowsShareShowTimeSpeedAndTimeLeft) {
   EXPECT_EQ(line, "[#####...............]  25%  show 0:30 / 2:00  15.0x real time  0:06 left");
   EXPECT_NE(host::ProgressLine(200.0, 120.0, 1.0, 10).find("100%"), std::string::npos);
 }
+
+namespace {
+
+TEST(Options, SoundCardBaseAndWavFile) {
+  struct Case {
+    const char* text;
+    int base;  // -1: refused
+  };
+  for (const Case c : {Case{"0x220", 0x220}, Case{"0x200", 0x200}, Case{"0X270", 0x270}, Case{"240", 0x240},
+                       Case{"0x225", -1}, Case{"0x280", -1}, Case{"0x1F0", -1}, Case{"0x", -1}, Case{"two", -1},
+                       Case{"0x0220", 0x220}, Case{"0x10220", -1}, Case{"", -1}}) {
+    const auto parsed = host::ParseGusBase(c.text);
+    EXPECT_EQ(parsed ? *parsed : -1, c.base) << c.text;
+  }
+  const auto r = Parse({"--gus-base", "0x240", "--wav", "out.wav"});
+  ASSERT_TRUE(r.options);
+  EXPECT_EQ(r.options->gus_base, 0x240);
+  EXPECT_EQ(r.options->wav, std::filesystem::path("out.wav"));
+  EXPECT_EQ(Parse({}).options->gus_base, 0x220);
+  EXPECT_EQ(Parse({"--no-gus"}).options->gus_base, 0);
+  for (const std::vector<const char*>& bad : std::vector<std::vector<const char*>>{
+           {"--gus-base", "0x225"}, {"--gus-base", "0x300"}, {"--no-gus", "--gus-base", "0x220"}}) {
+    const auto e = Parse(bad);
+    EXPECT_FALSE(e.options);
+    EXPECT_EQ(e.exit_code, 2);
+    EXPECT_EQ(e.message.find('\n'), std::string::npos) << e.message;
+    EXPECT_NE(e.message.find("--gus-base"), std::string::npos) << e.message;
+  }
+}
+
+}  // namespace

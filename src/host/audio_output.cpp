@@ -1,0 +1,105 @@
+#include "host/audio_output.h"
+
+#include <cmath>
+#include <cstdio>
+
+#ifdef BEATFLASH_WINDOW
+#include "host/sdl_audio.h"
+#endif
+
+namespace host {
+
+AudioOutput::AudioOutput(machine::Machine& pc) : pc_(pc), card_(pc.gf1()) {}
+
+AudioOutput::~AudioOutput() {
+  if (armed_) {
+    pc_.scheduler().Cancel(machine::EventId::kHostAudio);
+    pc_.scheduler().SetHandler(machine::EventId::kHostAudio, nullptr, nullptr);
+  }
+  if (card_) card_->SetCapture(false);
+}
+
+bool AudioOutput::RecordWav(const std::filesystem::path& file) {
+  wav_ = WavWriter::Create(file, kWavRate, 2);
+  if (!wav_) return false;
+  resampler_ = std::make_unique<AudioResampler>(kWavRate);
+  Arm();
+  return true;
+}
+
+void AudioOutput::OpenDevice() {
+#ifdef BEATFLASH_WINDOW
+  std::string error;
+  device_ = SdlAudio::Open(&error);
+  if (!device_) {
+    std::fprintf(stderr, "beatflash: no sound: cannot open the audio device (%s)\n", error.c_str());
+    return;
+  }
+  Arm();
+#endif
+}
+
+uint64_t AudioOutput::underruns() const {
+#ifdef BEATFLASH_WINDOW
+  if (device_) return device_->underruns();
+#endif
+  return 0;
+}
+
+void AudioOutput::Arm() {
+  if (armed_ || !card_) return;
+  armed_ = true;
+  card_->SetCapture(true);
+  pc_.scheduler().SetHandler(machine::EventId::kHostAudio, &AudioOutput::OnEvent, this);
+  pc_.scheduler().Schedule(machine::EventId::kHostAudio, pc_.now() + kInterval);
+}
+
+void AudioOutput::OnEvent(void* self, machine::Time due) {
+  auto* out = static_cast<AudioOutput*>(self);
+  out->Take();
+#ifdef BEATFLASH_WINDOW
+  if (out->device_) out->device_->WaitForRoom();
+#endif
+  out->pc_.scheduler().Schedule(machine::EventId::kHostAudio, due + kInterval);
+}
+
+void AudioOutput::Take() {
+  card_->RenderToNow();
+  card_->output().Drain([this](int voices, const int16_t* left_right, size_t frames) {
+    if (wav_) {
+      resampled_.clear();
+      resampler_->Process(voices, left_right, frames, resampled_);
+      wav_->Write(resampled_.data(), resampled_.size() / 2);
+    }
+#ifdef BEATFLASH_WINDOW
+    if (device_) device_->Play(voices, left_right, frames);
+#endif
+  });
+}
+
+bool AudioOutput::Finish() {
+  if (finished_) return true;
+  finished_ = true;
+  if (card_) Take();
+  bool ok = true;
+  if (wav_) {
+    resampled_.clear();
+    if (card_) {
+      resampler_->Finish(resampled_);
+    } else {
+      // A PC without a card is silent for as long as the run lasted.
+      const double seconds = machine::UnitsToSeconds(pc_.now());
+      resampled_.assign(2 * static_cast<size_t>(std::llround(seconds * kWavRate)), 0);
+    }
+    wav_->Write(resampled_.data(), resampled_.size() / 2);
+    wav_frames_ = wav_->frames();
+    ok = wav_->Close();
+    wav_.reset();
+  }
+#ifdef BEATFLASH_WINDOW
+  if (device_) device_->Drain(0.5);
+#endif
+  return ok;
+}
+
+}  // namespace host

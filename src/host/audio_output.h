@@ -1,0 +1,62 @@
+// The sound of one run: at regular points of virtual time the card's new
+// output frames are taken and handed to the WAV recording (resampled to
+// 48000 Hz with libsoxr) and, in a window run, to the audio device, whose
+// consumption then paces the machine. Both get the same frames, taken at the
+// same virtual times, so a window run and a headless run record the same
+// file. A run with neither takes nothing and the card keeps no output.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/audio_resampler.h"
+#include "host/wav_writer.h"
+#include "machine/machine.h"
+
+namespace host {
+
+class SdlAudio;
+
+class AudioOutput {
+ public:
+  static constexpr int kWavRate = 48000;
+  static constexpr machine::Time kInterval = machine::MillisecondsToUnits(2);
+
+  explicit AudioOutput(machine::Machine& pc);
+  ~AudioOutput();
+  AudioOutput(const AudioOutput&) = delete;
+  AudioOutput& operator=(const AudioOutput&) = delete;
+
+  // False when the file cannot be written.
+  bool RecordWav(const std::filesystem::path& file);
+  // Opens the host's audio device; on failure prints one line and the run
+  // goes on without sound. Without the window build there is no device.
+  void OpenDevice();
+  // Takes the last frames, flushes the resampler, plays out the device
+  // queue. False when the WAV file could not be written completely.
+  bool Finish();
+
+  bool has_device() const { return device_ != nullptr; }
+  uint64_t underruns() const;
+  uint64_t wav_frames() const { return wav_ ? wav_->frames() : wav_frames_; }
+
+ private:
+  static void OnEvent(void* self, machine::Time due);
+  void Arm();
+  void Take();
+
+  machine::Machine& pc_;
+  machine::Gf1Card* card_;
+  std::unique_ptr<WavWriter> wav_;
+  std::unique_ptr<AudioResampler> resampler_;
+  std::unique_ptr<SdlAudio> device_;
+  std::vector<int16_t> resampled_;
+  uint64_t wav_frames_ = 0;
+  bool armed_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,384 @@
+#include "machine/gf1_card.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "machine/gf1_mixer.h"
+#include "machine/machine.h"
+
+namespace machine {
+namespace {
+
+using namespace gf1;
+
+// Port offsets from the base.
+constexpr uint16_t kMixControl = 0x000;
+constexpr uint16_t kIrqStatus = 0x006;
+constexpr uint16_t kIrqDmaLatch = 0x00B;
+constexpr uint16_t kRegisterControl = 0x00F;
+constexpr uint16_t kMidiStatus = 0x100;
+constexpr uint16_t kVoiceSelect = 0x102;
+constexpr uint16_t kRegisterSelect = 0x103;
+constexpr uint16_t kDataLow = 0x104;
+constexpr uint16_t kDataHigh = 0x105;
+constexpr uint16_t kDramData = 0x107;
+
+constexpr uint8_t kMidiTransmitEmpty = 0x02;
+
+// Global registers.
+constexpr uint8_t kActiveVoices = 0x0E;
+constexpr uint8_t kDmaControl = 0x41;
+constexpr uint8_t kDmaAddress = 0x42;
+constexpr uint8_t kDramAddressLow = 0x43;
+constexpr uint8_t kDramAddressHigh = 0x44;
+constexpr uint8_t kTimerControl = 0x45;
+constexpr uint8_t kSamplingControl = 0x49;
+constexpr uint8_t kReset = 0x4C;
+constexpr uint8_t kReadBit = 0x80;
+constexpr uint8_t kIrqSource = 0x8F;
+
+constexpr uint8_t kResetRun = 0x01;
+constexpr uint8_t kResetDacEnable = 0x02;
+constexpr uint8_t kLineOutOff = 0x02;
+
+// Address register halves: high = address bits 19-7 in bits 12-0, low =
+// address bits 6-0 in bits 15-9 and the fraction in bits 8-0. Start and end
+// keep only fraction bits 8-5.
+uint32_t WithHigh(uint32_t address, uint16_t high) { return (address & 0xFFFF) | (uint32_t{high & 0x1FFFu} << 16); }
+uint32_t WithLow(uint32_t address, uint16_t low) { return (address & ~0xFFFFu) | low; }
+uint16_t High(uint32_t address) { return static_cast<uint16_t>((address >> 16) & 0x1FFF); }
+uint16_t Low(uint32_t address) { return static_cast<uint16_t>(address); }
+constexpr uint16_t kEndpointLowMask = 0xFFE0;
+
+// Writing a control register keeps a pending IRQ only while the IRQ stays
+// enabled; the chip's own bits come from the value written.
+uint8_t WrittenControl(uint8_t old, uint8_t value) {
+  const uint8_t pending = (value & kIrqEnable) ? (old & kIrqPending) : 0;
+  return static_cast<uint8_t>((value & ~kIrqPending) | pending);
+}
+
+}  // namespace
+
+Gf1Card::Gf1Card(Machine& machine, uint16_t base)
+    : machine_(machine), base_(base), dram_(std::make_unique<uint8_t[]>(kDramBytes)) {
+  const Time cost = machine_.profile().isa_port;
+  machine_.io().Register(base_, 0x10, this, cost);
+  machine_.io().Register(static_cast<uint16_t>(base_ + 0x100), 8, this, cost);
+  ResetChip();
+  next_frame_ = machine_.now() + frame_units_;
+  next_frame_rem_ = frame_rem_;
+  machine_.scheduler().SetHandler(EventId::kGf1Mix, &Gf1Card::OnMixEvent, this);
+  machine_.scheduler().Schedule(EventId::kGf1Mix, machine_.now() + kMixInterval);
+}
+
+Gf1Card::~Gf1Card() {
+  machine_.scheduler().Cancel(EventId::kGf1Mix);
+  machine_.scheduler().SetHandler(EventId::kGf1Mix, nullptr, nullptr);
+  machine_.io().Unregister(static_cast<uint16_t>(base_ + 0x100), 8, this);
+  machine_.io().Unregister(base_, 0x10, this);
+}
+
+void Gf1Card::OnMixEvent(void* self, Time due) {
+  auto* card = static_cast<Gf1Card*>(self);
+  card->RenderToNow();
+  card->machine_.scheduler().Schedule(EventId::kGf1Mix, due + kMixInterval);
+}
+
+void Gf1Card::RenderToNow() { Render(machine_.now()); }
+
+void Gf1Card::Render(Time until) {
+  while (next_frame_ <= until) {
+    uint32_t frames = 0;
+    while (frames < kChunkFrames && next_frame_ <= until) {
+      ++frames;
+      next_frame_ += frame_units_;
+      next_frame_rem_ += frame_rem_;
+      if (next_frame_rem_ >= kSlotsPerSecond) {
+        next_frame_rem_ -= kSlotsPerSecond;
+        ++next_frame_;
+      }
+    }
+    MixChunk(frames);
+  }
+}
+
+void Gf1Card::MixChunk(uint32_t frames) {
+  frames_rendered_ += frames;
+  stats_.frames_at_voices[active_voices_] += frames;
+  const bool running = (reset_ & kResetRun) != 0;
+  float* mix = mix_.data();
+  std::fill_n(mix, 2 * frames, 0.0f);
+  if (running) {
+    for (int v = 0; v < active_voices_; ++v) Gf1MixVoice(voices_[v], dram_.get(), mix, frames);
+  }
+  if (!capture_) return;
+  const bool audible = running && (reset_ & kResetDacEnable) && !(mix_control_ & kLineOutOff);
+  for (uint32_t i = 0; i < 2 * frames; ++i) {
+    const float s = audible ? std::clamp(mix[i], -32768.0f, 32767.0f) : 0.0f;
+    pcm_[i] = static_cast<int16_t>(std::lrint(s));
+  }
+  output_.Append(active_voices_, pcm_.data(), frames);
+}
+
+void Gf1Card::SetActiveVoices(int voices) {
+  active_voices_ = std::clamp(voices, kMinActiveVoices, kVoiceCount);
+  // A frame lasts voices / 617400 s: kept as whole units and a remainder.
+  const uint64_t scaled = static_cast<uint64_t>(active_voices_) * kUnitsPerSecond;
+  frame_units_ = scaled / kSlotsPerSecond;
+  frame_rem_ = scaled % kSlotsPerSecond;
+}
+
+void Gf1Card::ResetChip() {
+  for (Gf1Voice& v : voices_) {
+    v.control = kStopped;
+    v.volume_control = kStopped;
+    v.volume = 0;
+    v.pan = 7;
+    v.ramp_counter = 0;
+  }
+  active_voices_reg_ = 0xCD;
+  SetActiveVoices(kMinActiveVoices);
+  dma_control_ = timer_control_ = sampling_control_ = 0;
+  reset_ = 0;
+}
+
+int Gf1Card::RunningVoices() const {
+  int n = 0;
+  for (int v = 0; v < active_voices_; ++v) n += voices_[v].Running() ? 1 : 0;
+  return n;
+}
+
+// --- ports ------------------------------------------------------------------
+
+uint8_t Gf1Card::In8(uint16_t port) {
+  const uint16_t offset = static_cast<uint16_t>((port - base_) & IoBus::kPortMask);
+  switch (offset) {
+    case kIrqStatus: {
+      uint8_t status = 0;
+      for (int v = 0; v < active_voices_; ++v) {
+        if (voices_[v].control & kIrqPending) status |= 0x20;
+        if (voices_[v].volume_control & kIrqPending) status |= 0x40;
+      }
+      return status;
+    }
+    case kMidiStatus:
+      return kMidiTransmitEmpty;
+    case kVoiceSelect:
+    case kRegisterSelect:
+      return bus_latch_;
+    case kDataLow:
+      bus_latch_ = static_cast<uint8_t>(ReadRegister(register_select_));
+      return bus_latch_;
+    case kDataHigh:
+      bus_latch_ = static_cast<uint8_t>(ReadRegister(register_select_) >> 8);
+      return bus_latch_;
+    case kDramData:
+      return dram_[dram_address_];
+    default:
+      return 0xFF;  // write-only or not modelled
+  }
+}
+
+uint16_t Gf1Card::In16(uint16_t port) {
+  if (((port - base_) & IoBus::kPortMask) != kDataLow) return PortDevice::In16(port);
+  const uint16_t value = ReadRegister(register_select_);
+  bus_latch_ = static_cast<uint8_t>(value >> 8);
+  return value;
+}
+
+void Gf1Card::Out8(uint16_t port, uint8_t value) {
+  const uint16_t offset = static_cast<uint16_t>((port - base_) & IoBus::kPortMask);
+  if (offset >= kVoiceSelect && offset <= kDataHigh) bus_latch_ = value;
+  switch (offset) {
+    case kMixControl:
+      RenderToNow();
+      mix_control_ = value;
+      break;
+    case kIrqDmaLatch:
+      irq_latch_ = value;
+      break;
+    case kRegisterControl:
+      register_control_ = value;
+      break;
+    case kVoiceSelect:
+      voice_select_ = value & 0x1F;
+      break;
+    case kRegisterSelect:
+      register_select_ = value;
+      break;
+    case kDataLow:
+      data_latch_ = static_cast<uint16_t>((data_latch_ & 0xFF00) | value);
+      break;
+    case kDataHigh:
+      data_latch_ = static_cast<uint16_t>((data_latch_ & 0x00FF) | value << 8);
+      WriteRegister(register_select_, data_latch_);
+      break;
+    case kDramData:
+      RenderToNow();
+      dram_[dram_address_] = value;
+      break;
+    default:
+      break;
+  }
+}
+
+void Gf1Card::Out16(uint16_t port, uint16_t value) {
+  if (((port - base_) & IoBus::kPortMask) != kDataLow) {
+    PortDevice::Out16(port, value);
+    return;
+  }
+  bus_latch_ = static_cast<uint8_t>(value >> 8);
+  data_latch_ = value;
+  WriteRegister(register_select_, value);
+}
+
+// --- registers ----------------------------------------------------------------
+
+void Gf1Card::WriteRegister(uint8_t reg, uint16_t value) {
+  const uint8_t byte = static_cast<uint8_t>(value >> 8);  // 8-bit registers sit in the high half
+  if (reg < kActiveVoices) {
+    RenderToNow();
+    WriteVoiceRegister(voices_[voice_select_], reg, value);
+    return;
+  }
+  switch (reg) {
+    case kActiveVoices:
+      RenderToNow();
+      active_voices_reg_ = byte;
+      SetActiveVoices((byte & 0x1F) + 1);
+      break;
+    case kDmaControl:
+      dma_control_ = byte;
+      break;
+    case kDmaAddress:
+      break;  // no DMA transfers
+    case kDramAddressLow:
+      dram_address_ = (dram_address_ & 0xF0000) | value;
+      break;
+    case kDramAddressHigh:
+      dram_address_ = (dram_address_ & 0xFFFF) | (uint32_t{byte & 0x0Fu} << 16);
+      break;
+    case kTimerControl:
+      timer_control_ = byte;
+      break;
+    case kSamplingControl:
+      sampling_control_ = byte;
+      break;
+    case kReset:
+      RenderToNow();
+      if (!(byte & kResetRun)) {
+        ResetChip();  // held in reset: the enables read 0
+      } else if (!(reset_ & kResetRun)) {
+        reset_ = kResetRun;  // leaving reset clears the DAC and IRQ enables
+      } else {
+        reset_ = byte & 0x07;
+      }
+      break;
+    default:
+      break;  // timer counts, sample rate, joystick trim: not modelled
+  }
+}
+
+void Gf1Card::WriteVoiceRegister(Gf1Voice& v, uint8_t reg, uint16_t value) {
+  const uint8_t byte = static_cast<uint8_t>(value >> 8);
+  switch (reg) {
+    case 0x00: {
+      const bool was_running = v.Running();
+      v.control = WrittenControl(v.control, byte);
+      if (!was_running && v.Running()) {
+        ++stats_.voices_started;
+        stats_.peak_active_voices = std::max(stats_.peak_active_voices, RunningVoices());
+      }
+      break;
+    }
+    case 0x01:
+      v.frequency = value;
+      break;
+    case 0x02:
+      v.start = WithHigh(v.start, value);
+      break;
+    case 0x03:
+      v.start = WithLow(v.start, value & kEndpointLowMask);
+      break;
+    case 0x04:
+      v.end = WithHigh(v.end, value);
+      break;
+    case 0x05:
+      v.end = WithLow(v.end, value & kEndpointLowMask);
+      break;
+    case 0x06:
+      v.ramp_rate = byte;
+      break;
+    case 0x07:
+      v.ramp_start = byte;
+      break;
+    case 0x08:
+      v.ramp_end = byte;
+      break;
+    case 0x09:
+      v.volume = static_cast<uint16_t>(value >> 4);
+      break;
+    case 0x0A:
+      v.current = WithHigh(v.current, value);
+      break;
+    case 0x0B:
+      v.current = WithLow(v.current, value);
+      break;
+    case 0x0C:
+      v.pan = byte & 0x0F;
+      break;
+    case 0x0D: {
+      const bool was_ramping = v.Ramping();
+      v.volume_control = WrittenControl(v.volume_control, byte);
+      Gf1BeginRamp(v, !was_ramping);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+uint16_t Gf1Card::ReadRegister(uint8_t reg) {
+  RenderToNow();
+  const Gf1Voice& v = voices_[voice_select_];
+  auto byte = [](unsigned b) { return static_cast<uint16_t>((b & 0xFF) << 8); };
+  switch (reg) {
+    case kReadBit | 0x00: return byte(v.control);
+    case kReadBit | 0x01: return static_cast<uint16_t>(v.frequency & 0xFFFE);
+    case kReadBit | 0x02: return High(v.start);
+    case kReadBit | 0x03: return Low(v.start);
+    case kReadBit | 0x04: return High(v.end);
+    case kReadBit | 0x05: return Low(v.end);
+    case kReadBit | 0x06: return byte(v.ramp_rate);
+    case kReadBit | 0x07: return byte(v.ramp_start);
+    case kReadBit | 0x08: return byte(v.ramp_end);
+    case kReadBit | 0x09: return static_cast<uint16_t>(v.volume << 4);
+    case kReadBit | 0x0A: return High(v.current);
+    case kReadBit | 0x0B: return Low(v.current);
+    case kReadBit | 0x0C: return byte(v.pan);
+    case kReadBit | 0x0D: return byte(v.volume_control);
+    case kReadBit | kActiveVoices: return byte(0xE0u | (active_voices_reg_ & 0x1Fu));
+    case kIrqSource: {
+      // The lowest voice with an IRQ pending; bits 7 (wave) and 6 (ramp) are
+      // active low, and reading acknowledges them.
+      for (int i = 0; i < active_voices_; ++i) {
+        Gf1Voice& p = voices_[i];
+        const bool wave = p.control & kIrqPending, ramp = p.volume_control & kIrqPending;
+        if (!wave && !ramp) continue;
+        p.control &= static_cast<uint8_t>(~kIrqPending);
+        p.volume_control &= static_cast<uint8_t>(~kIrqPending);
+        return byte(0x20u | (wave ? 0 : 0x80u) | (ramp ? 0 : 0x40u) | static_cast<unsigned>(i));
+      }
+      return byte(0xE0u);
+    }
+    case kDmaControl: return byte(dma_control_);
+    case kDramAddressLow: return static_cast<uint16_t>(dram_address_);
+    case kDramAddressHigh: return byte(dram_address_ >> 16);
+    case kTimerControl: return byte(timer_control_);
+    case kSamplingControl: return byte(sampling_control_);
+    case kReset: return byte(reset_);
+    default: return 0;
+  }
+}
+
+}  // namespace machine

@@ -1,0 +1,147 @@
+// The run's sound pipeline: card frames to a 48 kHz WAV file through the
+// resampler, with the card's pitch and the run's length kept.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "host/audio_output.h"
+#include "host/audio_resampler.h"
+#include "host/wav_writer.h"
+#include "support/gf1_ports.h"
+#include "support/signal.h"
+
+namespace {
+
+constexpr int kSinePeriod = 64;
+constexpr uint16_t kSteps[] = {1024, 512, 1536, 2048, 700};
+constexpr double kSecondsPerStep = 0.5;
+
+// A looped 64-sample sine on voice 0 with 18 voices active, played at each
+// frequency value in turn.
+void PlaySineSteps() {
+  machine::Machine& pc = machine::Machine::Current();
+  test::Gf1Ports gus(pc);
+  gus.Init(18);
+  std::vector<int8_t> sine;
+  for (int i = 0; i <= kSinePeriod; ++i)
+    sine.push_back(static_cast<int8_t>(std::lround(120 * std::sin(2 * std::numbers::pi * i / kSinePeriod))));
+  gus.Upload(0x1000, sine);
+  const machine::Time start = pc.now();
+  for (size_t i = 0; i < std::size(kSteps); ++i) {
+    gus.Start(0, 0x08, 0x1000, 0x1000, 0x1000 + kSinePeriod, kSteps[i], 7);
+    pc.BusyWaitUntil(start + machine::SecondsToUnits(kSecondsPerStep * static_cast<double>(i + 1)));
+  }
+}
+
+TEST(AudioOutput, AWavOfALoopedSineHasThePitchOfTheCardsRateAtEveryStep) {
+  const std::string file = std::string(BEATFLASH_BINARY_DIR) + "/gf1_sine_steps.wav";
+  machine::Machine pc;
+  {
+    host::AudioOutput audio(pc);
+    ASSERT_TRUE(audio.RecordWav(file));
+    machine::RunProgram(pc, &PlaySineSteps);
+    ASSERT_TRUE(audio.Finish());
+  }
+  const test::Wav wav = test::ReadWav(file);
+  ASSERT_EQ(wav.rate, 48000);
+  ASSERT_EQ(wav.channels, 2);
+  ASSERT_EQ(wav.bits, 16);
+  const double frames = static_cast<double>(wav.samples.size() / 2);
+  EXPECT_NEAR(frames, machine::UnitsToSeconds(pc.now()) * 48000, 4.0);
+  const std::vector<int> left = test::Channel(wav.samples, 0);
+  const std::vector<int> right = test::Channel(wav.samples, 1);
+  for (size_t i = 0; i < std::size(kSteps); ++i) {
+    // The middle of each step, clear of the note changes.
+    const auto from = static_cast<std::ptrdiff_t>((kSecondsPerStep * static_cast<double>(i) + 0.05) * 48000);
+    const auto to = static_cast<std::ptrdiff_t>((kSecondsPerStep * static_cast<double>(i + 1) - 0.05) * 48000);
+    const double expected = 34300.0 * (kSteps[i] >> 1) / 512 / kSinePeriod;
+    const double measured = test::MeasureFrequency({left.begin() + from, left.begin() + to}, 48000);
+    EXPECT_NEAR(measured, expected, expected * 1e-4) << "fc " << kSteps[i];
+    EXPECT_NEAR(test::MeasureFrequency({right.begin() + from, right.begin() + to}, 48000), expected, expected * 1e-4);
+  }
+}
+
+TEST(AudioOutput, APcWithoutACardRecordsSilenceForTheLengthOfTheRun) {
+  const std::string file = std::string(BEATFLASH_BINARY_DIR) + "/gf1_no_card.wav";
+  machine::Machine pc(machine::DefaultMachineProfile(), 0);
+  {
+    host::AudioOutput audio(pc);
+    ASSERT_TRUE(audio.RecordWav(file));
+    pc.BusyWaitUntil(machine::SecondsToUnits(0.25));
+    ASSERT_TRUE(audio.Finish());
+  }
+  const test::Wav wav = test::ReadWav(file);
+  EXPECT_EQ(wav.samples.size(), 2u * 12000u);
+  EXPECT_TRUE(std::all_of(wav.samples.begin(), wav.samples.end(), [](int16_t s) { return s == 0; }));
+}
+
+TEST(AudioOutput, AFileThatCannotBeWrittenIsRefused) {
+  machine::Machine pc;
+  host::AudioOutput audio(pc);
+  EXPECT_FALSE(audio.RecordWav("/no/such/folder/x.wav"));
+}
+
+// --- the resampler and the writer ------------------------------------------------
+
+std::vector<int16_t> Sine(double cycles_per_frame, size_t frames) {
+  std::vector<int16_t> s;
+  for (size_t i = 0; i < frames; ++i) {
+    const auto v = static_cast<int16_t>(std::lround(10000 * std::sin(2 * std::numbers::pi * cycles_per_frame * static_cast<double>(i))));
+    s.push_back(v);
+    s.push_back(static_cast<int16_t>(-v));
+  }
+  return s;
+}
+
+TEST(AudioResampler, KeepsPitchAndLengthAcrossAChangeOfVoiceCount) {
+  host::AudioResampler r(48000);
+  std::vector<int16_t> out;
+  const std::vector<int16_t> a = Sine(1000.0 / 44100, 44100);  // 1 s at 14 voices
+  const std::vector<int16_t> b = Sine(1000.0 / 34300, 68600);  // 2 s at 18 voices
+  r.Process(14, a.data(), a.size() / 2, out);
+  EXPECT_LT(out.size() / 2, 48000u) << "the filter holds back the newest frames";
+  r.Process(18, b.data(), b.size() / 2, out);
+  EXPECT_GE(out.size() / 2, 48000u) << "a new voice count flushes the first run";
+  r.Finish(out);
+  EXPECT_NEAR(static_cast<double>(out.size() / 2), 3 * 48000, 4);
+  const std::vector<int> left = test::Channel(out, 0);
+  EXPECT_NEAR(test::MeasureFrequency({left.begin() + 2000, left.begin() + 46000}, 48000), 1000, 0.05);
+  EXPECT_NEAR(test::MeasureFrequency({left.begin() + 50000, left.end() - 2000}, 48000), 1000, 0.05);
+}
+
+TEST(AudioResampler, GivesTheSameSamplesWhateverTheBlockSizes) {
+  const std::vector<int16_t> in = Sine(440.0 / 34300, 20000);
+  std::vector<int16_t> whole, pieces;
+  {
+    host::AudioResampler r(48000);
+    r.Process(18, in.data(), in.size() / 2, whole);
+    r.Finish(whole);
+  }
+  {
+    host::AudioResampler r(48000);
+    for (size_t at = 0, n = 1; at < in.size() / 2; at += n, n = n * 3 % 997 + 1)
+      r.Process(18, in.data() + 2 * at, std::min(n, in.size() / 2 - at), pieces);
+    r.Finish(pieces);
+  }
+  EXPECT_EQ(whole, pieces);
+}
+
+TEST(WavWriter, WritesAHeaderThatTellsTheSizeOfTheData) {
+  const std::string file = std::string(BEATFLASH_BINARY_DIR) + "/wav_writer_test.wav";
+  const std::vector<int16_t> frames = {1, -1, 300, -300, 32767, -32768};
+  {
+    auto w = host::WavWriter::Create(file, 48000, 2);
+    ASSERT_TRUE(w);
+    w->Write(frames.data(), 2);
+    w->Write(frames.data() + 4, 1);
+    EXPECT_TRUE(w->Close());
+  }
+  const test::Wav wav = test::ReadWav(file);
+  EXPECT_EQ(wav.rate, 48000);
+  EXPECT_EQ(wav.channels, 2);
+  EXPECT_EQ(wav.bits, 16);
+  EXPECT_EQ(wav.samples, frames);
+}
+
+}  // namespace
