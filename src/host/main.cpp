@@ -1,5 +1,6 @@
 // beatflash [OPTIONS] [--] [WORD...]
 #include <cstdio>
+#include <exception>
 
 #include "host/options.h"
 #include "host/show.h"
@@ -11,5 +12,11 @@ int main(int argc, char** argv) {
     if (!parsed.message.empty() && parsed.message.back() != '\n') std::fputc('\n', parsed.exit_code == 0 ? stdout : stderr);
     return parsed.exit_code;
   }
-  return host::RunShow(*parsed.options);
+  try {
+    return host::RunShow(*parsed.options);
+  } catch (const std::exception& e) {
+    // A machine that cannot be built (its font files missing, say).
+    std::fprintf(stderr, "beatflash: %s\n", e.what());
+    return 1;
+  }
 }

@@ -97,7 +97,15 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   std::string record_text, record_size_text;
   bool no_gus = false;
 
-  app.add_flag("--headless", o.headless, "run without a window, as fast as the host can");
+  app.add_flag("--headless", o.headless, "run without a window, as fast as the host can (the default without a display)");
+  app.add_flag("--fullscreen", o.fullscreen, "start the window on the whole screen (Alt+Enter toggles)");
+  app.add_option("--scale", o.scale, "window picture size N x 320x240 (default: the largest that fits)")
+      ->check(CLI::PositiveNumber);
+  std::string frames_text;
+  std::vector<std::string> screenshot_texts;
+  app.add_option("--frames", frames_text, "write every displayed frame to DIR as frame_NNNNNN.png");
+  app.add_option("--screenshot", screenshot_texts, "write the frame shown at show time T to FILE (PNG): T=FILE; repeatable")
+      ->allow_extra_args(false);
   app.add_flag("--quiet", o.quiet, "no progress bar on standard error");
   app.add_option("--dir", dos_dir_text, "the DOS current directory (default: the bundled song's folder)");
   app.add_option("--clock", clock_text, "DOS clock at start, HH:MM:SS (default: the host's local time)");
@@ -155,6 +163,18 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (!until_text.empty()) {
     o.until_seconds = ParseShowTime(until_text);
     if (!o.until_seconds) return fail("bad --until '" + until_text + "': use seconds, e.g. 30 or 1:15");
+  }
+  if (!frames_text.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(frames_text, ec);
+    if (!std::filesystem::is_directory(frames_text, ec)) return fail("--frames '" + frames_text + "' is not a folder");
+    o.frames_dir = frames_text;
+  }
+  for (const std::string& s : screenshot_texts) {
+    const size_t eq = s.find('=');
+    const auto t = eq == std::string::npos ? std::nullopt : ParseShowTime(s.substr(0, eq));
+    if (!t || eq + 1 >= s.size()) return fail("bad --screenshot '" + s + "': use T=FILE, e.g. 12.5=shot.png");
+    o.screenshots.push_back({*t, s.substr(eq + 1)});
   }
   if (!dos_stdout_text.empty()) o.dos_stdout = dos_stdout_text;
   if (!trace_text.empty()) o.trace = trace_text;

@@ -13,12 +13,21 @@ struct KeyPress {
   uint8_t make_code = 0;
 };
 
+struct ScreenshotRequest {
+  double at_seconds = 0;
+  std::filesystem::path file;
+};
+
 struct ClockTime {
   int hour = 0, minute = 0, second = 0;
 };
 
 struct Options {
   bool headless = false;
+  bool fullscreen = false;
+  int scale = 0;  // 0 = the largest that fits
+  std::optional<std::filesystem::path> frames_dir;
+  std::vector<ScreenshotRequest> screenshots;
   bool quiet = false;  // no progress bar
   std::filesystem::path dos_dir;  // the DOS current directory
   std::optional<ClockTime> clock;

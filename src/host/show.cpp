@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -9,17 +10,22 @@
 #include "host/audio_output.h"
 #include "host/cp437.h"
 #include "host/file_output.h"
+#include "host/frame_capture.h"
+#include "host/frame_fanout.h"
 #include "host/port_trace.h"
 #include "host/progress.h"
 #include "host/report.h"
+#include "host/run_stop.h"
+#include "host/show_recorder.h"
 #include "host/stop_request.h"
-#include "host/video_recorder.h"
+#ifdef BEATFLASH_WINDOW
+#include "host/sdl_window.h"
+#endif
 #include "machine/machine.h"
 
 namespace host {
 namespace {
 
-constexpr double kKeyHoldSeconds = 0.05;
 // How long the whole show runs, for the progress bar's share and time left.
 constexpr double kExpectedShowSeconds = 135.0;
 // The exit code of a run whose recording could not be finished.
@@ -32,17 +38,21 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-void PressKey(machine::Machine& pc, double at, uint8_t make_code) {
-  pc.keyboard().QueueScanCode(machine::SecondsToUnits(at), make_code);
-  pc.keyboard().QueueScanCode(machine::SecondsToUnits(at + kKeyHoldSeconds),
-                              static_cast<uint8_t>(make_code | machine::scancode::kBreakBit));
+#ifdef BEATFLASH_WINDOW
+// A window is the default where there is a display to show it on.
+bool DisplayAvailable() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
 }
+#endif
 
 RecordSettings RecordSettingsFor(const Options& options) {
   RecordSettings s;
   s.file = *options.record;
   s.width = options.record_width;
   s.height = options.record_height;
+  s.audio_rate = AudioOutput::kWavRate;
   return s;
 }
 
@@ -55,7 +65,7 @@ ClockTime HostLocalTime() {
 
 }  // namespace
 
-int RunShow(const Options& options) {
+int RunShow(const Options& options, void (*program)()) {
   const auto start_wall = std::chrono::steady_clock::now();
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   pc.dos().SetDirectory(options.dos_dir);
@@ -90,29 +100,52 @@ int RunShow(const Options& options) {
   }
 
   for (const KeyPress& k : options.keys) PressKey(pc, k.at_seconds, k.make_code);
-  if (options.until_seconds) ScheduleScriptedStop(pc, machine::SecondsToUnits(*options.until_seconds));
+  if (options.until_seconds) StopShowAt(pc, *options.until_seconds);
   StopRequestWatch stop_watch;
-  if (options.headless) ArmHeadlessPacing(pc);
 
-  std::unique_ptr<VideoRecorder> recorder;
-  if (options.record) {
-    recorder = std::make_unique<VideoRecorder>(RecordSettingsFor(options));
-    std::string error;
-    if (!recorder->Start(error)) {
-      std::fprintf(stderr, "beatflash: %s\n", error.c_str());
-      return 2;
-    }
+  FrameFanout frames;
+  std::unique_ptr<FrameCapture> capture;
+  if (options.frames_dir || !options.screenshots.empty()) {
+    std::vector<Screenshot> shots;
+    for (const ScreenshotRequest& s : options.screenshots) shots.push_back({s.at_seconds, s.file});
+    capture = std::make_unique<FrameCapture>(options.frames_dir, std::move(shots));
+    frames.Add(capture.get());
   }
+#ifdef BEATFLASH_WINDOW
+  std::unique_ptr<SdlWindow> window;
+  if (!options.headless && DisplayAvailable()) {
+    std::string error;
+    window = SdlWindow::Open(pc, {options.scale, options.fullscreen}, &error);
+    if (!window) std::fprintf(stderr, "beatflash: %s; running without a window\n", error.c_str());
+    frames.Add(window.get());
+  }
+  const bool windowed = window != nullptr;
+#else
+  const bool windowed = false;
+#endif
+  if (!windowed) ArmHeadlessPacing(pc);
 
   AudioOutput audio(pc);
   if (options.wav && !audio.RecordWav(*options.wav)) {
     std::fprintf(stderr, "beatflash: cannot write --wav file '%s'\n", options.wav->c_str());
     return 2;
   }
+  std::unique_ptr<ShowRecorder> recorder;
+  if (options.record) {
+    recorder = std::make_unique<ShowRecorder>(RecordSettingsFor(options));
+    std::string error;
+    if (!recorder->Start(error)) {
+      std::fprintf(stderr, "beatflash: %s\n", error.c_str());
+      return 2;
+    }
+    frames.Add(recorder.get());
+    audio.AddSoundSink(recorder.get());
+  }
+  if (!frames.empty()) pc.vga().SetFrameSink(&frames);
   if (!options.headless) audio.OpenDevice();
 
   ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet);
-  const machine::ProgramTerminated end = machine::RunProgram(pc, &ProgramEntry);
+  const machine::ProgramTerminated end = machine::RunProgram(pc, program ? program : &ProgramEntry);
   progress.Finish();
   if (!audio.Finish()) {
     std::fprintf(stderr, "beatflash: cannot write --wav file '%s'\n", options.wav->c_str());
@@ -120,11 +153,13 @@ int RunShow(const Options& options) {
   }
   pc.SetListener(nullptr);
   int exit_code = end.exit_code;
+  pc.vga().SetFrameSink(nullptr);
+  if (capture && !capture->Finish(pc.now()) && exit_code == 0) exit_code = kRecordingFailed;
   if (recorder) {
     std::string error;
     if (!recorder->Finish(error)) {
       std::fprintf(stderr, "beatflash: %s\n", error.c_str());
-      exit_code = kRecordingFailed;
+      if (exit_code == 0) exit_code = kRecordingFailed;
     } else if (!options.quiet) {
       std::fprintf(stderr, "beatflash: recorded %s (%.1f s of show, %llu frames)\n", options.record->c_str(),
                    machine::UnitsToSeconds(pc.now()), static_cast<unsigned long long>(recorder->frames()));

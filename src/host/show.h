@@ -5,6 +5,8 @@
 
 namespace host {
 
-int RunShow(const Options& options);
+// `program` replaces the show's own program entry (tests run small
+// programs through the same host).
+int RunShow(const Options& options, void (*program)() = nullptr);
 
 }  // namespace host

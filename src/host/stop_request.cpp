@@ -2,13 +2,11 @@
 
 #include <csignal>
 
+#include "host/run_stop.h"
+
 namespace host {
 namespace {
 
-constexpr double kKeyHoldSeconds = 0.05;
-// After a scripted stop has pressed Esc, the program gets this long to end
-// by itself before the run is ended for it.
-constexpr double kStopGraceSeconds = 1.0;
 constexpr machine::Time kHeadlessPaceEvery = machine::MillisecondsToUnits(10);
 
 volatile std::sig_atomic_t stop_signal = 0;
@@ -25,8 +23,6 @@ extern "C" void OnStopSignal(int signal_number) {
   }
   stop_signal = 1;
 }
-
-void EndRunNow(void* /*context*/, machine::Time /*due*/) { machine::Machine::Current().runtime().Halt(0); }
 
 void OnHeadlessPace(void* context, machine::Time due) {
   auto& pc = *static_cast<machine::Machine*>(context);
@@ -54,21 +50,11 @@ StopRequestWatch::~StopRequestWatch() {
 
 bool StopRequested() { return stop_signal != 0 && !stop_taken; }
 
-void ScheduleScriptedStop(machine::Machine& pc, machine::Time at) {
-  pc.keyboard().QueueScanCode(at, machine::scancode::kEsc);
-  pc.keyboard().QueueScanCode(at + machine::SecondsToUnits(kKeyHoldSeconds),
-                              static_cast<uint8_t>(machine::scancode::kEsc | machine::scancode::kBreakBit));
-  const machine::Time backstop = at + machine::SecondsToUnits(kStopGraceSeconds);
-  if (pc.scheduler().DueTime(machine::EventId::kHostStop) <= backstop) return;  // an earlier stop stands
-  pc.scheduler().SetHandler(machine::EventId::kHostStop, &EndRunNow, nullptr);
-  pc.scheduler().Schedule(machine::EventId::kHostStop, backstop);
-}
-
 bool TakeStopRequest(machine::Machine& pc) {
   if (!StopRequested()) return false;
   // The flag stays set, so that a second signal ends the process.
   stop_taken = true;
-  ScheduleScriptedStop(pc, pc.now());
+  StopShowAt(pc, machine::UnitsToSeconds(pc.now()));
   return true;
 }
 

@@ -25,8 +25,5 @@ bool TakeStopRequest(machine::Machine& pc);
 // only looks for a stop request, every few milliseconds of virtual time.
 void ArmHeadlessPacing(machine::Machine& pc);
 
-// The host's scripted end: Esc pressed at `at`, and the run ended for the
-// program if it has not ended by itself a second later.
-void ScheduleScriptedStop(machine::Machine& pc, machine::Time at);
 
 }  // namespace host

@@ -15,22 +15,43 @@ namespace machine {
 
 class Machine;
 
-// The part of a video card that the BIOS video service drives.
+// The part of a video card that the BIOS video service drives (INT 10h).
 class VideoBios {
  public:
   virtual ~VideoBios() = default;
+  // AH = 00h.
   virtual void SetMode(uint8_t mode, bool clear_memory) = 0;
+  // AH = 02h / 03h: the cursor of a display page.
+  virtual void SetCursor(uint8_t page, uint8_t row, uint8_t column) = 0;
+  virtual void GetCursor(uint8_t page, uint8_t* row, uint8_t* column) = 0;
+  // AH = 06h: the window scrolled up by `lines` (0 blanks it), new lines
+  // filled with `attribute` (a colour in the graphics modes).
+  virtual void ScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                        uint8_t right) = 0;
+  // AH = 09h: `count` copies of a character at the cursor, which stays; the
+  // attribute is the foreground colour in the graphics modes.
+  virtual void WriteCharacter(uint8_t ch, uint8_t page, uint8_t attribute, uint16_t count) = 0;
+  // AH = 0Eh: a character at the cursor of a page, which moves on; BEL, BS,
+  // LF and CR act; the screen scrolls past the last row. `colour` is the
+  // foreground of the graphics modes.
+  virtual void Teletype(uint8_t ch, uint8_t page, uint8_t colour) = 0;
 };
 
 namespace bda {
 constexpr uint32_t kBase = 0x400;
 constexpr uint32_t kMotorCount = 0x440;
 constexpr uint32_t kVideoMode = 0x449;
-constexpr uint32_t kColumns = 0x44A;
+constexpr uint32_t kColumns = 0x44A;       // word
+constexpr uint32_t kPageBytes = 0x44C;     // word
+constexpr uint32_t kPageStart = 0x44E;     // word
+constexpr uint32_t kCursorPositions = 0x450;  // eight pages of (column, row)
+constexpr uint32_t kCursorShape = 0x460;   // end line, start line
+constexpr uint32_t kActivePage = 0x462;
+constexpr uint32_t kCrtcPort = 0x463;      // word
 constexpr uint32_t kTickCount = 0x46C;
 constexpr uint32_t kMidnight = 0x470;
 constexpr uint32_t kRows = 0x484;
-constexpr uint32_t kCharHeight = 0x485;
+constexpr uint32_t kCharHeight = 0x485;    // word
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 }  // namespace bda
 
@@ -50,6 +71,8 @@ class Bios {
   void AttachVideo(VideoBios* video) { video_ = video; }
   VideoBios* video() const { return video_; }
   uint8_t video_mode() const { return low_memory_[bda::kVideoMode]; }
+  uint8_t screen_columns() const { return low_memory_[bda::kColumns]; }
+  uint8_t screen_rows() const { return static_cast<uint8_t>(low_memory_[bda::kRows] + 1); }
   uint64_t mode_sets() const { return mode_sets_; }
 
   static void TimerInterrupt();     // the BIOS's INT 8

@@ -24,20 +24,36 @@ void MemoryDevice::Write16(uint32_t linear, uint16_t value) {
 
 Machine::Machine(const MachineProfile& profile, uint16_t gf1_base) : profile_(profile), previous_(current_) {
   current_ = this;
-  io_.SetEmptyCost(profile_.isa_port);
-  pic_ = std::make_unique<Pic>(*this);
-  pit_ = std::make_unique<Pit>(*this);
-  keyboard_ = std::make_unique<Keyboard>(*this);
-  bios_ = std::make_unique<Bios>(*this);
-  dos_ = std::make_unique<Dos>(*this);
-  runtime_ = std::make_unique<Runtime>(*this);
-  if (gf1_base != 0) gf1_ = std::make_unique<Gf1Card>(*this, gf1_base);
+  try {
+    io_.SetEmptyCost(profile_.isa_port);
+    pic_ = std::make_unique<Pic>(*this);
+    pit_ = std::make_unique<Pit>(*this);
+    keyboard_ = std::make_unique<Keyboard>(*this);
+    bios_ = std::make_unique<Bios>(*this);
+    vga_ = std::make_unique<VgaCard>(*this);
+    bios_->AttachVideo(vga_.get());
+    dos_ = std::make_unique<Dos>(*this);
+    runtime_ = std::make_unique<Runtime>(*this);
+    if (gf1_base != 0) gf1_ = std::make_unique<Gf1Card>(*this, gf1_base);
+    // The screen is the console of both the run time and DOS.
+    text_console_ = std::make_unique<BiosTextConsole>(*this);
+    ansi_console_ = std::make_unique<AnsiConsole>(*this);
+    runtime_->SetConsole(text_console_.get());
+    dos_->SetStdout(ansi_console_.get());
+  } catch (...) {
+    current_ = previous_;  // a device that cannot be built (fonts missing) leaves no machine behind
+    throw;
+  }
 }
 
 Machine::~Machine() {
   gf1_.reset();
+  ansi_console_.reset();
+  text_console_.reset();
   runtime_.reset();
   dos_.reset();
+  if (bios_) bios_->AttachVideo(nullptr);
+  vga_.reset();
   bios_.reset();
   keyboard_.reset();
   pit_.reset();

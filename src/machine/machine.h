@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "machine/ansi_console.h"
 #include "machine/bios.h"
+#include "machine/bios_console.h"
 #include "machine/cpu.h"
 #include "machine/dos.h"
 #include "machine/gf1_card.h"
@@ -22,6 +24,7 @@
 #include "machine/runtime.h"
 #include "machine/scheduler.h"
 #include "machine/time.h"
+#include "machine/vga_card.h"
 
 namespace machine {
 
@@ -141,6 +144,8 @@ class Machine {
   Pit& pit() { return *pit_; }
   Keyboard& keyboard() { return *keyboard_; }
   Bios& bios() { return *bios_; }
+  VgaCard& vga() { return *vga_; }
+  AnsiConsole& ansi_console() { return *ansi_console_; }
   Dos& dos() { return *dos_; }
   Runtime& runtime() { return *runtime_; }
   Gf1Card* gf1() { return gf1_.get(); }  // null without a card
@@ -169,8 +174,11 @@ class Machine {
   std::unique_ptr<Pit> pit_;
   std::unique_ptr<Keyboard> keyboard_;
   std::unique_ptr<Bios> bios_;
+  std::unique_ptr<VgaCard> vga_;
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<BiosTextConsole> text_console_;
+  std::unique_ptr<AnsiConsole> ansi_console_;
   std::unique_ptr<Gf1Card> gf1_;
 };
 

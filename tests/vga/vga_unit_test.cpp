@@ -45,7 +45,6 @@ TEST(SetVideoMode, LineWidthFromTheTableAndPageOffsetCleared) {
 
 TEST(PutPixel, LinearAddressingWithoutClipping) {
   machine::Machine pc;
-  test::RamWindow window(pc, 0xA0000, 0x10000);
   ResetVgaUnitState();
   InitVgaUnit();
   SetVideoMode(0x13);
@@ -62,9 +61,9 @@ TEST(PutPixel, LinearAddressingWithoutClipping) {
   };
   for (const Case& c : cases) {
     g_bank_calls.clear();
-    window.at(c.offset) = 0;
+    PokeB(0xA000, static_cast<uint16_t>(c.offset), 0);
     PutPixel(c.x, c.y, 42);
-    EXPECT_EQ(window.at(c.offset), 42) << c.x << "," << static_cast<int16_t>(c.y);
+    EXPECT_EQ(PeekB(0xA000, static_cast<uint16_t>(c.offset)), 42) << c.x << "," << static_cast<int16_t>(c.y);
     EXPECT_EQ(g_bank_calls, c.banks);
   }
   // NoBankSwitch never moves CurrentBank, so every such pixel calls again.

@@ -1,0 +1,41 @@
+// Pacing of a windowed run: at every frame boundary the virtual clock waits
+// for the wall clock, so the show runs at its own speed.
+//
+// The window arms a pacing point (EventId::kHostPace) when a frame is
+// complete; the point runs at the next access, calls the window's work
+// (present, events) and then sleeps until the wall clock has caught up with
+// the virtual time since the run began. A host that falls behind by more
+// than kMaxLagSeconds (a dragged window, a slow machine) starts afresh
+// rather than racing to catch up. Headless runs have no pacer.
+#pragma once
+#include <chrono>
+#include <functional>
+
+#include "machine/machine.h"
+
+namespace host {
+
+class Pacer {
+ public:
+  static constexpr double kMaxLagSeconds = 0.25;
+
+  Pacer(machine::Machine& pc, std::function<void()> at_pace);
+  ~Pacer();
+  Pacer(const Pacer&) = delete;
+  Pacer& operator=(const Pacer&) = delete;
+
+  // A frame boundary: pace at the next access.
+  void ArmNow();
+
+ private:
+  static void OnEvent(void* self, machine::Time due);
+  void Pace();
+
+  machine::Machine& pc_;
+  std::function<void()> at_pace_;
+  bool started_ = false;
+  std::chrono::steady_clock::time_point wall_base_;
+  machine::Time virtual_base_ = 0;
+};
+
+}  // namespace host
