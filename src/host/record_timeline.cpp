@@ -16,7 +16,11 @@ uint64_t UnitsToMicroseconds(machine::Time t) {
 }
 
 std::optional<uint64_t> VideoTimeline::Stamp(machine::Time shown_at) {
-  const uint64_t us = frames_ == 0 ? 0 : UnitsToMicroseconds(shown_at);
+  return StampMicroseconds(UnitsToMicroseconds(shown_at));
+}
+
+std::optional<uint64_t> VideoTimeline::StampMicroseconds(uint64_t us) {
+  if (frames_ == 0) us = 0;
   if (frames_ != 0 && us <= last_us_) return std::nullopt;
   ++frames_;
   last_us_ = us;

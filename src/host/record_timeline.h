@@ -23,6 +23,8 @@ class VideoTimeline {
   // left out). The first frame is stamped 0: it stands for the picture from
   // the start of the run.
   std::optional<uint64_t> Stamp(machine::Time shown_at);
+  // The same for a time already in microseconds.
+  std::optional<uint64_t> StampMicroseconds(uint64_t us);
   uint64_t frames() const { return frames_; }
 
  private:

@@ -157,7 +157,7 @@ int RunShow(const Options& options, void (*program)()) {
   if (capture && !capture->Finish(pc.now()) && exit_code == 0) exit_code = kRecordingFailed;
   if (recorder) {
     std::string error;
-    if (!recorder->Finish(error)) {
+    if (!recorder->Finish(pc.now(), error)) {
       std::fprintf(stderr, "beatflash: %s\n", error.c_str());
       if (exit_code == 0) exit_code = kRecordingFailed;
     } else if (!options.quiet) {

@@ -16,7 +16,7 @@ class ShowRecorder final : public machine::FrameSink, public SoundSink {
   explicit ShowRecorder(const RecordSettings& settings) : recorder_(settings) {}
 
   bool Start(std::string& error) { return recorder_.Start(error); }
-  bool Finish(std::string& error) { return recorder_.Finish(error); }
+  bool Finish(machine::Time end, std::string& error) { return recorder_.Finish(end, error); }
   uint64_t frames() const { return recorder_.frames(); }
 
   bool WantsPicture(machine::Time frame_start, machine::Time /*frame_period*/) override {

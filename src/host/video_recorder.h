@@ -42,9 +42,10 @@ class VideoRecorder {
   void AddFrame(const uint32_t* pixels, int width, int height, int pitch, machine::Time shown_at);
   // Stereo sound that follows what was added before: `frames` left/right pairs.
   void AddSound(const int16_t* left_right, size_t frames);
-  // Ends the stream and waits for ffmpeg to finish the file. False with a
-  // one-line `error` when the file is not complete.
-  bool Finish(std::string& error);
+  // Ends the stream at `end` (the run's last virtual time) and waits for
+  // ffmpeg to finish the file. The last picture stays up to the end. False
+  // with a one-line `error` when the file is not complete.
+  bool Finish(machine::Time end, std::string& error);
 
   uint64_t frames() const { return video_.frames(); }
 
@@ -58,6 +59,8 @@ class VideoRecorder {
   VideoTimeline video_;
   std::vector<int16_t> sound_;  // added since the last block
   uint64_t sound_frames_written_ = 0;
+  uint64_t last_stamp_us_ = 0;
+  uint64_t last_gap_us_ = 0;  // between the last two frames
   bool broken_ = false;  // ffmpeg stopped reading
 };
 

@@ -256,7 +256,7 @@ TEST(VideoRecorder, ShortRecordingKeepsFrameTimesAndSoundInStep) {
     std::fill(picture.begin(), picture.end(), static_cast<uint32_t>(i * 0x030201));
     recorder.AddFrame(picture.data(), 320, 200, 320, starts[i]);
   }
-  ASSERT_TRUE(recorder.Finish(error)) << error;
+  ASSERT_TRUE(recorder.Finish(end, error)) << error;
 
   const std::string pts = Output("ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 '" +
                                  file.string() + "' | sort -g");
