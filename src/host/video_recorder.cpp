@@ -1,14 +1,11 @@
 #include "host/video_recorder.h"
 
-#include <bit>
-
 #include "host/matroska_stream.h"
 
 namespace host {
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "0x00RRGGBB words are sent as B, G, R, 0 bytes");
-constexpr uint32_t kPixelLayout = FourCc('B', 'G', 'R', 0);  // ffmpeg's bgr0
+constexpr uint32_t kPixelLayout = FourCc('I', '4', '2', '0');  // planar Y'CbCr 4:2:0, ffmpeg's yuv420p
 
 // The encoder's settings: a visually lossless quality for sharp pixel art,
 // and a speed that keeps up with a headless run on a few cores.
@@ -22,9 +19,9 @@ std::vector<std::string> FfmpegArguments(const RecordSettings& s) {
   std::vector<std::string> a = {s.ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error",
                                 "-f", "matroska", "-i", "pipe:0", "-map", "0:v:0"};
   if (s.audio_rate > 0) a.insert(a.end(), {"-map", "0:a:0"});
-  a.insert(a.end(), {// The frames arrive at their final size; only the colour form changes, to the
-                     // HD matrix that players assume for this size, and said so in the file.
-                     "-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-c:v", "libx264",
+  a.insert(a.end(), {// The frames arrive at their final size in the encoder's own form (BT.709,
+                     // video range, which players assume at this size), and the file says so.
+                     "-pix_fmt", "yuv420p", "-c:v", "libx264",
                      "-preset", kPreset, "-crf", kQuality, "-colorspace", "bt709", "-color_primaries", "bt709",
                      "-color_trc", "bt709", "-color_range", "tv",
                      // Every frame keeps its own time: no frames dropped or repeated.
@@ -70,8 +67,8 @@ void VideoRecorder::AddFrame(const uint32_t* pixels, int width, int height, int 
   const std::optional<uint64_t> stamp = video_.Stamp(shown_at);
   if (!stamp) return;
   scaler_.Scale(pixels, width, height, pitch);
-  const std::vector<uint32_t>& out = scaler_.output();
-  WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size() * sizeof(uint32_t));
+  const std::vector<uint8_t>& out = scaler_.output();
+  WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size());
   last_gap_us_ = *stamp - last_stamp_us_;
   last_stamp_us_ = *stamp;
 }
@@ -88,14 +85,14 @@ bool VideoRecorder::Finish(machine::Time end, std::string& error) {
   // last picture placed one such gap before the end makes the picture last
   // as long as the sound. A run that ended before its first frame gets one
   // black frame.
-  const std::vector<uint32_t>& out = scaler_.output();
+  const std::vector<uint8_t>& out = scaler_.output();
   const uint64_t end_us = UnitsToMicroseconds(end);
   if (video_.frames() == 0) {
-    if (video_.Stamp(0)) WriteBlock(kMatroskaVideoTrack, 0, out.data(), out.size() * sizeof(uint32_t));
+    if (video_.Stamp(0)) WriteBlock(kMatroskaVideoTrack, 0, out.data(), out.size());
   } else if (last_gap_us_ > 0 && end_us > last_stamp_us_ + 2 * last_gap_us_) {
     const uint64_t at = end_us - last_gap_us_;
     if (video_.StampMicroseconds(at))
-      WriteBlock(kMatroskaVideoTrack, at, out.data(), out.size() * sizeof(uint32_t));
+      WriteBlock(kMatroskaVideoTrack, at, out.data(), out.size());
   }
   const bool broken = broken_;
   const int code = ffmpeg_.Finish();

@@ -3,6 +3,7 @@
 // recording through ffmpeg when it is installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -90,10 +91,11 @@ TEST(FrameScaler, FourByThreeAreas) {
   };
   for (const Case& c : std::vector<Case>{{1440, 1080, {0, 0, 1440, 1080}},
                                          {1920, 1080, {240, 0, 1440, 1080}},
+                                         {1444, 1080, {2, 0, 1440, 1080}},
                                          {800, 800, {0, 100, 800, 600}},
                                          {640, 480, {0, 0, 640, 480}},
                                          {1000, 600, {100, 0, 800, 600}},
-                                         {102, 76, {1, 1, 100, 74}}}) {
+                                         {102, 76, {0, 0, 100, 74}}}) {
     const host::PictureArea a = host::FitFourByThree(c.w, c.h);
     EXPECT_EQ(a.x, c.want.x) << c.w << "x" << c.h;
     EXPECT_EQ(a.y, c.want.y) << c.w << "x" << c.h;
@@ -102,41 +104,80 @@ TEST(FrameScaler, FourByThreeAreas) {
   }
 }
 
-TEST(FrameScaler, EverySourcePixelBecomesASharpBlock) {
-  // 320x200, each pixel its own colour, into 1440x1080: columns 4 or 5
-  // wide, rows 5 or 6 high, every source pixel present, no blended colour.
-  std::vector<uint32_t> src(320 * 200);
-  for (uint32_t i = 0; i < src.size(); ++i) src[i] = i;
-  host::FrameScaler scaler(1440, 1080);
-  scaler.Scale(src.data(), 320, 200, 320);
-  const std::vector<uint32_t>& out = scaler.output();
-  std::vector<int> column_width(320), row_height(200);
-  for (int x = 0; x < 1440; ++x) ++column_width[out[x] % 320];
-  for (int y = 0; y < 1080; ++y) ++row_height[out[static_cast<size_t>(y) * 1440] / 320];
-  for (int w : column_width) EXPECT_TRUE(w == 4 || w == 5) << w;
-  for (int h : row_height) EXPECT_TRUE(h == 5 || h == 6) << h;
-  for (int y = 0; y < 1080; ++y) {
-    for (int x = 1; x < 1440; ++x) {
-      const uint32_t a = out[static_cast<size_t>(y) * 1440 + x - 1], b = out[static_cast<size_t>(y) * 1440 + x];
-      ASSERT_TRUE(b == a || b == a + 1) << x << "," << y;
-    }
+TEST(FrameScaler, Bt709VideoRangeColours) {
+  struct Case {
+    uint32_t rgb;
+    host::VideoColour want;
+  };
+  // The published BT.709 video-range values of the primaries, black and white.
+  for (const Case& c : std::vector<Case>{{0x000000, {16, 128, 128}},
+                                         {0xFFFFFF, {235, 128, 128}},
+                                         {0xFF0000, {63, 102, 240}},
+                                         {0x00FF00, {173, 42, 26}},
+                                         {0x0000FF, {32, 240, 118}}}) {
+    const host::VideoColour v = host::ToVideoColour(c.rgb);
+    EXPECT_EQ(v.y, c.want.y) << std::hex << c.rgb;
+    EXPECT_EQ(v.cb, c.want.cb) << std::hex << c.rgb;
+    EXPECT_EQ(v.cr, c.want.cr) << std::hex << c.rgb;
   }
 }
 
+// Lengths of the runs of equal values in `n` values `stride` apart.
+std::vector<int> Runs(const uint8_t* p, int n, size_t stride) {
+  std::vector<int> runs{1};
+  for (int i = 1; i < n; ++i) {
+    if (p[i * stride] == p[(i - 1) * stride]) {
+      ++runs.back();
+    } else {
+      runs.push_back(1);
+    }
+  }
+  return runs;
+}
+
+TEST(FrameScaler, EverySourcePixelBecomesASharpBlock) {
+  // 320x200 in a checkerboard of black and white into 1440x1080: 320 runs
+  // 4 or 5 pixels wide in a row, 200 runs 5 or 6 high in a column, and no
+  // level but black and white.
+  std::vector<uint32_t> src(320 * 200);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) src[static_cast<size_t>(y) * 320 + x] = (x + y) % 2 ? 0xFFFFFF : 0;
+  }
+  host::FrameScaler scaler(1440, 1080);
+  scaler.Scale(src.data(), 320, 200, 320);
+  const uint8_t* luma = scaler.output().data();
+  const std::vector<int> columns = Runs(luma + 7 * 1440, 1440, 1);
+  const std::vector<int> rows = Runs(luma + 3, 1080, 1440);
+  ASSERT_EQ(columns.size(), 320u);
+  ASSERT_EQ(rows.size(), 200u);
+  for (int w : columns) EXPECT_TRUE(w == 4 || w == 5) << w;
+  for (int h : rows) EXPECT_TRUE(h == 5 || h == 6) << h;
+  for (size_t i = 0; i < 1440 * 1080; ++i) ASSERT_TRUE(luma[i] == 16 || luma[i] == 235) << i;
+  // Colour difference is neutral for grey, at half resolution.
+  const std::vector<uint8_t>& out = scaler.output();
+  EXPECT_TRUE(std::all_of(out.begin() + 1440 * 1080, out.end(), [](uint8_t c) { return c == 128; }));
+  EXPECT_EQ(out.size(), 1440u * 1080u * 3 / 2);
+}
+
 TEST(FrameScaler, WideOutputHasBlackBarsAndPitchIsHonoured) {
-  // A 2x2 picture stored with a pitch of 3 into 16x6: a 8x6 area at x 4.
-  const std::vector<uint32_t> src = {0x00FF0000, 0x0000FF00, 0xDEAD, 0x000000FF, 0x00FFFFFF, 0xDEAD};
+  // A 2x2 picture stored with a pitch of 3 into 16x6: an 8x6 area at x 4.
+  const std::vector<uint32_t> src = {0xFF0000, 0x00FF00, 0xDEAD, 0x0000FF, 0xFFFFFF, 0xDEAD};
   host::FrameScaler scaler(16, 6);
   scaler.Scale(src.data(), 2, 2, 3);
-  const std::vector<uint32_t>& out = scaler.output();
-  auto at = [&](int x, int y) { return out[static_cast<size_t>(y) * 16 + x]; };
-  for (int y = 0; y < 6; ++y) {
-    for (int x : {0, 3, 12, 15}) EXPECT_EQ(at(x, y), 0u) << x << "," << y;
+  const uint8_t* y = scaler.output().data();
+  const uint8_t* cb = y + 16 * 6;
+  const uint8_t* cr = cb + 8 * 3;
+  for (int row = 0; row < 6; ++row) {
+    for (int x : {0, 3, 12, 15}) EXPECT_EQ(y[row * 16 + x], 16) << x << "," << row;
   }
-  EXPECT_EQ(at(4, 0), 0x00FF0000u);
-  EXPECT_EQ(at(11, 2), 0x0000FF00u);
-  EXPECT_EQ(at(4, 3), 0x000000FFu);
-  EXPECT_EQ(at(11, 5), 0x00FFFFFFu);
+  EXPECT_EQ(y[0 * 16 + 4], 63);    // red, top left of the area
+  EXPECT_EQ(y[2 * 16 + 11], 173);  // green, top right
+  EXPECT_EQ(y[3 * 16 + 4], 32);    // blue, bottom left
+  EXPECT_EQ(y[5 * 16 + 11], 235);  // white, bottom right
+  EXPECT_EQ(cb[0 * 8 + 0], 128);   // bar
+  EXPECT_EQ(cr[0 * 8 + 2], 240);   // red
+  EXPECT_EQ(cb[2 * 8 + 3], 240);   // blue
+  EXPECT_EQ(cb[2 * 8 + 5], 128);   // white
 }
 
 TEST(Matroska, BlockHeaderSizesCoverThePayload) {
@@ -149,7 +190,7 @@ TEST(Matroska, BlockHeaderSizesCoverThePayload) {
   EXPECT_EQ(cluster_size, h.size() - 12 + 1000);
   // The block's last four bytes before the payload: track 1, offset 0, key frame.
   EXPECT_EQ((std::vector<uint8_t>(h.end() - 4, h.end())), (std::vector<uint8_t>{0x81, 0, 0, 0x80}));
-  const std::vector<uint8_t> header = host::MatroskaHeader({320, 240, host::FourCc('B', 'G', 'R', 0), 0});
+  const std::vector<uint8_t> header = host::MatroskaHeader({320, 240, host::FourCc('I', '4', '2', '0'), 0});
   const std::string text(header.begin(), header.end());
   EXPECT_NE(text.find("V_UNCOMPRESSED"), std::string::npos);
   EXPECT_EQ(text.find("A_PCM"), std::string::npos);  // no sound track without a rate
@@ -173,7 +214,7 @@ TEST(FfmpegCommand, EncodesH264AndAacIntoMp4WithTheFramesOwnTimes) {
   EXPECT_TRUE(Contains(a, {"-fps_mode", "passthrough"}));
   EXPECT_TRUE(Contains(a, {"-c:a", "aac"}));
   EXPECT_TRUE(Contains(a, {"-map", "0:a:0"}));
-  EXPECT_NE(std::find_if(a.begin(), a.end(), [](const std::string& x) { return x.find("format=yuv420p") != std::string::npos; }), a.end());
+  EXPECT_TRUE(Contains(a, {"-pix_fmt", "yuv420p"}));
   // The output is last, forced to MP4, and can not be read as an option or a protocol.
   EXPECT_TRUE(Contains(a, {"-f", "mp4", "-y", "file:-show:1.mp4"}));
   EXPECT_EQ(a.back(), "file:-show:1.mp4");
