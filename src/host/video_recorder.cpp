@@ -12,6 +12,8 @@ constexpr uint32_t kPixelLayout = FourCc('I', '4', '2', '0');  // planar Y'CbCr 
 constexpr const char* kPreset = "fast";
 constexpr const char* kQuality = "18";
 constexpr const char* kSoundBitRate = "192k";
+// How far the writer may fall behind the emulation, in frames.
+constexpr size_t kQueuedFrames = 6;
 
 }  // namespace
 
@@ -42,16 +44,20 @@ bool VideoRecorder::Start(std::string& error) {
     return false;
   }
   if (!ffmpeg_.Start(FfmpegArguments(settings_), error)) return false;
-  const std::vector<uint8_t> header =
-      MatroskaHeader({settings_.width, settings_.height, kPixelLayout, settings_.audio_rate});
-  broken_ = !ffmpeg_.Write(header.data(), header.size());
+  writer_ = std::make_unique<BackgroundWriter>([this](const void* data, size_t size) { return ffmpeg_.Write(data, size); },
+                                               kQueuedFrames * scaler_.output().size());
+  writer_->Push(MatroskaHeader({settings_.width, settings_.height, kPixelLayout, settings_.audio_rate}));
   return true;
 }
 
 void VideoRecorder::WriteBlock(uint64_t track, uint64_t time_us, const void* data, size_t size) {
-  if (broken_) return;
+  if (!writer_) return;
+  std::vector<uint8_t> block = writer_->TakeBuffer();
   const std::vector<uint8_t> head = MatroskaBlockHeader(track, time_us, size);
-  broken_ = !ffmpeg_.Write(head.data(), head.size()) || !ffmpeg_.Write(data, size);
+  block.insert(block.end(), head.begin(), head.end());
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  block.insert(block.end(), bytes, bytes + size);
+  writer_->Push(std::move(block));  // a failure shows when the recording is finished
 }
 
 void VideoRecorder::WritePendingSound() {
@@ -94,7 +100,7 @@ bool VideoRecorder::Finish(machine::Time end, std::string& error) {
     if (video_.StampMicroseconds(at))
       WriteBlock(kMatroskaVideoTrack, at, out.data(), out.size());
   }
-  const bool broken = broken_;
+  const bool broken = !writer_->Close();
   const int code = ffmpeg_.Finish();
   if (code == 0 && !broken) return true;
   error = settings_.ffmpeg + " stopped with exit code " + std::to_string(code) + ": the recording '" +

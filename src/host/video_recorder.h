@@ -10,9 +10,11 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/background_writer.h"
 #include "host/child_process.h"
 #include "host/frame_scaler.h"
 #include "host/record_timeline.h"
@@ -55,13 +57,13 @@ class VideoRecorder {
 
   RecordSettings settings_;
   ChildProcess ffmpeg_;
+  std::unique_ptr<BackgroundWriter> writer_;  // into ffmpeg_, declared after it
   FrameScaler scaler_;
   VideoTimeline video_;
   std::vector<int16_t> sound_;  // added since the last block
   uint64_t sound_frames_written_ = 0;
   uint64_t last_stamp_us_ = 0;
   uint64_t last_gap_us_ = 0;  // between the last two frames
-  bool broken_ = false;  // ffmpeg stopped reading
 };
 
 }  // namespace host

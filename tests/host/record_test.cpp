@@ -329,3 +329,44 @@ TEST(VideoRecorder, ShortRecordingKeepsFrameTimesAndSoundInStep) {
 }
 
 }  // namespace
+
+#include "host/background_writer.h"
+
+namespace {
+
+TEST(BackgroundWriter, WritesEveryBlockInOrder) {
+  std::vector<uint8_t> sink;
+  host::BackgroundWriter writer(
+      [&](const void* data, size_t size) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        sink.insert(sink.end(), p, p + size);
+        return true;
+      },
+      16);
+  std::vector<uint8_t> want;
+  for (uint8_t i = 0; i < 200; ++i) {
+    std::vector<uint8_t> block = writer.TakeBuffer();
+    EXPECT_TRUE(block.empty());
+    block.assign(static_cast<size_t>(i % 7 + 1) * 5, i);  // some bigger than the queue
+    want.insert(want.end(), block.begin(), block.end());
+    ASSERT_TRUE(writer.Push(std::move(block)));
+  }
+  EXPECT_TRUE(writer.Close());
+  EXPECT_EQ(sink, want);
+}
+
+TEST(BackgroundWriter, AFailedSinkTakesNothingMore) {
+  int writes = 0;
+  host::BackgroundWriter writer(
+      [&](const void*, size_t) {
+        ++writes;
+        return writes < 3;
+      },
+      1 << 20);
+  for (int i = 0; i < 50; ++i) writer.Push(std::vector<uint8_t>(10, 1));
+  EXPECT_FALSE(writer.Close());
+  EXPECT_EQ(writes, 3);
+  EXPECT_FALSE(writer.Push(std::vector<uint8_t>(10, 1)));
+}
+
+}  // namespace
