@@ -136,7 +136,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             "beatflash: unknown option " + words + " (words for the DOS command line go after --; see beatflash --help)"};
   } catch (const CLI::ArgumentMismatch& e) {
     const std::string what = e.what();
-    return {std::nullopt, 2, "beatflash: " + what.substr(0, what.find(':')) + " needs a value (see beatflash --help)"};
+    const std::string option = what.substr(0, what.find(':'));
+    const bool missing = what.find("missing") != std::string::npos;
+    return {std::nullopt, 2,
+            "beatflash: " + option + (missing ? " needs a value" : " is given more than once") + " (see beatflash --help)"};
   } catch (const CLI::ParseError& e) {
     return {std::nullopt, 2, std::string("beatflash: ") + e.what() + " (see beatflash --help)"};
   }
@@ -167,19 +170,24 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (!frames_text.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(frames_text, ec);
-    if (!std::filesystem::is_directory(frames_text, ec)) return fail("--frames '" + frames_text + "' is not a folder");
+    if (const auto problem = FolderProblem(frames_text)) return fail("cannot write --frames '" + frames_text + "': " + *problem);
     o.frames_dir = frames_text;
   }
   for (const std::string& s : screenshot_texts) {
     const size_t eq = s.find('=');
     const auto t = eq == std::string::npos ? std::nullopt : ParseShowTime(s.substr(0, eq));
     if (!t || eq + 1 >= s.size()) return fail("bad --screenshot '" + s + "': use T=FILE, e.g. 12.5=shot.png");
+    if (const auto problem = OutputFileProblem(s.substr(eq + 1)))
+      return fail("cannot write --screenshot '" + s.substr(eq + 1) + "': " + *problem);
     o.screenshots.push_back({*t, s.substr(eq + 1)});
   }
   if (!dos_stdout_text.empty()) o.dos_stdout = dos_stdout_text;
   if (!trace_text.empty()) o.trace = trace_text;
   if (!report_text.empty()) o.report = report_text;
-  if (!wav_text.empty()) o.wav = wav_text;
+  if (!wav_text.empty()) {
+    if (const auto problem = OutputFileProblem(wav_text)) return fail("cannot write --wav '" + wav_text + "': " + *problem);
+    o.wav = wav_text;
+  }
   if (!gus_base_text.empty()) {
     if (no_gus) return fail("--gus-base and --no-gus exclude each other");
     const auto base = ParseGusBase(gus_base_text);
