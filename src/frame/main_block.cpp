@@ -3,6 +3,11 @@
 #include "frame/exit_chain.h"
 #include "frame/keyboard_hook.h"
 #include "frame/program_state.h"
+#include "parts/dot_grid_parts.h"
+#include "parts/fire_part.h"
+#include "parts/formula_parts.h"
+#include "parts/text_parts.h"
+#include "platform/marker.h"
 #include "platform/memory.h"
 #include "platform/runtime.h"
 #include "vga/mode_set.h"
@@ -15,6 +20,20 @@ constexpr char kNoSoundWord[] = "\x84\x84\x6E\x69\x84";
 constexpr char kNoSoundOption[] = "-ei";
 constexpr char kHiddenPartOption[] = "-hidepart";
 constexpr char kHiddenPartWord[] = "vault";
+
+enum class Clear : bool { kNo, kYes };
+
+// Runs one part under its name, for the run report, and clears the
+// screen after it where the next part does not cover it all.
+void RunPart(const char* name, void (*part)(), Clear clear_after) {
+  MarkPartStart(name);
+  part();
+  MarkPartEnd();
+  if (clear_after == Clear::kYes) ClearScreen13();
+}
+
+// Step 1 of the sequence.
+void RunFirstPart() { RunPart("CaptionPart", &CaptionPart, Clear::kYes); }
 
 }  // namespace
 
@@ -39,7 +58,26 @@ void ClearScreen13() {
   for (uint16_t word = 0; word < 32000; ++word) PokeW(kFrameSegment, static_cast<uint16_t>(word * 2), 0);
 }
 
-void PartSequence() {}
+void PartSequence() {
+  RunFirstPart();
+  RunPart("TitlePart", &TitlePart, Clear::kYes);
+  RunPart("CreditsPart", &CreditsPart, Clear::kYes);
+  RunPart("NoisePart", &NoisePart, Clear::kYes);
+  RunPart("ColumnsPart", &ColumnsPart, Clear::kYes);
+  RunPart("DotWarpPart", &DotWarpPart, Clear::kYes);
+  RunPart("BitPatternPart", &BitPatternPart, Clear::kYes);
+  RunPart("ScaledHyperbolaPart", &ScaledHyperbolaPart, Clear::kNo);  // SlantPart covers the screen
+  RunPart("SlantPart", &SlantPart, Clear::kYes);
+  RunPart("NoiseZoomPart", &NoiseZoomPart, Clear::kYes);
+  RunPart("NoiseWavePart", &NoiseWavePart, Clear::kYes);
+  RunPart("PlaidPart", &PlaidPart, Clear::kYes);
+  RunPart("BlockWavePart", &BlockWavePart, Clear::kYes);
+  RunPart("HyperbolaPart", &HyperbolaPart, Clear::kNo);  // RollingBarsPart covers the screen
+  RunPart("RollingBarsPart", &RollingBarsPart, Clear::kYes);
+  RunPart("GreetingsPart", &GreetingsPart, Clear::kYes);
+  RunPart("FirePart", &FirePart, Clear::kYes);
+  RunPart("CrossPart", &CrossPart, Clear::kNo);  // text mode follows
+}
 
 void ProgramEntry() {
   // Run-time start-up: all global state zeroed.

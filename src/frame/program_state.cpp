@@ -7,6 +7,8 @@
 #include "gus/gus_voices.h"
 #include "music/module.h"
 #include "music/player_state.h"
+#include "parts/fire_part.h"
+#include "parts/wave_tables.h"
 #include "timer/timer_service.h"
 #include "vga/vga_state.h"
 
@@ -20,4 +22,6 @@ void ResetProgramState() {
   ResetGusVoiceState();
   ResetModuleState();
   ResetPlayerState();
+  ResetWaveState();
+  ResetFireState();
 }

@@ -25,6 +25,21 @@ nlohmann::json Gf1Report(machine::Machine& pc, const RunFacts& facts) {
   return g;
 }
 
+// Each part the program marked: its name, when it started and ended in
+// show time, and the frames it completed. A part cut short by the end of
+// the run ends with the run.
+nlohmann::json PartsList(const machine::MarkerLog& markers, machine::Time run_end) {
+  nlohmann::json parts = nlohmann::json::array();
+  for (const machine::MarkedStretch& s : markers.stretches()) {
+    parts.push_back({{"name", s.name},
+                     {"start", machine::UnitsToSeconds(s.start)},
+                     {"end", machine::UnitsToSeconds(s.ended ? s.end : run_end)},
+                     {"frames", s.frames},
+                     {"complete", s.ended}});
+  }
+  return parts;
+}
+
 }  // namespace
 
 nlohmann::json BuildReport(machine::Machine& pc, const RunFacts& facts) {
@@ -35,6 +50,7 @@ nlohmann::json BuildReport(machine::Machine& pc, const RunFacts& facts) {
   r["host_seconds"] = facts.host_seconds;
   r["speed"] = facts.host_seconds > 0 ? facts.show_seconds / facts.host_seconds : 0.0;
   r["gf1"] = Gf1Report(pc, facts);
+  r["parts"] = PartsList(pc.markers(), pc.now());
   return r;
 }
 

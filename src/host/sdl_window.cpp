@@ -32,15 +32,18 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(machine::Machine& pc, const WindowOpt
     scale = LargestScaleThatFits(usable.w, usable.h);
   }
   std::unique_ptr<SdlWindow> w(new SdlWindow(pc));
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   w->window_ = SDL_CreateWindow("beatflash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
-                                kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                kBaseHeight * scale, flags);
+  w->fullscreen_ = options.fullscreen;
   if (w->window_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
   if (w->window_ && !w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
   if (!w->renderer_) {
     *error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
-  if (options.fullscreen) w->ToggleFullscreen();
+  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   w->Present();
   return w;
 }

@@ -17,6 +17,7 @@
 #include "machine/gf1_card.h"
 #include "machine/io_bus.h"
 #include "machine/keyboard.h"
+#include "machine/marker_log.h"
 #include "machine/memory_map.h"
 #include "machine/pic.h"
 #include "machine/pit.h"
@@ -149,6 +150,7 @@ class Machine {
   Dos& dos() { return *dos_; }
   Runtime& runtime() { return *runtime_; }
   Gf1Card* gf1() { return gf1_.get(); }  // null without a card
+  MarkerLog& markers() { return markers_; }
   void SetListener(PortListener* listener) { listener_ = listener; }
   PortListener* listener() const { return listener_; }
   uint64_t interrupts_delivered(int irq) const { return delivered_[irq & 7]; }
@@ -169,6 +171,7 @@ class Machine {
   MachineProfile profile_;
   Machine* previous_ = nullptr;
   uint64_t delivered_[8] = {};
+  MarkerLog markers_;
 
   std::unique_ptr<Pic> pic_;
   std::unique_ptr<Pit> pit_;

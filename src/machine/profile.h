@@ -20,11 +20,13 @@ struct MachineProfile {
   Time vram_write8;   // byte store to video memory, with the loop work around it
   Time vram_write16;  // word store to video memory
   Time vram_read8;    // byte load from video memory
-  Time ram_access;    // load or store in main memory the machine models (BIOS data area)
+  Time ram_access;    // a read of the BIOS data area, with the polling loop around it
   Time dos_call;      // entry and exit of a DOS function
   Time dos_char;      // one character through the console driver
   Time bios_call;     // entry and exit of a BIOS video function
   Time bios_tick;     // the BIOS's own timer interrupt handler
+  Time rtl_random;    // one call of the run time's random generator
+  Time instruction;   // one ordinary integer instruction, on average
 };
 
 const std::vector<MachineProfile>& MachineProfiles();

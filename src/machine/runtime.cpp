@@ -46,6 +46,7 @@ void* Runtime::Allocate(uint32_t size) {
 }
 
 uint16_t Runtime::RandomBelow(uint16_t n) {
+  machine_.Spend(machine_.profile().rtl_random);
   rand_seed = rand_seed * 134775813u + 1u;
   return static_cast<uint16_t>((static_cast<uint64_t>(rand_seed) * n) >> 32);
 }

@@ -74,7 +74,11 @@ uint8_t VgaCard::In8(uint16_t port) {
       return regs_.ReadCrtc();
     case kInputStatus1Port:
       regs_.ResetAttributeFlipFlop();
-      return beam_.Status(machine_.now());
+      if (machine_.now() >= status_until_) {
+        status_ = beam_.Status(machine_.now());
+        status_until_ = beam_.NextStatusChange(machine_.now());
+      }
+      return status_;
     default:
       return 0xFF;
   }
@@ -152,6 +156,7 @@ void VgaCard::ApplyEffects(VgaEffect effects) {
     const BeamTiming timing = DecodeBeamTiming(regs_);
     if (!(timing == beam_.timing())) {
       beam_.Restart(timing, machine_.now());
+      status_until_ = 0;
       RestartBeam(machine_.now());
     }
   }

@@ -37,9 +37,22 @@ BeamTiming DecodeBeamTiming(const VgaRegisters& r) {
   return t;
 }
 
+void BeamClock::CacheFrameOf(Time t) const {
+  const uint64_t dots = static_cast<uint64_t>(static_cast<Wide>(t - epoch_) * timing_.dot_hz / kUnitsPerSecond);
+  const uint64_t frame_dots = timing_.dots_per_frame();
+  cached_frame_ = dots / frame_dots;
+  cached_start_ = TimeOfDots(cached_frame_ * frame_dots);
+  cached_end_ = TimeOfDots((cached_frame_ + 1) * frame_dots);
+  cached_remainder_ = static_cast<uint64_t>(static_cast<Wide>(cached_start_ - epoch_) * timing_.dot_hz -
+                                            static_cast<Wide>(cached_frame_ * frame_dots) * kUnitsPerSecond);
+}
+
 uint64_t BeamClock::DotsAt(Time t) const {
   if (t <= epoch_) return 0;
-  return static_cast<uint64_t>(static_cast<Wide>(t - epoch_) * timing_.dot_hz / kUnitsPerSecond);
+  if (t < cached_start_ || t >= cached_end_) CacheFrameOf(t);
+  // Within one frame the product stays far below 2^64.
+  return cached_frame_ * timing_.dots_per_frame() +
+         ((t - cached_start_) * timing_.dot_hz + cached_remainder_) / kUnitsPerSecond;
 }
 
 Time BeamClock::TimeOfDots(uint64_t dots) const {
@@ -65,6 +78,15 @@ uint8_t BeamClock::Status(Time t) const {
     status |= kStatusVerticalRetrace;
   if (p.line >= timing_.display_lines || p.dot >= timing_.display_dots) status |= kStatusDisplayDisabled;
   return status;
+}
+
+Time BeamClock::NextStatusChange(Time t) const {
+  const uint64_t dots = DotsAt(t);
+  const uint64_t line_start = dots - dots % timing_.dots_per_line;
+  const uint64_t dot = dots - line_start;
+  const uint64_t in_frame_line = (dots % timing_.dots_per_frame()) / timing_.dots_per_line;
+  const bool edge_ahead = in_frame_line < timing_.display_lines && dot < timing_.display_dots;
+  return TimeOfDots(line_start + (edge_ahead ? timing_.display_dots : timing_.dots_per_line));
 }
 
 Time BeamClock::NextRetraceStart(Time t) const {

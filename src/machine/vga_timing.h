@@ -50,6 +50,8 @@ class BeamClock {
   void Restart(const BeamTiming& timing, Time epoch) {
     timing_ = timing;
     epoch_ = epoch;
+    cached_start_ = 1;
+    cached_end_ = 0;
   }
   const BeamTiming& timing() const { return timing_; }
   Time epoch() const { return epoch_; }
@@ -62,10 +64,21 @@ class BeamClock {
   uint8_t Status(Time t) const;  // input status 1 bits 0 and 3
   // Start of the next vertical retrace strictly after t.
   Time NextRetraceStart(Time t) const;
+  // The first time after t at which Status may change (a display edge or a
+  // line start).
+  Time NextStatusChange(Time t) const;
 
  private:
+  void CacheFrameOf(Time t) const;
+
   BeamTiming timing_;
   Time epoch_ = 0;
+  // The frame last asked about, so that positions within it need only
+  // 64-bit arithmetic: start and end times and the start's fraction of a
+  // dot (in units x dot_hz).
+  mutable uint64_t cached_frame_ = 0;
+  mutable Time cached_start_ = 1, cached_end_ = 0;
+  mutable uint64_t cached_remainder_ = 0;
 };
 
 }  // namespace machine

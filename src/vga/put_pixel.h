@@ -2,10 +2,14 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/cpu.h"
 #include "platform/memory.h"
 #include "vga/vga_state.h"
 
 constexpr uint16_t kGraphicsWindowSegment = 0xA000;
+// A far call with three word arguments, the signed multiply, the 32-bit
+// sum, the bank compare and the store.
+constexpr uint32_t kPutPixelInstructions = 24;
 
 // BankSwitchProc := NoBankSwitch; FrameSegment := the graphics window.
 void InitVgaUnit();
@@ -14,6 +18,7 @@ void InitVgaUnit();
 // (y signed, x unsigned, 32-bit); a pixel outside bank CurrentBank calls
 // BankSwitchProc first and lands at the low 16 bits of its address.
 inline void PutPixel(uint16_t x, uint16_t y, uint8_t colour) {
+  CpuWork(kPutPixelInstructions);
   const uint32_t row = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(y)) *
                                              static_cast<int32_t>(static_cast<int16_t>(Vga.BytesPerLine)));
   const uint32_t linear = row + x + static_cast<uint32_t>(Vga.PageOffset);

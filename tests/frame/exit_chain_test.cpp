@@ -9,6 +9,7 @@
 #include "frame/program_state.h"
 #include "machine/machine.h"
 #include "platform/pc.h"
+#include "support/fake_devices.h"
 
 namespace {
 
@@ -111,13 +112,46 @@ TEST(KeyboardAbort, WholeProgramEndsOnEscWithTheVectorRestored) {
   EXPECT_EQ(pc.bios().video_mode(), 3);
 }
 
-TEST(MainBlock, NormalEndRestoresTheKeyboardVectorAlthoughRestoredTwice) {
+TEST(MainBlock, NormalEndRunsTheWholeSequenceAndRestoresTheKeyboardVector) {
   machine::Machine pc;
+  // The whole show runs; its drawing is timed by the cost of video memory.
+  test::RamWindow video(pc, 0xA0000, 0x10000, pc.profile().vram_write8);
   const machine::InterruptHandler bios_int9 = pc.GetVector(9);
   const auto end = machine::RunProgram(pc, &ProgramEntry);
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_EQ(pc.GetVector(9), bios_int9);
   EXPECT_EQ(pc.bios().video_mode(), 3);
+
+  // The part sequence: every step in order, each lasting its ticks or its
+  // delays plus the drawing.
+  constexpr double kTick = 65536.0 / 1193182;
+  struct Step {
+    const char* name;
+    double ticks;     // 0 for the parts timed by delays
+    double delays_s;
+  };
+  const Step steps[] = {
+      {"CaptionPart", 0, 11 * 0.150 + 25 * 0.240}, {"TitlePart", 0, 9 * 0.150 + 25 * 0.240},
+      {"CreditsPart", 73, 0},      {"NoisePart", 50, 0},        {"ColumnsPart", 50, 0},
+      {"DotWarpPart", 100, 0},     {"BitPatternPart", 100, 0},  {"ScaledHyperbolaPart", 50, 0},
+      {"SlantPart", 50, 0},        {"NoiseZoomPart", 50, 0},    {"NoiseWavePart", 0, 26 * 0.240},
+      {"PlaidPart", 50, 0},        {"BlockWavePart", 50, 0},    {"HyperbolaPart", 50, 0},
+      {"RollingBarsPart", 50, 0},  {"GreetingsPart", 389, 0},   {"FirePart", 380, 0},
+      {"CrossPart", 0, 51 * 0.240},
+  };
+  const auto& parts = pc.markers().stretches();
+  ASSERT_EQ(parts.size(), std::size(steps));
+  for (size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(parts[i].name, steps[i].name);
+    const double length = machine::UnitsToSeconds(parts[i].end - parts[i].start);
+    if (steps[i].ticks > 0) {
+      EXPECT_NEAR(length, steps[i].ticks * kTick, 1.5 * kTick) << steps[i].name;
+    } else {
+      EXPECT_GE(length, steps[i].delays_s) << steps[i].name;
+      EXPECT_LT(length, steps[i].delays_s * 1.1) << steps[i].name;
+    }
+    EXPECT_GE(parts[i].frames, 1u) << steps[i].name;
+  }
 }
 
 }  // namespace

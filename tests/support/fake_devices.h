@@ -9,11 +9,15 @@
 
 namespace test {
 
-// Plain memory mapped over a range of the address space.
+// Plain memory mapped over a range of the address space; an access costs
+// nothing unless a cost is given (video memory's, for runs timed by it).
 class RamWindow {
  public:
-  RamWindow(machine::Machine& m, uint32_t first, uint32_t bytes) : bytes_(bytes, 0) {
+  RamWindow(machine::Machine& m, uint32_t first, uint32_t bytes, machine::Time access_cost = 0)
+      : bytes_(bytes, 0) {
     machine::MemoryPage page;
+    page.read_cost = access_cost;
+    page.write_cost = access_cost;
     m.memory().Map(first, bytes, page, bytes_.data());
   }
   uint8_t& at(uint32_t offset) { return bytes_[offset]; }

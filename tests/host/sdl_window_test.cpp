@@ -1,0 +1,117 @@
+// The window's pieces: key translation, the picture's geometry, and (on
+// request, under a display) a whole windowed run ended by the close button.
+#ifdef BEATFLASH_WINDOW
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "host/options.h"
+#include "host/sdl_keys.h"
+#include "host/sdl_window.h"
+#include "host/show.h"
+#include "platform/pc.h"
+
+namespace {
+
+TEST(SdlKeys, KeyPositionsBecomeSetOneCodes) {
+  struct Case {
+    SDL_Scancode key;
+    std::vector<uint8_t> press, release;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_ESCAPE, {0x01}, {0x81}},
+      {SDL_SCANCODE_A, {0x1E}, {0x9E}},
+      {SDL_SCANCODE_0, {0x0B}, {0x8B}},
+      {SDL_SCANCODE_SEMICOLON, {0x27}, {0xA7}},       // Finnish layout: Ö
+      {SDL_SCANCODE_LEFTBRACKET, {0x1A}, {0x9A}},     // Finnish layout: Å
+      {SDL_SCANCODE_NONUSBACKSLASH, {0x56}, {0xD6}},  // the ISO <> key
+      {SDL_SCANCODE_F12, {0x58}, {0xD8}},
+      {SDL_SCANCODE_KP_5, {0x4C}, {0xCC}},
+      {SDL_SCANCODE_UP, {0xE0, 0x48}, {0xE0, 0xC8}},
+      {SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C}, {0xE0, 0x9C}},
+      {SDL_SCANCODE_RALT, {0xE0, 0x38}, {0xE0, 0xB8}},
+      {SDL_SCANCODE_DELETE, {0xE0, 0x53}, {0xE0, 0xD3}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::Set1Bytes(c.key, true), c.press) << SDL_GetScancodeName(c.key);
+    EXPECT_EQ(host::Set1Bytes(c.key, false), c.release) << SDL_GetScancodeName(c.key);
+  }
+  EXPECT_TRUE(host::Set1Bytes(SDL_SCANCODE_F13, true).empty()) << "no such key on the PC";
+}
+
+TEST(SdlKeys, EveryMainBlockCodeHasOneKey) {
+  // Set-1 makes 0x01-0x58 are one key each (0x2B twice: the US and ISO
+  // positions of the same key); 0x54, 0x55 do not exist on the PC keyboard.
+  std::vector<int> seen(0x59, 0);
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+    const auto key = host::Set1KeyFor(static_cast<SDL_Scancode>(s));
+    if (key && !key->extended) ++seen.at(key->make);
+  }
+  for (int code = 1; code <= 0x58; ++code) {
+    const int expected = code == 0x2B ? 2 : (code >= 0x54 && code <= 0x55) || code == 0x59 ? 0 : 1;
+    EXPECT_EQ(seen[code], expected) << std::hex << code;
+  }
+}
+
+TEST(WindowGeometry, WholeScalesAndTheFourThreeRectangle) {
+  EXPECT_EQ(host::LargestScaleThatFits(1920, 1050), 4);
+  EXPECT_EQ(host::LargestScaleThatFits(1280, 1024), 4);
+  EXPECT_EQ(host::LargestScaleThatFits(300, 200), 1);
+  const host::Rect43 wide = host::FourThreeRect(1920, 1080);
+  EXPECT_EQ(wide.w, 1440);
+  EXPECT_EQ(wide.h, 1080);
+  EXPECT_EQ(wide.x, 240);
+  const host::Rect43 tall = host::FourThreeRect(800, 900);
+  EXPECT_EQ(tall.w, 800);
+  EXPECT_EQ(tall.h, 600);
+  EXPECT_EQ(tall.y, 150);
+}
+
+bool g_escape_seen = false;
+void EscapeHook() {
+  const uint8_t code = InPortB(0x60);
+  OutPortB(0x20, 0x20);
+  if (code == 0x01) {
+    g_escape_seen = true;
+    BiosSetVideoMode(0x03);
+    Halt(0);
+  }
+}
+
+// Colour bars, a line of text, a moving line; after two seconds the window
+// is closed as a user would.
+void WindowProgram() {
+  SetInterruptVector(0x09, &EscapeHook);
+  BiosSetVideoMode(0x13);
+  for (uint16_t y = 0; y < 192; ++y) {
+    for (uint16_t x = 0; x < 320; ++x) PokeB(0xA000, static_cast<uint16_t>(y * 320 + x), static_cast<uint8_t>(32 + x / 10));
+  }
+  const char text[] = "\x1b[25;1HText in the window";
+  uint16_t written = 0;
+  DosWrite(kDosStdout, reinterpret_cast<const uint8_t*>(text), sizeof text - 1, &written);
+  for (int frame = 0; frame < 600; ++frame) {
+    for (uint16_t x = 0; x < 320; ++x) PokeB(0xA000, static_cast<uint16_t>((frame % 192) * 320 + x), 15);
+    DelayMs(14);
+    if (frame == 140) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  }
+}
+
+// Paces against the wall clock, so it runs only on request:
+//   DISPLAY=:99 test_host --gtest_also_run_disabled_tests --gtest_filter='*Window*'
+TEST(WindowRun, DISABLED_CloseButtonEndsTheShowAsEscDoes) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+  host::Options o;
+  o.quiet = true;
+  o.scale = 2;
+  g_escape_seen = false;
+  EXPECT_EQ(host::RunShow(o, &WindowProgram), 0);
+  EXPECT_TRUE(g_escape_seen) << "the close button pressed Esc";
+}
+
+}  // namespace
+#endif
