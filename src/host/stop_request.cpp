@@ -12,7 +12,7 @@ constexpr machine::Time kHeadlessPaceEvery = machine::MillisecondsToUnits(10);
 volatile std::sig_atomic_t stop_signal = 0;
 bool stop_taken = false;
 
-struct sigaction previous_int{}, previous_term{};
+struct sigaction previous_int{}, previous_term{}, previous_hup{};
 
 extern "C" void OnStopSignal(int signal_number) {
   if (stop_signal) {
@@ -41,11 +41,13 @@ StopRequestWatch::StopRequestWatch() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, &previous_int);
   sigaction(SIGTERM, &action, &previous_term);
+  sigaction(SIGHUP, &action, &previous_hup);
 }
 
 StopRequestWatch::~StopRequestWatch() {
   sigaction(SIGINT, &previous_int, nullptr);
   sigaction(SIGTERM, &previous_term, nullptr);
+  sigaction(SIGHUP, &previous_hup, nullptr);
 }
 
 bool StopRequested() { return stop_signal != 0 && !stop_taken; }
