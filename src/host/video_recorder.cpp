@@ -11,6 +11,10 @@ constexpr uint32_t kPixelLayout = FourCc('I', '4', '2', '0');  // planar Y'CbCr 
 // and a speed that keeps up with a headless run on a few cores.
 constexpr const char* kPreset = "fast";
 constexpr const char* kQuality = "18";
+// A ceiling for the stretches of noise-like pictures, which at full quality
+// would take most of the file; everything else stays well below it.
+constexpr const char* kMaxBitRate = "24M";
+constexpr const char* kRateBuffer = "48M";
 constexpr const char* kSoundBitRate = "192k";
 // How far the writer may fall behind the emulation, in frames.
 constexpr size_t kQueuedFrames = 6;
@@ -24,7 +28,7 @@ std::vector<std::string> FfmpegArguments(const RecordSettings& s) {
   a.insert(a.end(), {// The frames arrive at their final size in the encoder's own form (BT.709,
                      // video range, which players assume at this size), and the file says so.
                      "-pix_fmt", "yuv420p", "-c:v", "libx264",
-                     "-preset", kPreset, "-crf", kQuality, "-colorspace", "bt709", "-color_primaries", "bt709",
+                     "-preset", kPreset, "-crf", kQuality, "-maxrate", kMaxBitRate, "-bufsize", kRateBuffer, "-colorspace", "bt709", "-color_primaries", "bt709",
                      "-color_trc", "bt709", "-color_range", "tv",
                      // Every frame keeps its own time: no frames dropped or repeated.
                      "-fps_mode", "passthrough"});
