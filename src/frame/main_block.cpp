@@ -3,6 +3,7 @@
 #include "frame/exit_chain.h"
 #include "frame/keyboard_hook.h"
 #include "frame/program_state.h"
+#include "hidden/hidden_part.h"
 #include "parts/dot_grid_parts.h"
 #include "parts/fire_part.h"
 #include "parts/formula_parts.h"
@@ -10,6 +11,8 @@
 #include "platform/marker.h"
 #include "platform/memory.h"
 #include "platform/runtime.h"
+#include "timer/frame_slot.h"
+#include "timer/timer_service.h"
 #include "vga/mode_set.h"
 #include "vga/put_pixel.h"
 
@@ -32,8 +35,21 @@ void RunPart(const char* name, void (*part)(), Clear clear_after) {
   if (clear_after == Clear::kYes) ClearScreen13();
 }
 
-// Step 1 of the sequence.
-void RunFirstPart() { RunPart("CaptionPart", &CaptionPart, Clear::kYes); }
+// Step 1 of the sequence: the hidden part in its own planar mode, with mode
+// 13h set again after it, or the caption.
+void RunFirstPart() {
+  if (MainBlock.HiddenPartOn == 1) {
+    RunPart(
+        "HiddenPart",
+        [] {
+          HiddenPart();
+          SetVideoMode(0x13);
+        },
+        Clear::kYes);
+  } else {
+    RunPart("CaptionPart", &CaptionPart, Clear::kYes);
+  }
+}
 
 }  // namespace
 
@@ -51,7 +67,15 @@ void ReadCommandLine() {
   }
 }
 
-void StartMusic() {}
+void StartMusic() {
+  // GusDetect, LoadModule("musiikki.s3m") and the text-screen clear come first.
+  InstallTimerService();
+  // GusInit comes here.
+  const uint8_t frame_slot = FindFreeTimerSlot();
+  const uint16_t frame_period = FrameSlotPeriod();
+  SetTimerSlot(frame_slot, kImmediate, frame_period, &FrameSlotHandler);
+  // StartPlayer comes last.
+}
 
 void ClearScreen13() {
   constexpr uint16_t kFrameSegment = 0xA000;
@@ -84,6 +108,7 @@ void ProgramEntry() {
   ResetProgramState();
   InitVgaUnit();
   InitExitChain();
+  InitTimerUnit();
 
   ReadCommandLine();
   InstallKeyboardHook();

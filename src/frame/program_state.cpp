@@ -5,6 +5,8 @@
 #include "frame/main_block.h"
 #include "gus/gus_card.h"
 #include "gus/gus_voices.h"
+#include "hidden/hidden_part.h"
+#include "hidden/point_cloud.h"
 #include "music/module.h"
 #include "music/player_state.h"
 #include "parts/fire_part.h"
@@ -24,4 +26,6 @@ void ResetProgramState() {
   ResetPlayerState();
   ResetWaveState();
   ResetFireState();
+  ResetPointCloudState();
+  ResetHiddenPartState();
 }

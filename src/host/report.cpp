@@ -51,6 +51,7 @@ nlohmann::json BuildReport(machine::Machine& pc, const RunFacts& facts) {
   r["speed"] = facts.host_seconds > 0 ? facts.show_seconds / facts.host_seconds : 0.0;
   r["gf1"] = Gf1Report(pc, facts);
   r["parts"] = PartsList(pc.markers(), pc.now());
+  r["timer"] = TimerReport(facts.timer_probe);
   return r;
 }
 

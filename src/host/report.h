@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/timer_probe.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -15,6 +16,7 @@ struct RunFacts {
   int exit_code = 0;
   std::string machine;
   std::optional<uint64_t> audio_underruns;  // runs that played through the audio device
+  const TimerProbe* timer_probe = nullptr;
 };
 
 // The summary of a finished run: the run's own facts and what each

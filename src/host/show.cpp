@@ -12,6 +12,7 @@
 #include "host/file_output.h"
 #include "host/frame_capture.h"
 #include "host/frame_fanout.h"
+#include "host/listener_fanout.h"
 #include "host/port_trace.h"
 #include "host/progress.h"
 #include "host/report.h"
@@ -96,8 +97,13 @@ int RunShow(const Options& options, void (*program)()) {
       return 2;
     }
     trace = std::make_unique<PortTrace>(trace_file.get());
-    pc.SetListener(trace.get());
   }
+  std::unique_ptr<TimerProbe> timer_probe;
+  if (options.report) timer_probe = std::make_unique<TimerProbe>(pc);
+  ListenerFanOut listeners;
+  if (trace) listeners.Add(trace.get());
+  if (timer_probe) listeners.Add(timer_probe.get());
+  if (trace || timer_probe) pc.SetListener(&listeners);
 
   for (const KeyPress& k : options.keys) PressKey(pc, k.at_seconds, k.make_code);
   if (options.until_seconds) StopShowAt(pc, *options.until_seconds);
@@ -174,6 +180,7 @@ int RunShow(const Options& options, void (*program)()) {
     facts.exit_code = exit_code;
     facts.machine = options.machine;
     if (audio.has_device()) facts.audio_underruns = audio.underruns();
+    facts.timer_probe = timer_probe.get();
     if (!WriteReport(*options.report, BuildReport(pc, facts))) {
       std::fprintf(stderr, "beatflash: cannot write --report file '%s'\n", options.report->c_str());
       return 2;

@@ -1,5 +1,11 @@
 // The timer slot service: INT 8 multiplexing up to 15 periodic handlers on
 // one-shot PIT intervals, with slot 0 chaining the BIOS clock.
+//
+// All times are PIT input clock counts (1193182 a second); 65536 counts are
+// one BIOS tick. At every interrupt the service works out which slot is due
+// next and programs channel 0 as a one-shot (mode 0) for exactly the time
+// until then, so there is no fast base rate and the BIOS clock keeps true
+// time.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,36 +14,81 @@
 
 using SlotHandler = void (*)();
 
-enum SlotKind : uint8_t { kChain = 1, kDeferred = 2, kImmediate = 3 };
+// How a slot is served. SetTimerSlot refuses every other value.
+enum SlotKind : uint8_t {
+  kChain = 1,      // the previous INT 8 handler, called after the EOI (slot 0 only)
+  kDeferred = 2,   // the handler, after the EOI, with interrupts enabled
+  kImmediate = 3,  // the handler, before scheduling and before the EOI
+};
+
+constexpr uint8_t kTimerSlots = 16;
+constexpr uint8_t kBiosClockSlot = 0;
+constexpr uint32_t kBiosClockPeriod = 65536;  // PIT counts of one BIOS tick
+constexpr int32_t MinTimerCount = 350;        // the smallest count ever programmed (293 us)
+constexpr uint8_t kTimerVector = 0x08;
 
 struct TimerSlot {
   int32_t Count = 0;             // counts from the next interrupt until due; negative = overdue
   uint32_t Period = 0;           // 0 = slot free
   SlotHandler Handler = nullptr;
-  uint8_t Busy = 0;
+  uint8_t Busy = 0;              // 1 while the slot is being served
   uint8_t Kind = 0;
 };
 
+// What the service has done, for the run report.
+struct TimerServiceStats {
+  std::array<uint64_t, kTimerSlots> Interrupts{};  // interrupts that served each slot
+  uint64_t BusyRetries = 0;                        // interrupts that found their slot busy
+};
+
 struct TimerServiceState {
-  std::array<TimerSlot, 16> SlotTable{};
+  std::array<TimerSlot, kTimerSlots> SlotTable{};
   uint8_t NextSlot = 0;
   uint8_t CurrentSlot = 0;
   uint8_t HighestSlot = 0;
   InterruptProc PreviousTimerHandler = nullptr;
+  // Counts, in 1/256 count, between reading the counter in the interrupt and
+  // the new count taking effect; measured at installation. The interrupt
+  // shortens each count by it so that reprogramming loses no time.
+  uint32_t ReprogramLatency = 0;
+  uint32_t LatencyRemainder = 0;  // the fraction carried from one interrupt to the next
+  TimerServiceStats Stats{};
 };
 inline TimerServiceState TimerService{};
 
 inline void ResetTimerServiceState() { TimerService = TimerServiceState{}; }
 
-constexpr int32_t MinTimerCount = 350;
-
+// Program start: channel 0 back to the BIOS rate.
 void InitTimerUnit();
+// Hooks INT 8 with slot 0 chaining the previous handler; registers
+// UninstallTimerService with the exit chain.
 void InstallTimerService();
+// Clears slots 1..15, puts the PIT back to the BIOS rate and restores INT 8.
 void UninstallTimerService();
+// The lowest slot 1..15 whose Period is 0, or 0 when all are armed.
 uint8_t FindFreeTimerSlot();
+// Arms a client slot (1..15), due at once. A slot outside 1..15 or a kind
+// other than kChain, kDeferred, kImmediate is refused: nothing changes.
 void SetTimerSlot(uint8_t slot, uint8_t kind, uint32_t period, SlotHandler handler);
+// Disarms a client slot (1..15) and lowers HighestSlot past free slots.
 void ClearTimerSlot(uint8_t slot);
+
+// Channel 0 in mode 0 with `count` (0 = 65536); ends with interrupts enabled.
 void SetPitCount(uint16_t count);
+// The latched channel 0 counter; ends with interrupts enabled.
 uint16_t ReadPitCount();
+// Channel 0 in mode 3 with count 65536; leaves the interrupt flag alone.
 void ResetPitRate();
+
+// The INT 8 routine.
 void TimerSlotInterrupt();
+// Chooses NextSlot and programs the one-shot until it is due; returns the
+// counts from this interrupt to the next. `immediate` passes over slots a
+// whole period overdue.
+uint32_t Schedule(bool immediate);
+// Every armed slot's Count less `charge`.
+void Charge(uint32_t charge);
+// The counts, in 1/256 count, that Schedule spends between reading the
+// counter and writing the new count, timed with the PIT. Leaves channel 0
+// in mode 0; the caller resets it.
+uint32_t MeasureReprogramLatency();

@@ -105,7 +105,9 @@ TEST(KeyboardAbort, EscEndsFromTheInterruptRunningWhatWasRegisteredByThen) {
 TEST(KeyboardAbort, WholeProgramEndsOnEscWithTheVectorRestored) {
   machine::Machine pc;
   const machine::InterruptHandler bios_int9 = pc.GetVector(9);
-  pc.keyboard().QueueScanCode(0, 0x01);
+  // Just after the hook is in place (the BIOS takes keys before it: the
+  // timer unit's start-up already reaches the ports).
+  pc.keyboard().QueueScanCode(machine::MillisecondsToUnits(1), 0x01);
   const auto end = machine::RunProgram(pc, &ProgramEntry);
   EXPECT_EQ(end.exit_code, 0);
   EXPECT_EQ(pc.GetVector(9), bios_int9);

@@ -1,0 +1,161 @@
+// The INT 8 routine of the timer service: serve the slot that is due,
+// choose the next one and program the one-shot until then.
+#include "platform/ports.h"
+#include "timer/pit_ports.h"
+#include "timer/timer_service.h"
+
+namespace {
+
+constexpr uint32_t kCounterSpan = 65536;
+
+void EndOfInterrupt() { OutPortB(pit_port::kPicCommand, pit_port::kEndOfInterrupt); }
+
+// Port accesses from the counter latch in Schedule to the high byte of the
+// new count: the two counter reads and the two count writes.
+constexpr uint32_t kReprogramAccesses = 4;
+constexpr uint32_t kCalibrationAccesses = 1000;
+constexpr uint32_t kLoadClock = 256;  // a count starts on the clock after its high byte
+
+uint16_t ReadLatchedCounter() {
+  const uint8_t low = InPortB(pit_port::kChannel0);
+  const uint8_t high = InPortB(pit_port::kChannel0);
+  return static_cast<uint16_t>(low | high << 8);
+}
+
+// Counts since this interrupt was raised: channel 0 ran in mode 0, reached
+// terminal count when it was raised, and has counted on down from 65536.
+// The counter is latched: read live, a borrow between the low and the high
+// byte would put it out by 256.
+int32_t CountsSinceInterrupt() {
+  OutPortB(pit_port::kControl, pit_port::kOneShotLowHigh);
+  OutPortB(pit_port::kControl, pit_port::kLatchChannel0);
+  return static_cast<int32_t>(kCounterSpan - ReadLatchedCounter());
+}
+
+// The whole counts of reprogramming latency this interrupt pays, carrying
+// the fraction on so that none is lost over many interrupts.
+uint32_t TakeReprogramLatency() {
+  const uint32_t total = TimerService.LatencyRemainder + TimerService.ReprogramLatency + kLoadClock;
+  TimerService.LatencyRemainder = total & 255;
+  return total >> 8;
+}
+
+void ServeChain(TimerSlot& slot) {
+  slot.Busy = 1;
+  Charge(Schedule(false));
+  EndOfInterrupt();
+  // PUSHF; CALL FAR: the BIOS handler returns with its IRET (and sends an
+  // EOI of its own).
+  CallInterruptProc(TimerService.PreviousTimerHandler);
+  slot.Busy = 0;
+}
+
+void ServeDeferred(TimerSlot& slot) {
+  slot.Busy = 1;
+  Charge(Schedule(false));
+  EndOfInterrupt();
+  if (slot.Handler) slot.Handler();  // interrupts are enabled since the scheduling
+  slot.Busy = 0;
+}
+
+void ServeImmediate(TimerSlot& slot) {
+  slot.Busy = 1;
+  if (slot.Handler) slot.Handler();
+  Charge(Schedule(true));
+  EndOfInterrupt();
+  slot.Busy = 0;
+}
+
+}  // namespace
+
+uint32_t Schedule(bool immediate) {
+  auto& table = TimerService.SlotTable;
+  int32_t m = table[kBiosClockSlot].Count;
+  uint8_t next = kBiosClockSlot;
+  for (uint8_t i = 1; i <= TimerService.HighestSlot; ++i) {
+    const TimerSlot& s = table[i];
+    if (s.Period == 0 || s.Count >= m) continue;
+    // A slot a whole period overdue waits for the next Chain or Deferred
+    // scheduling.
+    if (immediate && static_cast<int64_t>(s.Count) <= -static_cast<int64_t>(s.Period)) continue;
+    m = s.Count;
+    next = i;
+  }
+  TimerService.NextSlot = next;
+  table[next].Count = static_cast<int32_t>(table[next].Period + static_cast<uint32_t>(m));
+
+  DisableInterrupts();
+  const int32_t elapsed = CountsSinceInterrupt();
+  // The new count starts `latency` counts after the counter was read; left
+  // out, every interrupt would come that much late and the clock would drift.
+  const auto latency = static_cast<int32_t>(TakeReprogramLatency());
+  // Slot 0 caps m at 65536 and elapsed is at least 1, so this fits 16 bits.
+  const int32_t remaining = m - elapsed - latency;
+  uint16_t count;
+  uint32_t charge;
+  if (remaining < MinTimerCount) {  // due within the floor, or overdue
+    count = static_cast<uint16_t>(MinTimerCount);
+    charge = static_cast<uint32_t>(elapsed + latency + MinTimerCount);
+  } else {
+    count = static_cast<uint16_t>(remaining);
+    charge = static_cast<uint32_t>(m);
+  }
+  OutPortB(pit_port::kChannel0, static_cast<uint8_t>(count));
+  OutPortB(pit_port::kChannel0, static_cast<uint8_t>(count >> 8));
+  EnableInterrupts();
+  return charge;
+}
+
+uint32_t MeasureReprogramLatency() {
+  const bool was_enabled = SaveAndDisableInterrupts();
+  OutPortB(pit_port::kControl, pit_port::kOneShotLowHigh);
+  OutPortB(pit_port::kChannel0, 0);
+  OutPortB(pit_port::kChannel0, 0);  // counting down from 65536, no interrupt for a tick
+  OutPortB(pit_port::kControl, pit_port::kLatchChannel0);
+  const uint16_t before = ReadLatchedCounter();
+  // Reads of the control port do nothing but take a bus cycle, as the
+  // reprogramming's own accesses do.
+  for (uint32_t i = 2; i < kCalibrationAccesses; ++i) InPortB(pit_port::kControl);
+  OutPortB(pit_port::kControl, pit_port::kLatchChannel0);
+  const uint16_t after = ReadLatchedCounter();
+  RestoreInterrupts(was_enabled);
+  const auto spent = static_cast<uint16_t>(before - after);  // counts over kCalibrationAccesses + 1
+  return spent * kReprogramAccesses * 256 / (kCalibrationAccesses + 1);
+}
+
+void Charge(uint32_t charge) {
+  for (uint8_t i = 0; i <= TimerService.HighestSlot; ++i) {
+    TimerSlot& s = TimerService.SlotTable[i];
+    if (s.Period != 0) s.Count = static_cast<int32_t>(static_cast<uint32_t>(s.Count) - charge);
+  }
+}
+
+// Entered from IRQ 0 with interrupts disabled. The interrupted code's
+// complete register state, 32-bit registers included, is saved and restored
+// by the platform's interrupt entry: this routine is called at a safe point
+// between two of the program's accesses and returns to it unchanged.
+void TimerSlotInterrupt() {
+  const uint8_t s = TimerService.NextSlot;
+  TimerService.CurrentSlot = s;
+  TimerSlot& slot = TimerService.SlotTable[s];
+  if (slot.Busy != 0) {
+    // Nested inside this same slot's service: try it again shortly, with
+    // nothing scheduled or charged.
+    ++TimerService.Stats.BusyRetries;
+    EndOfInterrupt();
+    SetPitCount(static_cast<uint16_t>(MinTimerCount));
+    return;
+  }
+  ++TimerService.Stats.Interrupts[s];
+  switch (slot.Kind) {
+    case kChain:
+      ServeChain(slot);
+      break;
+    case kImmediate:
+      ServeImmediate(slot);
+      break;
+    default:  // kDeferred; SetTimerSlot stores no other kind
+      ServeDeferred(slot);
+      break;
+  }
+}
