@@ -30,8 +30,9 @@ std::vector<std::string> FfmpegArguments(const RecordSettings& s) {
                      "-pix_fmt", "yuv420p", "-c:v", "libx264",
                      "-preset", kPreset, "-crf", kQuality, "-maxrate", kMaxBitRate, "-bufsize", kRateBuffer, "-colorspace", "bt709", "-color_primaries", "bt709",
                      "-color_trc", "bt709", "-color_range", "tv",
-                     // Every frame keeps its own time: no frames dropped or repeated.
-                     "-fps_mode", "passthrough"});
+                     // Every frame keeps its own time, to the microsecond: no frames dropped or
+                     // repeated, and no rounding to a frame rate ffmpeg guessed from the first frames.
+                     "-fps_mode", "passthrough", "-enc_time_base:v", "1:1000000"});
   if (s.audio_rate > 0) a.insert(a.end(), {"-c:a", "aac", "-b:a", kSoundBitRate});
   // "file:" keeps a name with a colon or a leading dash from being read as
   // a protocol or an option; the container is MP4 whatever the name ends in.

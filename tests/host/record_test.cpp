@@ -211,7 +211,7 @@ TEST(FfmpegCommand, EncodesH264AndAacIntoMp4WithTheFramesOwnTimes) {
   EXPECT_EQ(a.front(), "ffmpeg");
   EXPECT_TRUE(Contains(a, {"-f", "matroska", "-i", "pipe:0"}));
   EXPECT_TRUE(Contains(a, {"-c:v", "libx264"}));
-  EXPECT_TRUE(Contains(a, {"-fps_mode", "passthrough"}));
+  EXPECT_TRUE(Contains(a, {"-fps_mode", "passthrough", "-enc_time_base:v", "1:1000000"}));
   EXPECT_TRUE(Contains(a, {"-c:a", "aac"}));
   EXPECT_TRUE(Contains(a, {"-map", "0:a:0"}));
   EXPECT_TRUE(Contains(a, {"-pix_fmt", "yuv420p"}));
@@ -275,10 +275,11 @@ TEST(VideoRecorder, ShortRecordingKeepsFrameTimesAndSoundInStep) {
   std::string error;
   ASSERT_TRUE(recorder.Start(error)) << error;
 
-  // 35 frames at 70 Hz, then 30 at 60 Hz after a 5 ms gap; a click in the
-  // sound at 0.6 s, sound fed at every frame as the host drains the card.
-  std::vector<Time> starts = FrameStarts(0, 449, 35);
-  const std::vector<Time> after = FrameStarts(starts.back() + machine::MillisecondsToUnits(19), 525, 30);
+  // 30 frames at 60 Hz, then 35 at 70 Hz after a 2 ms gap, as the hidden
+  // part and the next part show them; a click in the sound at 0.6 s, sound
+  // fed at every frame as the host drains the card.
+  std::vector<Time> starts = FrameStarts(0, 525, 30);
+  const std::vector<Time> after = FrameStarts(starts.back() + machine::MillisecondsToUnits(19), 449, 35);
   starts.insert(starts.end(), after.begin(), after.end());
   const Time end = starts.back() + machine::MillisecondsToUnits(17);
   const uint64_t click_frame = 48000 * 6 / 10;
