@@ -80,8 +80,6 @@ void VideoRecorder::AddFrame(const uint32_t* pixels, int width, int height, int 
   scaler_.Scale(pixels, width, height, pitch);
   const std::vector<uint8_t>& out = scaler_.output();
   WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size());
-  last_gap_us_ = *stamp - last_stamp_us_;
-  last_stamp_us_ = *stamp;
 }
 
 void VideoRecorder::AddSound(const int16_t* left_right, size_t frames) {
@@ -92,19 +90,13 @@ void VideoRecorder::AddSound(const int16_t* left_right, size_t frames) {
 bool VideoRecorder::Finish(machine::Time end, std::string& error) {
   if (!ffmpeg_.running()) return true;
   WritePendingSound();
-  // The file's last frame lasts as long as the one before it; a copy of the
-  // last picture placed one such gap before the end makes the picture last
-  // as long as the sound. A run that ended before its first frame gets one
-  // black frame.
+  // The MP4 gives its last frame no time of its own: a copy of the last
+  // picture stamped at the end of the run makes the picture last exactly as
+  // long as the run. A run that ended before its first frame gets a black one.
   const std::vector<uint8_t>& out = scaler_.output();
+  if (video_.frames() == 0 && video_.Stamp(0)) WriteBlock(kMatroskaVideoTrack, 0, out.data(), out.size());
   const uint64_t end_us = UnitsToMicroseconds(end);
-  if (video_.frames() == 0) {
-    if (video_.Stamp(0)) WriteBlock(kMatroskaVideoTrack, 0, out.data(), out.size());
-  } else if (last_gap_us_ > 0 && end_us > last_stamp_us_ + 2 * last_gap_us_) {
-    const uint64_t at = end_us - last_gap_us_;
-    if (video_.StampMicroseconds(at))
-      WriteBlock(kMatroskaVideoTrack, at, out.data(), out.size());
-  }
+  if (video_.StampMicroseconds(end_us)) WriteBlock(kMatroskaVideoTrack, end_us, out.data(), out.size());
   const bool broken = !writer_->Close();
   const int code = ffmpeg_.Finish();
   if (code == 0 && !broken) return true;

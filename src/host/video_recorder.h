@@ -62,8 +62,6 @@ class VideoRecorder {
   VideoTimeline video_;
   std::vector<int16_t> sound_;  // added since the last block
   uint64_t sound_frames_written_ = 0;
-  uint64_t last_stamp_us_ = 0;
-  uint64_t last_gap_us_ = 0;  // between the last two frames
 };
 
 }  // namespace host

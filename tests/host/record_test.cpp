@@ -308,9 +308,12 @@ TEST(VideoRecorder, ShortRecordingKeepsFrameTimesAndSoundInStep) {
     times.push_back(std::stod(pts.substr(pos, nl - pos)));
     pos = nl == std::string::npos ? pts.size() : nl + 1;
   }
-  ASSERT_EQ(times.size(), starts.size());
+  // Every frame at its own time, and a copy of the last at the end, so that
+  // the picture lasts as long as the sound.
+  ASSERT_EQ(times.size(), starts.size() + 1);
   for (size_t i = 1; i < starts.size(); ++i)
     EXPECT_NEAR(times[i], machine::UnitsToSeconds(starts[i]), 2e-6) << i;
+  EXPECT_NEAR(times.back(), machine::UnitsToSeconds(end), 2e-6);
 
   // The click, decoded from the AAC track, lands where it was put (AAC
   // smears it a little; the encoder delay is undone by the file).
