@@ -26,9 +26,20 @@ AudioOutput::~AudioOutput() {
 bool AudioOutput::RecordWav(const std::filesystem::path& file) {
   wav_ = WavWriter::Create(file, kWavRate, 2);
   if (!wav_) return false;
-  resampler_ = std::make_unique<AudioResampler>(kWavRate);
+  if (!resampler_) resampler_ = std::make_unique<AudioResampler>(kWavRate);
   Arm();
   return true;
+}
+
+void AudioOutput::AddSoundSink(SoundSink* sink) {
+  sink_ = sink;
+  if (!resampler_) resampler_ = std::make_unique<AudioResampler>(kWavRate);
+  Arm();
+}
+
+void AudioOutput::Deliver(const std::vector<int16_t>& frames) {
+  if (wav_) wav_->Write(frames.data(), frames.size() / 2);
+  if (sink_) sink_->OnSound(frames.data(), frames.size() / 2);
 }
 
 void AudioOutput::OpenDevice() {
@@ -70,10 +81,10 @@ void AudioOutput::OnEvent(void* self, machine::Time due) {
 void AudioOutput::Take() {
   card_->RenderToNow();
   card_->output().Drain([this](int voices, const int16_t* left_right, size_t frames) {
-    if (wav_) {
+    if (resampler_) {
       resampled_.clear();
       resampler_->Process(voices, left_right, frames, resampled_);
-      wav_->Write(resampled_.data(), resampled_.size() / 2);
+      Deliver(resampled_);
     }
 #ifdef BEATFLASH_WINDOW
     if (device_) device_->Play(voices, left_right, frames);
@@ -86,7 +97,7 @@ bool AudioOutput::Finish() {
   finished_ = true;
   if (card_) Take();
   bool ok = true;
-  if (wav_) {
+  if (resampler_) {
     resampled_.clear();
     if (card_) {
       resampler_->Finish(resampled_);
@@ -95,7 +106,9 @@ bool AudioOutput::Finish() {
       const double seconds = machine::UnitsToSeconds(pc_.now());
       resampled_.assign(2 * static_cast<size_t>(std::llround(seconds * kWavRate)), 0);
     }
-    wav_->Write(resampled_.data(), resampled_.size() / 2);
+    Deliver(resampled_);
+  }
+  if (wav_) {
     wav_frames_ = wav_->frames();
     ok = wav_->Close();
     wav_.reset();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/audio_resampler.h"
+#include "host/sound_sink.h"
 #include "host/wav_writer.h"
 #include "machine/machine.h"
 
@@ -32,6 +33,8 @@ class AudioOutput {
 
   // False when the file cannot be written.
   bool RecordWav(const std::filesystem::path& file);
+  // Hands the sound the WAV file gets to `sink` as well (the video recorder).
+  void AddSoundSink(SoundSink* sink);
   // Opens the host's audio device; on failure prints one line and the run
   // goes on without sound. Without the window build there is no device.
   void OpenDevice();
@@ -47,10 +50,12 @@ class AudioOutput {
   static void OnEvent(void* self, machine::Time due);
   void Arm();
   void Take();
+  void Deliver(const std::vector<int16_t>& frames);
 
   machine::Machine& pc_;
   machine::Gf1Card* card_;
   std::unique_ptr<WavWriter> wav_;
+  SoundSink* sink_ = nullptr;
   std::unique_ptr<AudioResampler> resampler_;
   std::unique_ptr<SdlAudio> device_;
   std::vector<int16_t> resampled_;

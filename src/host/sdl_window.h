@@ -44,6 +44,8 @@ class SdlWindow final : public machine::FrameSink {
   explicit SdlWindow(machine::Machine& pc);
   void AtPace();
   void HandleEvents();
+  void UpdateTitle();      // show time and part
+  void SaveScreenshot();   // F12: the picture shown, into the current folder
   void Present();
   void ToggleFullscreen();
 
@@ -56,6 +58,7 @@ class SdlWindow final : public machine::FrameSink {
   int scaled_w_ = 0, scaled_h_ = 0;
   std::vector<uint32_t> picture_;
   int picture_w_ = 0, picture_h_ = 0;
+  std::string title_;
   bool fresh_ = false;
   bool closed_ = false;
   bool fullscreen_ = false;

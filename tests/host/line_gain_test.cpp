@@ -15,8 +15,8 @@ TEST(LineGain, LinearBelowTheKneeAndBoundedAbove) {
   EXPECT_LT(plus6.ApplyOne(-32768), -32000);
   // Monotonic through the knee.
   int16_t last = plus6.ApplyOne(12000);
-  for (int16_t s = 12001; s < 32767; s += 97) {
-    const int16_t y = plus6.ApplyOne(s);
+  for (int s = 12001; s < 32767; s += 97) {
+    const int16_t y = plus6.ApplyOne(static_cast<int16_t>(s));
     EXPECT_GE(y, last) << s;
     last = y;
   }
