@@ -13,7 +13,8 @@ class SdlAudio {};  // the build without the window has no audio device
 
 namespace host {
 
-AudioOutput::AudioOutput(machine::Machine& pc) : pc_(pc), card_(pc.gf1()) {}
+AudioOutput::AudioOutput(machine::Machine& pc, double line_gain_db)
+    : pc_(pc), card_(pc.gf1()), line_gain_(line_gain_db) {}
 
 AudioOutput::~AudioOutput() {
   if (armed_) {
@@ -80,7 +81,9 @@ void AudioOutput::OnEvent(void* self, machine::Time due) {
 
 void AudioOutput::Take() {
   card_->RenderToNow();
-  card_->output().Drain([this](int voices, const int16_t* left_right, size_t frames) {
+  card_->output().Drain([this](int voices, const int16_t* dac, size_t frames) {
+    line_gain_.Apply(dac, frames, line_out_);
+    const int16_t* left_right = line_out_.data();
     if (resampler_) {
       resampled_.clear();
       resampler_->Process(voices, left_right, frames, resampled_);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/audio_resampler.h"
+#include "host/line_gain.h"
 #include "host/sound_sink.h"
 #include "host/wav_writer.h"
 #include "machine/machine.h"
@@ -26,7 +27,7 @@ class AudioOutput {
   static constexpr int kWavRate = 48000;
   static constexpr machine::Time kInterval = machine::MillisecondsToUnits(2);
 
-  explicit AudioOutput(machine::Machine& pc);
+  explicit AudioOutput(machine::Machine& pc, double line_gain_db = kDefaultLineGainDb);
   ~AudioOutput();
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
@@ -58,6 +59,8 @@ class AudioOutput {
   SoundSink* sink_ = nullptr;
   std::unique_ptr<AudioResampler> resampler_;
   std::unique_ptr<SdlAudio> device_;
+  LineGain line_gain_;
+  std::vector<int16_t> line_out_;  // the card's output after the line gain
   std::vector<int16_t> resampled_;
   uint64_t wav_frames_ = 0;
   bool armed_ = false;

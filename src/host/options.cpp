@@ -107,6 +107,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--screenshot", screenshot_texts, "write the frame shown at show time T to FILE (PNG): T=FILE; repeatable")
       ->allow_extra_args(false);
   app.add_flag("--quiet", o.quiet, "no progress bar on standard error");
+  app.add_option("--gain", o.line_gain_db, "gain in dB after the sound card's output, -40..20 (default 9)")
+      ->check(CLI::Range(-40.0, 20.0));
   app.add_option("--dir", dos_dir_text, "the DOS current directory (default: the bundled song's folder)");
   app.add_option("--clock", clock_text, "DOS clock at start, HH:MM:SS (default: the host's local time)");
   app.add_option("--machine", o.machine, "PC to emulate: 386, 486 or pentium (default 486)");

@@ -29,6 +29,7 @@ struct Options {
   std::optional<std::filesystem::path> frames_dir;
   std::vector<ScreenshotRequest> screenshots;
   bool quiet = false;  // no progress bar
+  double line_gain_db = 9.0;  // gain after the sound card's DAC
   std::filesystem::path dos_dir;  // the DOS current directory
   std::optional<ClockTime> clock;
   std::string machine = "486";

@@ -138,7 +138,7 @@ int RunShow(const Options& options, void (*program)()) {
 #endif
   if (!windowed) ArmHeadlessPacing(pc);
 
-  AudioOutput audio(pc);
+  AudioOutput audio(pc, options.line_gain_db);
   if (options.wav && !audio.RecordWav(*options.wav)) {
     std::fprintf(stderr, "beatflash: cannot write --wav file '%s'\n", options.wav->c_str());
     return 2;
