@@ -11,7 +11,8 @@ DisplayLayout DecodeLayout(const VgaRegisters& r, uint32_t visible_lines) {
   const uint8_t ac_mode = r.ac[kAcModeControl];
   d.text = !(ac_mode & kAcGraphics);
   d.colour256 = !d.text && (ac_mode & kAc8BitColour);
-  d.columns = r.crtc[kCrtcHorizontalDisplayEnd] + 1;
+  // The line ends at the horizontal total: a display end past it shows no more.
+  d.columns = std::min(r.crtc[kCrtcHorizontalDisplayEnd] + 1, r.crtc[kCrtcHorizontalTotal] + 5);
   d.char_width = (r.seq[kSeqClocking] & kSeqEightDots) ? 8 : 9;
   const uint8_t max_scan = r.crtc[kCrtcMaxScanLine];
   d.glyph_lines = (max_scan & 0x1F) + 1;
