@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libpng-dev zlib1g-dev libsoxr-dev nlohmann-json3-dev libcli11-dev
+  libsdl2-dev libpng-dev libsoxr-dev zlib1g-dev nlohmann-json3-dev libcli11-dev
   console-data
   ffmpeg sox openmpt123 xvfb xauth
 )

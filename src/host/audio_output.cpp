@@ -13,7 +13,8 @@ class SdlAudio {};  // the build without the window has no audio device
 
 namespace host {
 
-AudioOutput::AudioOutput(machine::Machine& pc) : pc_(pc), card_(pc.gf1()) {}
+AudioOutput::AudioOutput(machine::Machine& pc, double line_gain_db)
+    : pc_(pc), card_(pc.gf1()), line_gain_(line_gain_db) {}
 
 AudioOutput::~AudioOutput() {
   if (armed_) {
@@ -26,9 +27,20 @@ AudioOutput::~AudioOutput() {
 bool AudioOutput::RecordWav(const std::filesystem::path& file) {
   wav_ = WavWriter::Create(file, kWavRate, 2);
   if (!wav_) return false;
-  resampler_ = std::make_unique<AudioResampler>(kWavRate);
+  if (!resampler_) resampler_ = std::make_unique<AudioResampler>(kWavRate);
   Arm();
   return true;
+}
+
+void AudioOutput::AddSoundSink(SoundSink* sink) {
+  sink_ = sink;
+  if (!resampler_) resampler_ = std::make_unique<AudioResampler>(kWavRate);
+  Arm();
+}
+
+void AudioOutput::Deliver(const std::vector<int16_t>& frames) {
+  if (wav_) wav_->Write(frames.data(), frames.size() / 2);
+  if (sink_) sink_->OnSound(frames.data(), frames.size() / 2);
 }
 
 void AudioOutput::OpenDevice() {
@@ -69,11 +81,13 @@ void AudioOutput::OnEvent(void* self, machine::Time due) {
 
 void AudioOutput::Take() {
   card_->RenderToNow();
-  card_->output().Drain([this](int voices, const int16_t* left_right, size_t frames) {
-    if (wav_) {
+  card_->output().Drain([this](int voices, const int16_t* dac, size_t frames) {
+    line_gain_.Apply(dac, frames, line_out_);
+    const int16_t* left_right = line_out_.data();
+    if (resampler_) {
       resampled_.clear();
       resampler_->Process(voices, left_right, frames, resampled_);
-      wav_->Write(resampled_.data(), resampled_.size() / 2);
+      Deliver(resampled_);
     }
 #ifdef BEATFLASH_WINDOW
     if (device_) device_->Play(voices, left_right, frames);
@@ -86,7 +100,7 @@ bool AudioOutput::Finish() {
   finished_ = true;
   if (card_) Take();
   bool ok = true;
-  if (wav_) {
+  if (resampler_) {
     resampled_.clear();
     if (card_) {
       resampler_->Finish(resampled_);
@@ -95,7 +109,9 @@ bool AudioOutput::Finish() {
       const double seconds = machine::UnitsToSeconds(pc_.now());
       resampled_.assign(2 * static_cast<size_t>(std::llround(seconds * kWavRate)), 0);
     }
-    wav_->Write(resampled_.data(), resampled_.size() / 2);
+    Deliver(resampled_);
+  }
+  if (wav_) {
     wav_frames_ = wav_->frames();
     ok = wav_->Close();
     wav_.reset();

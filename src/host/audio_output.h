@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "host/audio_resampler.h"
+#include "host/line_gain.h"
+#include "host/sound_sink.h"
 #include "host/wav_writer.h"
 #include "machine/machine.h"
 
@@ -25,13 +27,15 @@ class AudioOutput {
   static constexpr int kWavRate = 48000;
   static constexpr machine::Time kInterval = machine::MillisecondsToUnits(2);
 
-  explicit AudioOutput(machine::Machine& pc);
+  explicit AudioOutput(machine::Machine& pc, double line_gain_db = kDefaultLineGainDb);
   ~AudioOutput();
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
   // False when the file cannot be written.
   bool RecordWav(const std::filesystem::path& file);
+  // Hands the sound the WAV file gets to `sink` as well (the video recorder).
+  void AddSoundSink(SoundSink* sink);
   // Opens the host's audio device; on failure prints one line and the run
   // goes on without sound. Without the window build there is no device.
   void OpenDevice();
@@ -47,12 +51,16 @@ class AudioOutput {
   static void OnEvent(void* self, machine::Time due);
   void Arm();
   void Take();
+  void Deliver(const std::vector<int16_t>& frames);
 
   machine::Machine& pc_;
   machine::Gf1Card* card_;
   std::unique_ptr<WavWriter> wav_;
+  SoundSink* sink_ = nullptr;
   std::unique_ptr<AudioResampler> resampler_;
   std::unique_ptr<SdlAudio> device_;
+  LineGain line_gain_;
+  std::vector<int16_t> line_out_;  // the card's output after the line gain
   std::vector<int16_t> resampled_;
   uint64_t wav_frames_ = 0;
   bool armed_ = false;

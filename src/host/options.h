@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -28,6 +29,7 @@ struct Options {
   std::optional<std::filesystem::path> frames_dir;
   std::vector<ScreenshotRequest> screenshots;
   bool quiet = false;  // no progress bar
+  double line_gain_db = 9.0;  // gain after the sound card's DAC
   std::filesystem::path dos_dir;  // the DOS current directory
   std::optional<ClockTime> clock;
   std::string machine = "486";
@@ -36,9 +38,11 @@ struct Options {
   std::optional<std::filesystem::path> dos_stdout;
   std::optional<std::filesystem::path> trace;
   std::optional<std::filesystem::path> report;
+  std::optional<std::filesystem::path> music;  // appears in the DOS folder as "musiikki.s3m"
+  std::optional<std::filesystem::path> record;  // an MP4 of the show (runs headless)
+  int record_width = 1440, record_height = 1080;
   std::optional<std::filesystem::path> wav;
   uint16_t gus_base = 0x220;  // I/O base of the GF1 card; 0: no card
-  std::optional<std::filesystem::path> music;  // appears in the DOS folder as "musiikki.s3m"
   std::vector<std::string> words;  // the DOS command line, as given
 };
 
@@ -52,6 +56,8 @@ ParseResult ParseOptions(int argc, const char* const* argv);
 
 // "esc", "space", "enter", a letter or a digit: its set-1 make code, or 0.
 uint8_t MakeCodeForKeyName(const std::string& name);
+// "WxH" with even sides of at least 64x48 and at most 7680x4320.
+std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text);
 // A sound-card base, hexadecimal with or without 0x: 0x200..0x270 in steps
 // of 0x10, or empty.
 std::optional<uint16_t> ParseGusBase(const std::string& text);

@@ -19,6 +19,7 @@ void Pacer::OnEvent(void* self, machine::Time /*due*/) { static_cast<Pacer*>(sel
 
 void Pacer::Pace() {
   if (at_pace_) at_pace_();
+  if (follow_audio_) return;
   const auto wall_now = std::chrono::steady_clock::now();
   const machine::Time now = pc_.now();
   if (!started_) {

@@ -26,6 +26,10 @@ class Pacer {
 
   // A frame boundary: pace at the next access.
   void ArmNow();
+  // The audio device paces the run from now on (host/sdl_audio.h): pacing
+  // points still do the window's work but no longer wait for the wall clock,
+  // so the two clocks never pull against each other.
+  void FollowAudio() { follow_audio_ = true; }
 
  private:
   static void OnEvent(void* self, machine::Time due);
@@ -34,6 +38,7 @@ class Pacer {
   machine::Machine& pc_;
   std::function<void()> at_pace_;
   bool started_ = false;
+  bool follow_audio_ = false;
   std::chrono::steady_clock::time_point wall_base_;
   machine::Time virtual_base_ = 0;
 };

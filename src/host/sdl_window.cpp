@@ -3,9 +3,13 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 
+#include "host/png_file.h"
 #include "host/run_stop.h"
 #include "host/sdl_keys.h"
+#include "host/stop_request.h"
+#include "host/window_title.h"
 
 namespace host {
 
@@ -69,6 +73,7 @@ void SdlWindow::OnFrame(const machine::Frame& frame) {
 
 void SdlWindow::AtPace() {
   HandleEvents();
+  UpdateTitle();
   Present();
 }
 
@@ -78,7 +83,31 @@ void SdlWindow::ToggleFullscreen() {
   SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
 }
 
+void SdlWindow::UpdateTitle() {
+  const machine::MarkedStretch* part = pc_.markers().current();
+  const std::string title = WindowTitle(machine::UnitsToSeconds(pc_.now()), part ? part->name : "");
+  if (title == title_) return;
+  title_ = title;
+  SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void SdlWindow::SaveScreenshot() {
+  if (picture_.empty()) return;
+  machine::Frame frame;
+  frame.width = picture_w_;
+  frame.height = picture_h_;
+  frame.pixels = picture_;
+  const std::string name = ScreenshotName(machine::UnitsToSeconds(pc_.now()));
+  std::string error;
+  if (WritePng(name, frame, &error)) {
+    std::fprintf(stderr, "beatflash: saved %s\n", name.c_str());
+  } else {
+    std::fprintf(stderr, "beatflash: cannot save the screenshot: %s\n", error.c_str());
+  }
+}
+
 void SdlWindow::HandleEvents() {
+  TakeStopRequest(pc_);  // Ctrl+C in the terminal
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -93,6 +122,10 @@ void SdlWindow::HandleEvents() {
         const bool down = e.type == SDL_KEYDOWN;
         if (down && e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
           if (!e.key.repeat) ToggleFullscreen();
+          break;
+        }
+        if (e.key.keysym.scancode == SDL_SCANCODE_F12) {  // the host's key, not the program's
+          if (down && !e.key.repeat) SaveScreenshot();
           break;
         }
         if (e.key.repeat) break;  // the emulated keyboard does not repeat

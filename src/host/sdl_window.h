@@ -37,11 +37,15 @@ class SdlWindow final : public machine::FrameSink {
 
   void OnFrame(const machine::Frame& frame) override;
   bool closed() const { return closed_; }
+  // The audio device's consumption paces the run instead of the wall clock.
+  void LetAudioPace() { pacer_.FollowAudio(); }
 
  private:
   explicit SdlWindow(machine::Machine& pc);
   void AtPace();
   void HandleEvents();
+  void UpdateTitle();      // show time and part
+  void SaveScreenshot();   // F12: the picture shown, into the current folder
   void Present();
   void ToggleFullscreen();
 
@@ -54,6 +58,7 @@ class SdlWindow final : public machine::FrameSink {
   int scaled_w_ = 0, scaled_h_ = 0;
   std::vector<uint32_t> picture_;
   int picture_w_ = 0, picture_h_ = 0;
+  std::string title_;
   bool fresh_ = false;
   bool closed_ = false;
   bool fullscreen_ = false;

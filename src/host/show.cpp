@@ -17,6 +17,8 @@
 #include "host/progress.h"
 #include "host/report.h"
 #include "host/run_stop.h"
+#include "host/show_recorder.h"
+#include "host/stop_request.h"
 #ifdef BEATFLASH_WINDOW
 #include "host/sdl_window.h"
 #endif
@@ -27,6 +29,8 @@ namespace {
 
 // How long the whole show runs, for the progress bar's share and time left.
 constexpr double kExpectedShowSeconds = 135.0;
+// The exit code of a run whose recording could not be finished.
+constexpr int kRecordingFailed = 1;
 
 struct FileCloser {
   void operator()(std::FILE* f) const {
@@ -47,6 +51,15 @@ bool DisplayAvailable() {
 // What the program tells the person running it, outside the emulated screen.
 void PrintDiagnostic(void* /*context*/, std::string_view line) {
   std::fprintf(stderr, "beatflash: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+RecordSettings RecordSettingsFor(const Options& options) {
+  RecordSettings s;
+  s.file = *options.record;
+  s.width = options.record_width;
+  s.height = options.record_height;
+  s.audio_rate = AudioOutput::kWavRate;
+  return s;
 }
 
 ClockTime HostLocalTime() {
@@ -101,6 +114,7 @@ int RunShow(const Options& options, void (*program)()) {
 
   for (const KeyPress& k : options.keys) PressKey(pc, k.at_seconds, k.make_code);
   if (options.until_seconds) StopShowAt(pc, *options.until_seconds);
+  StopRequestWatch stop_watch;
 
   FrameFanout frames;
   std::unique_ptr<FrameCapture> capture;
@@ -118,15 +132,33 @@ int RunShow(const Options& options, void (*program)()) {
     if (!window) std::fprintf(stderr, "beatflash: %s; running without a window\n", error.c_str());
     frames.Add(window.get());
   }
+  const bool windowed = window != nullptr;
+#else
+  const bool windowed = false;
 #endif
-  if (!frames.empty()) pc.vga().SetFrameSink(&frames);
+  if (!windowed) ArmHeadlessPacing(pc);
 
-  AudioOutput audio(pc);
+  AudioOutput audio(pc, options.line_gain_db);
   if (options.wav && !audio.RecordWav(*options.wav)) {
     std::fprintf(stderr, "beatflash: cannot write --wav file '%s'\n", options.wav->c_str());
     return 2;
   }
+  std::unique_ptr<ShowRecorder> recorder;
+  if (options.record) {
+    recorder = std::make_unique<ShowRecorder>(RecordSettingsFor(options));
+    std::string error;
+    if (!recorder->Start(error)) {
+      std::fprintf(stderr, "beatflash: %s\n", error.c_str());
+      return 2;
+    }
+    frames.Add(recorder.get());
+    audio.AddSoundSink(recorder.get());
+  }
+  if (!frames.empty()) pc.vga().SetFrameSink(&frames);
   if (!options.headless) audio.OpenDevice();
+#ifdef BEATFLASH_WINDOW
+  if (window && audio.has_device()) window->LetAudioPace();
+#endif
 
   ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet);
   const machine::ProgramTerminated end = machine::RunProgram(pc, program ? program : &ProgramEntry);
@@ -136,15 +168,26 @@ int RunShow(const Options& options, void (*program)()) {
     return 2;
   }
   pc.SetListener(nullptr);
+  int exit_code = end.exit_code;
   pc.vga().SetFrameSink(nullptr);
-  const bool captured = !capture || capture->Finish(pc.now());
+  if (capture && !capture->Finish(pc.now()) && exit_code == 0) exit_code = kRecordingFailed;
+  if (recorder) {
+    std::string error;
+    if (!recorder->Finish(pc.now(), error)) {
+      std::fprintf(stderr, "beatflash: %s\n", error.c_str());
+      if (exit_code == 0) exit_code = kRecordingFailed;
+    } else if (!options.quiet) {
+      std::fprintf(stderr, "beatflash: recorded %s (%.1f s of show, %llu frames)\n", options.record->c_str(),
+                   machine::UnitsToSeconds(pc.now()), static_cast<unsigned long long>(recorder->frames()));
+    }
+  }
   if (end.runtime_error != 0) std::fprintf(stderr, "beatflash: run-time error %d\n", end.runtime_error);
 
   if (options.report) {
     RunFacts facts;
     facts.show_seconds = machine::UnitsToSeconds(pc.now());
     facts.host_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_wall).count();
-    facts.exit_code = end.exit_code;
+    facts.exit_code = exit_code;
     facts.machine = options.machine;
     facts.timer_probe = timer_probe.get();
     if (audio.has_device()) facts.audio_underruns = audio.underruns();
@@ -153,8 +196,7 @@ int RunShow(const Options& options, void (*program)()) {
       return 2;
     }
   }
-  if (!captured && end.exit_code == 0) return 1;
-  return end.exit_code;
+  return exit_code;
 }
 
 }  // namespace host

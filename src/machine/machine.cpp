@@ -76,6 +76,15 @@ void Machine::WriteRaw8(uint32_t linear, uint8_t value) {
   }
 }
 
+void Machine::ServiceEventsWithin(Time cost) {
+  const Time end = now_;
+  const Time start = end - cost;
+  const Time first_due = scheduler_.next();
+  now_ = first_due > start ? first_due : start;
+  ServiceEvents();
+  BusyWaitUntil(end);
+}
+
 void Machine::ServiceEvents() {
   scheduler_.RunDue(now_);
   DeliverInterrupts();

@@ -46,7 +46,7 @@ class Machine {
   Time now() const { return now_; }
   void Spend(Time cost) {
     now_ += cost;
-    if (now_ >= scheduler_.next()) ServiceEvents();
+    if (now_ >= scheduler_.next()) ServiceEventsWithin(cost);
   }
 
   uint8_t In8(uint16_t port) {
@@ -134,6 +134,9 @@ class Machine {
   void BusyWaitUntil(Time until);
   // Runs due events and delivers interrupts.
   void ServiceEvents();
+  // The events that came due during the last `cost` units, each at its own
+  // time, so a long stretch of work is interrupted where a CPU would be.
+  void ServiceEventsWithin(Time cost);
 
   // --- parts ----------------------------------------------------------------
   const MachineProfile& profile() const { return profile_; }

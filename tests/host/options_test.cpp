@@ -22,12 +22,53 @@ TEST(Options, WordsAfterTheSeparatorAreTheDosCommandLine) {
 TEST(Options, MistakesGiveOneLineAndExitCodeTwo) {
   for (const std::vector<const char*>& bad : std::vector<std::vector<const char*>>{
            {"--bogus"}, {"--until", "soon"}, {"--key", "3"}, {"--key", "x:esc"}, {"--key", "1:f13"},
-           {"--clock", "25:00:00"}, {"--machine", "z80"}, {"--dir", "/no/such/folder"}}) {
+           {"--clock", "25:00:00"}, {"--machine", "z80"}, {"--dir", "/no/such/folder"}, {"--until"},
+           {"-ei", "ääniä"}, {"--record", "/no/such/folder/show.mp4"}, {"--record", "/"},
+           {"--record-size", "1441x1080"}, {"--record-size", "wide"}, {"--record-size", "2x2"}}) {
     const auto r = Parse(bad);
     EXPECT_FALSE(r.options) << bad[0];
     EXPECT_EQ(r.exit_code, 2) << bad[0];
     EXPECT_EQ(r.message.find('\n'), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.rfind("beatflash: ", 0), 0u) << r.message;
   }
+}
+
+TEST(Options, RecordRunsHeadlessAtTheGivenSize) {
+  const auto r = Parse({"--record", "show.mp4", "--record-size", "1920x1080"});
+  ASSERT_TRUE(r.options) << r.message;
+  EXPECT_TRUE(r.options->headless);
+  EXPECT_EQ(*r.options->record, "show.mp4");
+  EXPECT_EQ(r.options->record_width, 1920);
+  EXPECT_EQ(r.options->record_height, 1080);
+  const auto plain = Parse({});
+  ASSERT_TRUE(plain.options);
+  EXPECT_FALSE(plain.options->record);
+  EXPECT_EQ(plain.options->record_width, 1440);
+  EXPECT_EQ(plain.options->record_height, 1080);
+}
+
+TEST(Options, RecordSizes) {
+  struct Case {
+    const char* text;
+    int w, h;  // 0 for a refused size
+  };
+  for (const Case& c : std::vector<Case>{{"1440x1080", 1440, 1080}, {"640X480", 640, 480}, {"64x48", 64, 48},
+                                         {"7680x4320", 7680, 4320}, {"7682x4320", 0, 0}, {"62x48", 0, 0},
+                                         {"640x481", 0, 0}, {"640x", 0, 0}, {"x480", 0, 0}, {"640x480x2", 0, 0},
+                                         {"-640x480", 0, 0}, {"640 x 480", 0, 0}, {"", 0, 0}}) {
+    const auto size = host::ParseRecordSize(c.text);
+    EXPECT_EQ(size.has_value(), c.w != 0) << c.text;
+    if (size && c.w != 0) {
+      EXPECT_EQ(*size, std::pair(c.w, c.h)) << c.text;
+    }
+  }
+}
+
+TEST(Options, UnknownOptionSaysWhereDosWordsGo) {
+  const auto r = Parse({"--recrod", "x.mp4"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.message.find("unknown option --recrod"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("after --"), std::string::npos) << r.message;
 }
 
 TEST(Options, KeyNames) {

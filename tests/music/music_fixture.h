@@ -68,7 +68,8 @@ class MusicTest : public ::testing::Test {
   uint32_t HeapSize() { return pc.runtime().heap().size(); }
   static uint32_t Rounded(uint32_t n) { return (n == 0 ? 8 : (n + 7) / 8 * 8); }
 
-  machine::Machine pc;
+  // The stand-in card answers at 0x220 in place of the emulated one.
+  machine::Machine pc{machine::DefaultMachineProfile(), 0};
   FakeGf1 gf1{pc, kCardBase};
   ConsoleText console;
   static inline const char* load_name_ = "";

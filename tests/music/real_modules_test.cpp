@@ -4,14 +4,20 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include "player_fixture.h"
 
 namespace test {
 namespace {
 
+// The shared test modules sit beside the checkout (../shared/modules).
 std::filesystem::path ModulesFolder() {
   if (const char* dir = std::getenv("BEATFLASH_MODULES_DIR")) return dir;
+  const auto beside = std::filesystem::path(BEATFLASH_SOURCE_DIR).parent_path() / "shared" / "modules";
+  std::error_code ec;
+  if (std::filesystem::is_directory(beside, ec)) return beside;
   return "/work/shared/modules";
 }
 
@@ -74,6 +80,63 @@ TEST_F(RealModuleTest, EachLoadsAndPlaysAMinuteWithinItsTables) {
     PlayAMinute(file);
     if (HasFatalFailure()) return;
   }
+}
+
+// The commands and S forms the packed patterns of the loaded module use.
+std::set<std::string> CommandsUsed() {
+  std::set<std::string> used;
+  const uint16_t patterns = ReadWord(Module.ModuleHeader + s3m::kPatNum);
+  for (uint16_t i = 0; i < patterns && i < s3m::kMaxPatterns; ++i) {
+    const uint8_t* p = Module.PatternTable[i];
+    if (!p) continue;
+    const uint16_t length = ReadWord(p);
+    for (uint16_t pos = 2; pos < length;) {
+      const uint8_t flag = p[pos++];
+      if (flag == 0) continue;
+      if (flag & 0x20) pos += 2;
+      if (flag & 0x40) pos += 1;
+      if (flag & 0x80) {
+        const char letter = static_cast<char>('A' - 1 + p[pos]);
+        used.insert(letter == 'S' ? std::string("S") + "0123456789ABCDEF"[p[pos + 1] >> 4] : std::string(1, letter));
+        pos += 2;
+      }
+    }
+  }
+  return used;
+}
+
+TEST_F(RealModuleTest, TheShowsOwnSongUsesEveryCommandAndPlaysToItsLoop) {
+  const auto own = std::filesystem::path(BEATFLASH_BINARY_DIR) / "assets" / "musiikki.s3m";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(own, ec)) GTEST_SKIP() << "the build has not made " << own;
+  pc.dos().MapFile("musiikki.s3m", own);
+  Load();
+  ASSERT_TRUE(Module.Loaded);
+  EXPECT_EQ(ReadWord(Module.ModuleHeader + s3m::kInsNum), 10);
+  EXPECT_EQ(ReadWord(Module.ModuleHeader + s3m::kPatNum), 16);
+  const uint16_t orders = ReadWord(Module.ModuleHeader + s3m::kOrdNum);
+  EXPECT_EQ(orders, 18);
+  EXPECT_EQ(Module.ModuleHeader[51] & 0x80, 0x80) << "stereo";
+  EXPECT_EQ(Module.ModuleHeader[53], 252) << "with a default pan table";
+  EXPECT_EQ(CommandsUsed(), (std::set<std::string>{"A", "B", "C", "D", "E", "F", "O", "Q", "S8", "SC", "T"}));
+  // Played from the start until the song loops back to its first order.
+  StartPlayer();
+  uint64_t song_time = 0;  // PIT counts
+  uint8_t furthest = 0;
+  bool looped = false;
+  while (song_time < 300 * machine::kPitHz && !looped) {
+    const uint8_t before = Player.OrderPos;
+    PlayerTick();
+    song_time += TickPeriod(Player.Tempo);
+    ExpectPlayerStateInBounds();
+    if (HasFatalFailure()) return;
+    furthest = std::max(furthest, Player.OrderPos);
+    looped = furthest > 0 && before > 0 && Player.OrderPos == 0;
+  }
+  EXPECT_TRUE(looped);
+  const double seconds = static_cast<double>(song_time) / machine::kPitHz;
+  EXPECT_GT(seconds, 110.0) << "long enough to cover the show";
+  EXPECT_LT(seconds, 150.0);
 }
 
 TEST_F(RealModuleTest, TheShowsOwnSongPlaysAMinute) {

@@ -1,0 +1,67 @@
+// --record FILE: the show as an H.264/AAC MP4, encoded by Debian's ffmpeg
+// while the show runs.
+//
+// The recorder scales each frame sharply to the recording's size and sends
+// it, with the sound, to an ffmpeg child through a pipe as a Matroska
+// stream (matroska_stream.h) whose blocks carry the virtual time of every
+// frame and sound block. ffmpeg keeps those times (a variable-frame-rate
+// MP4), so the picture stays in step with the sound across the display's
+// rate changes, with no temporary files and no pass after the show.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/background_writer.h"
+#include "host/child_process.h"
+#include "host/frame_scaler.h"
+#include "host/record_timeline.h"
+#include "machine/time.h"
+
+namespace host {
+
+struct RecordSettings {
+  std::filesystem::path file;
+  int width = 1440;
+  int height = 1080;
+  int audio_rate = 0;  // frames a second of the sound; 0 records no sound
+  std::string ffmpeg = "ffmpeg";
+};
+
+// The ffmpeg command line for `settings` (the program name first).
+std::vector<std::string> FfmpegArguments(const RecordSettings& settings);
+
+class VideoRecorder {
+ public:
+  explicit VideoRecorder(const RecordSettings& settings);
+
+  // Starts ffmpeg. False with a one-line `error` when it is missing or does
+  // not start.
+  bool Start(std::string& error);
+  // A frame of 0x00RRGGBB pixels whose scan began at `shown_at`.
+  void AddFrame(const uint32_t* pixels, int width, int height, int pitch, machine::Time shown_at);
+  // Stereo sound that follows what was added before: `frames` left/right pairs.
+  void AddSound(const int16_t* left_right, size_t frames);
+  // Ends the stream at `end` (the run's last virtual time) and waits for
+  // ffmpeg to finish the file. The last picture stays up to the end. False
+  // with a one-line `error` when the file is not complete.
+  bool Finish(machine::Time end, std::string& error);
+
+  uint64_t frames() const { return video_.frames(); }
+
+ private:
+  void WriteBlock(uint64_t track, uint64_t time_us, const void* data, size_t size);
+  void WritePendingSound();
+
+  RecordSettings settings_;
+  ChildProcess ffmpeg_;
+  std::unique_ptr<BackgroundWriter> writer_;  // into ffmpeg_, declared after it
+  FrameScaler scaler_;
+  VideoTimeline video_;
+  std::vector<int16_t> sound_;  // added since the last block
+  uint64_t sound_frames_written_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "host/output_paths.h"
+#include "host/stop_request.h"
+
+namespace {
+
+TEST(OutputPaths, MissingFoldersAndFoldersInPlaceOfFilesAreRefused) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "beatflash-output-paths";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path plain_file = dir / "plain.txt";
+  std::ofstream(plain_file) << "x";
+
+  EXPECT_FALSE(host::FolderProblem(dir));
+  EXPECT_FALSE(host::OutputFileProblem(dir / "new.mp4"));
+  EXPECT_FALSE(host::OutputFileProblem(plain_file));  // overwritten
+  EXPECT_FALSE(host::OutputFileProblem("relative.mp4"));
+
+  struct Case {
+    std::filesystem::path file;
+    const char* says;
+  };
+  for (const Case& c : std::vector<Case>{{dir / "missing" / "x.mp4", "does not exist"},
+                                         {dir, "is a folder"},
+                                         {plain_file / "x.mp4", "is not a folder"},
+                                         {"", "no file name"}}) {
+    const auto problem = host::OutputFileProblem(c.file);
+    ASSERT_TRUE(problem) << c.file;
+    EXPECT_NE(problem->find(c.says), std::string::npos) << *problem;
+  }
+  EXPECT_NE(host::FolderProblem(plain_file).value_or("").find("is not a folder"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(StopRequest, CtrlCPressesEscOnceAndArmsTheBackstop) {
+  machine::Machine pc;
+  host::StopRequestWatch watch;
+  EXPECT_FALSE(host::TakeStopRequest(pc));
+  EXPECT_FALSE(pc.keyboard().HasPending());
+  std::raise(SIGINT);  // handled: only a flag is set
+  EXPECT_TRUE(host::StopRequested());
+  EXPECT_TRUE(host::TakeStopRequest(pc));
+  EXPECT_TRUE(pc.keyboard().HasPending());
+  EXPECT_NEAR(machine::UnitsToSeconds(pc.scheduler().DueTime(machine::EventId::kHostStop) - pc.now()), 1.0, 1e-6);
+  EXPECT_FALSE(host::TakeStopRequest(pc));
+}
+
+}  // namespace
+
+#include "host/window_title.h"
+
+namespace {
+
+TEST(WindowTitle, ShowTimeAndPart) {
+  EXPECT_EQ(host::WindowTitle(62.9, "FirePart"), "beatflash  1:02  FirePart");
+  EXPECT_EQ(host::WindowTitle(5.0, ""), "beatflash  0:05");
+  EXPECT_EQ(host::ScreenshotName(62.5), "beatflash-01m02.50s.png");
+  EXPECT_EQ(host::ScreenshotName(0.004), "beatflash-00m00.00s.png");
+  EXPECT_EQ(host::ScreenshotName(59.999), "beatflash-01m00.00s.png");
+  EXPECT_LT(host::ScreenshotName(9.5), host::ScreenshotName(10.25));  // names sort in show order
+}
+
+}  // namespace
