@@ -1,22 +1,22 @@
 #include "host/music_report.h"
 
-#include "music/module.h"
-#include "music/player_state.h"
+#include "frame/marker_tags.h"
 
 namespace host {
 
-nlohmann::json MusicReport(machine::Machine& pc) {
+nlohmann::json MusicReport(const machine::MarkerLog& markers) {
   nlohmann::json rows = nlohmann::json::array();
-  for (const machine::MarkedEvent& m : pc.markers().events()) {
+  for (const machine::MarkedEvent& m : markers.events()) {
     if (m.tag != kRowStartMarker) continue;
     rows.push_back({machine::UnitsToSeconds(m.when), m.a, m.b, m.c});
   }
+  const auto rows_played = rows.size();
   return {
-      {"module_loaded", Module.Loaded},
-      {"rows_played", Player.Stats.RowsPlayed},
-      {"notes_started", Player.Stats.NotesStarted},
-      {"pattern_changes", Player.Stats.PatternChanges},
-      {"final_order_position", Player.OrderPos},
+      {"module_loaded", markers.state(kModuleLoadedMarker) != 0},
+      {"rows_played", rows_played},
+      {"notes_started", markers.count(kNoteStartMarker)},
+      {"pattern_changes", markers.count(kPatternChangeMarker)},
+      {"final_order_position", markers.state(kOrderPositionMarker)},
       {"rows", std::move(rows)},
   };
 }

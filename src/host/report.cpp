@@ -51,9 +51,9 @@ nlohmann::json BuildReport(machine::Machine& pc, const RunFacts& facts) {
   r["machine"] = facts.machine;
   r["host_seconds"] = facts.host_seconds;
   r["speed"] = facts.host_seconds > 0 ? facts.show_seconds / facts.host_seconds : 0.0;
-  r["music"] = MusicReport(pc);
+  r["music"] = MusicReport(pc.markers());
   r["parts"] = PartsList(pc.markers(), pc.now());
-  r["timer"] = TimerReport(facts.timer_probe);
+  r["timer"] = TimerReport(pc.markers(), facts.timer_probe);
   r["gf1"] = Gf1Report(pc, facts);
   return r;
 }

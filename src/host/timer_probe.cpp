@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "timer/frame_slot.h"
-#include "timer/timer_service.h"
+#include "frame/marker_tags.h"
 
 namespace host {
 namespace {
@@ -22,20 +21,14 @@ double Percentile(std::vector<double> values, double fraction) {
 
 }  // namespace
 
-bool TimerProbe::InFrameSlotHandler() const {
-  if (pc_.cpu().nesting == 0) return false;
-  const TimerSlot& slot = TimerService.SlotTable[TimerService.CurrentSlot & (kTimerSlots - 1)];
-  return slot.Busy != 0 && slot.Handler == &FrameSlotHandler;
-}
-
 void TimerProbe::OnPortWrite(machine::Time when, uint16_t port, uint16_t value, int /*width*/) {
   if (port == kPicCommandPort) {
     const uint32_t ticks = pc_.bios().ticks();
-    if (ticks != last_ticks_ && pc_.GetVector(kTimerVector) == &TimerSlotInterrupt) {
+    if (ticks != last_ticks_ && pc_.markers().state(kTimerServiceMarker) != 0) {
       tick_seconds_.push_back(machine::UnitsToSeconds(when));
     }
     last_ticks_ = ticks;
-  } else if (port == kDacWriteIndex && value == 0 && InFrameSlotHandler()) {
+  } else if (port == kDacWriteIndex && value == 0 && pc_.markers().state(kFlashWriteMarker) != 0) {
     flashes_.push_back(when);
     if (retrace_start_) lock_errors_us_.push_back(machine::UnitsToSeconds(when - *retrace_start_) * 1e6);
   }
@@ -81,10 +74,12 @@ uint64_t TimerProbe::FramesWithoutFlash() const {
   return missed;
 }
 
-nlohmann::json TimerReport(const TimerProbe* probe) {
+nlohmann::json TimerReport(const machine::MarkerLog& markers, const TimerProbe* probe) {
   nlohmann::json t;
-  t["interrupts"] = TimerService.Stats.Interrupts;
-  t["busy_retries"] = TimerService.Stats.BusyRetries;
+  nlohmann::json interrupts = nlohmann::json::array();
+  for (uint16_t slot = 0; slot < kMarkedTimerSlots; ++slot) interrupts.push_back(markers.count(kSlotServedMarker, slot));
+  t["interrupts"] = std::move(interrupts);
+  t["busy_retries"] = markers.count(kSlotBusyMarker);
   t["bios_tick_hz"] = nullptr;
   t["lock_error_us"] = {{"mean", nullptr}, {"p99", nullptr}, {"max", nullptr}};
   t["flashes"] = 0;

@@ -2,11 +2,13 @@
 // while the service is installed and the frame slot's lock to the retrace,
 // both in virtual time, which only the machine knows.
 //
-// The probe listens to the port traffic: a BIOS tick shows as a changed tick
-// counter at the next EOI; a retrace start as the first read of 0x3DA with
-// bit 3 set after one with it clear (the frame slot's handler polls it
-// continuously, so that read is within one port access of the start); the
-// flash as the frame slot handler's write of index 0 to 0x3C8.
+// The probe listens to the port traffic and reads the program's markers: a
+// BIOS tick shows as a changed tick counter at the next EOI while the
+// service marks itself installed; a retrace start as the first read of
+// 0x3DA with bit 3 set after one with it clear (the frame slot's handler
+// polls it continuously, so that read is within one port access of the
+// start); the flash as the write of index 0 to 0x3C8 while the frame slot
+// marks that it writes the flash colour.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -34,8 +36,6 @@ class TimerProbe final : public machine::PortListener {
   uint64_t FramesWithoutFlash() const;
 
  private:
-  bool InFrameSlotHandler() const;
-
   machine::Machine& pc_;
   uint32_t last_ticks_;
   std::vector<double> tick_seconds_;   // each tick while the service was installed
@@ -45,8 +45,8 @@ class TimerProbe final : public machine::PortListener {
   std::vector<machine::Time> flashes_;
 };
 
-// The report's "timer" section: the service's own counters and the probe's
-// figures (null where there are none).
-nlohmann::json TimerReport(const TimerProbe* probe);
+// The report's "timer" section: the service's counts as it marked them and
+// the probe's figures (null where there are none).
+nlohmann::json TimerReport(const machine::MarkerLog& markers, const TimerProbe* probe);
 
 }  // namespace host

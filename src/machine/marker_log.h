@@ -5,6 +5,7 @@
 // and the window title.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,9 +54,29 @@ class MarkerLog {
   void Event(uint16_t tag, uint16_t a, uint16_t b, uint16_t c, Time now) { events_.push_back({now, tag, a, b, c}); }
   const std::vector<MarkedEvent>& events() const { return events_; }
 
+  // How often something happened, without its times: one count per tag and
+  // index (a slot number, say; 0 where the tag needs none).
+  void Count(uint16_t tag, uint16_t index) { ++counts_[Key(tag, index)]; }
+  uint64_t count(uint16_t tag, uint16_t index = 0) const {
+    const auto it = counts_.find(Key(tag, index));
+    return it == counts_.end() ? 0 : it->second;
+  }
+
+  // A state the program is in (a service installed, a position reached):
+  // the latest value set under the tag, 0 before any.
+  void SetState(uint16_t tag, uint16_t value) { states_[tag] = value; }
+  uint16_t state(uint16_t tag) const {
+    const auto it = states_.find(tag);
+    return it == states_.end() ? 0 : it->second;
+  }
+
  private:
+  static uint32_t Key(uint16_t tag, uint16_t index) { return uint32_t{tag} << 16 | index; }
+
   std::vector<MarkedStretch> stretches_;
   std::vector<MarkedEvent> events_;
+  std::map<uint32_t, uint64_t> counts_;
+  std::map<uint16_t, uint16_t> states_;
 };
 
 }  // namespace machine

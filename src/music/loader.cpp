@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "frame/marker_tags.h"
 #include "gus/gus_card.h"
 #include "music/module.h"
 #include "platform/dos.h"
+#include "platform/marker.h"
 #include "platform/runtime.h"
 #include "vga/fill.h"
 
@@ -214,6 +216,7 @@ void ReleaseTransferBuffer() {
 
 void LoadModule(std::string_view name) {
   Module.Loaded = false;
+  MarkState(kModuleLoadedMarker, 0);
   Module.TransferBuffer = AllocateBlock(kTransferBufferSize);
   ModuleFile file;
   if (name.empty() || DosOpen(name, &file.handle) != 0) {
@@ -236,6 +239,7 @@ void LoadModule(std::string_view name) {
   std::string where;
   if (LoadModuleBody(file, &where)) {
     Module.Loaded = true;
+    MarkState(kModuleLoadedMarker, 1);
   } else {
     HostDiagnostic("music module '" + std::string(name) + "' is cut short at " + where +
                    "; the show runs without music");

@@ -8,6 +8,7 @@
 #include "music/module.h"
 #include "music/player_state.h"
 #include "music/row_decoder.h"
+#include "platform/marker.h"
 #include "timer/timer_service.h"
 
 namespace {
@@ -44,6 +45,7 @@ void FreeFinishedVoices() {
 
 void ChangePattern() {
   ++Player.Stats.PatternChanges;
+  MarkCount(kPatternChangeMarker);
   Player.Row = Player.BreakRow;
   Player.OrderPos = Player.NextOrder;
   // Skip markers; the 8-bit position visits each entry at most once.
@@ -52,6 +54,7 @@ void ChangePattern() {
        ++step) {
     ++Player.OrderPos;
   }
+  MarkState(kOrderPositionMarker, Player.OrderPos);
   Player.NextOrder = static_cast<uint8_t>(Player.OrderPos + 1);
   Player.BreakRow = 0;
   Player.JumpPending = false;
@@ -74,6 +77,7 @@ void StartPlayer() {
   Player.Tick = 99;
   Player.Row = 0;
   Player.OrderPos = 0;
+  MarkState(kOrderPositionMarker, Player.OrderPos);
   Player.BreakRow = 0;
   Player.NextOrder = 0;
   Player.JumpPending = true;

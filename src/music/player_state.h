@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "frame/marker_tags.h"
+
 struct ChannelState {
   uint16_t NotePeriod = 0;  // S3M period units; frequency = FreqConstant / NotePeriod
   uint8_t Note = 0;         // octave << 4 | semitone; 254 cut; 255 none
@@ -48,10 +50,6 @@ struct PlayerState {
 inline PlayerState Player{};
 
 inline void ResetPlayerState() { Player = PlayerState{}; }
-
-// The marker tag of a row start in the run's report: values are the order
-// position, the pattern number and the row.
-constexpr uint16_t kRowStartMarker = 0x0501;
 
 // PIT counts per tick: 2.5 seconds / tempo.
 constexpr uint32_t kTickPeriodNumerator = 2982950;

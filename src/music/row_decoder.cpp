@@ -280,6 +280,7 @@ void StartNote(uint8_t channel, uint32_t offset) {
   // Only a sample instrument has data on the card to play.
   if (!record || record[s3m::kInsType] != s3m::kSampleInstrument) return;
   ++Player.Stats.NotesStarted;
+  MarkCount(kNoteStartMarker);
   record[s3m::kInsNoteOnVolume] = ch.Volume;
   if (ReleaseVoice(ch)) ch.Voice = AllocateVoice();
   GusVoices.VoiceOwner[ch.Voice] = channel;

@@ -1,6 +1,8 @@
 #include "timer/frame_slot.h"
 
+#include "frame/marker_tags.h"
 #include "music/module.h"
+#include "platform/marker.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
 #include "timer/timer_service.h"
@@ -88,5 +90,8 @@ void BeatFlash() {
   }
   if (sum > kFlashCeiling) sum = kFlashCeiling;
   const auto level = static_cast<uint8_t>(sum / 4);
+  // The report tells the flash from the foreground's own writes of colour 0.
+  MarkState(kFlashWriteMarker, 1);
   SetDacColour(0, level, level, level);
+  MarkState(kFlashWriteMarker, 0);
 }

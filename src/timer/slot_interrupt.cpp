@@ -1,8 +1,12 @@
 // The INT 8 routine of the timer service: serve the slot that is due,
 // choose the next one and program the one-shot until then.
+#include "frame/marker_tags.h"
+#include "platform/marker.h"
 #include "platform/ports.h"
 #include "timer/pit_ports.h"
 #include "timer/timer_service.h"
+
+static_assert(kTimerSlots == kMarkedTimerSlots, "the report lists every slot");
 
 namespace {
 
@@ -142,11 +146,13 @@ void TimerSlotInterrupt() {
     // Nested inside this same slot's service: try it again shortly, with
     // nothing scheduled or charged.
     ++TimerService.Stats.BusyRetries;
+    MarkCount(kSlotBusyMarker);
     EndOfInterrupt();
     SetPitCount(static_cast<uint16_t>(MinTimerCount));
     return;
   }
   ++TimerService.Stats.Interrupts[s];
+  MarkCount(kSlotServedMarker, s);
   switch (slot.Kind) {
     case kChain:
       ServeChain(slot);

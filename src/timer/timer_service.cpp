@@ -3,6 +3,8 @@
 #include "timer/timer_service.h"
 
 #include "frame/exit_chain.h"
+#include "frame/marker_tags.h"
+#include "platform/marker.h"
 #include "platform/ports.h"
 #include "timer/pit_ports.h"
 
@@ -66,6 +68,7 @@ void InstallTimerService() {
   TimerService.HighestSlot = 0;
   TimerService.NextSlot = 0;
   SetInterruptVector(kTimerVector, &TimerSlotInterrupt);
+  MarkState(kTimerServiceMarker, 1);
   AddExitProc(&UninstallTimerService);
 }
 
@@ -80,6 +83,7 @@ void UninstallTimerService() {
   EnableInterrupts();
   ResetPitRate();
   SetInterruptVector(kTimerVector, TimerService.PreviousTimerHandler);
+  MarkState(kTimerServiceMarker, 0);
   // Again: an interrupt served between the first reset and the vector
   // restore has programmed a one-shot.
   ResetPitRate();

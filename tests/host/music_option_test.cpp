@@ -5,11 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frame/program_state.h"
 #include "host/music_report.h"
 #include "host/options.h"
-#include "music/module.h"
-#include "music/player_state.h"
+#include "frame/marker_tags.h"
 #include "platform/marker.h"
 
 namespace {
@@ -39,17 +37,18 @@ TEST(MusicOption, ReadableFileIsTakenAnythingElseIsOneLineAndCode2) {
 
 TEST(MusicReport, FiguresAndOneTimelineEntryPerRowStart) {
   machine::Machine pc;
-  ResetProgramState();
   pc.BusyWaitUntil(machine::SecondsToUnits(1.5));
   MarkEvent(kRowStartMarker, 2, 7, 16);
   MarkEvent(0x0999, 1, 1, 1);  // not a row start
   MarkEvent(kRowStartMarker, 2, 7, 17);
-  Player.Stats.RowsPlayed = 2;
-  Player.Stats.NotesStarted = 5;
-  Player.Stats.PatternChanges = 1;
-  Player.OrderPos = 2;
-  const nlohmann::json r = host::MusicReport(pc);
-  EXPECT_EQ(r["module_loaded"], false);
+  for (int i = 0; i < 5; ++i) MarkCount(kNoteStartMarker);
+  MarkCount(kPatternChangeMarker);
+  MarkState(kOrderPositionMarker, 1);
+  MarkState(kOrderPositionMarker, 2);
+  EXPECT_EQ(host::MusicReport(pc.markers())["module_loaded"], false) << "nothing marked yet";
+  MarkState(kModuleLoadedMarker, 1);
+  const nlohmann::json r = host::MusicReport(pc.markers());
+  EXPECT_EQ(r["module_loaded"], true);
   EXPECT_EQ(r["rows_played"], 2);
   EXPECT_EQ(r["notes_started"], 5);
   EXPECT_EQ(r["pattern_changes"], 1);

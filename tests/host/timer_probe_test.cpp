@@ -56,7 +56,7 @@ TEST(TimerProbe, MeasuresTheLockAndTheTickRateInVirtualTime) {
   EXPECT_NEAR(*probe.BiosTickHz(), 1193182.0 / 65536.0, 0.0005);
   EXPECT_EQ(probe.FramesWithoutFlash(), 0u);
 
-  const nlohmann::json report = host::TimerReport(&probe);
+  const nlohmann::json report = host::TimerReport(pc.markers(), &probe);
   ASSERT_EQ(report["interrupts"].size(), 16u);
   EXPECT_EQ(report["interrupts"][1], TimerService.Stats.Interrupts[1]);
   EXPECT_GT(report["interrupts"][1].get<uint64_t>(), 2000u);
@@ -73,7 +73,7 @@ TEST(TimerProbe, ReportsNullsWhenTheServiceNeverRan) {
   pc.SetListener(&probe);
   pc.BusyWaitUntil(machine::SecondsToUnits(3.0));
   pc.SetListener(nullptr);
-  const nlohmann::json report = host::TimerReport(&probe);
+  const nlohmann::json report = host::TimerReport(pc.markers(), &probe);
   EXPECT_TRUE(report["bios_tick_hz"].is_null()) << "BIOS ticks without the service are not its rate";
   EXPECT_TRUE(report["lock_error_us"]["mean"].is_null());
   EXPECT_EQ(report["interrupts"][0], 0);
