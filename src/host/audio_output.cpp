@@ -17,10 +17,7 @@ AudioOutput::AudioOutput(machine::Machine& pc, double line_gain_db)
     : pc_(pc), card_(pc.gf1()), line_gain_(line_gain_db) {}
 
 AudioOutput::~AudioOutput() {
-  if (armed_) {
-    pc_.scheduler().Cancel(machine::EventId::kHostAudio);
-    pc_.scheduler().SetHandler(machine::EventId::kHostAudio, nullptr, nullptr);
-  }
+  event_.Release();
   if (card_) card_->SetCapture(false);
 }
 
@@ -66,7 +63,7 @@ void AudioOutput::Arm() {
   if (armed_ || !card_) return;
   armed_ = true;
   card_->SetCapture(true);
-  pc_.scheduler().SetHandler(machine::EventId::kHostAudio, &AudioOutput::OnEvent, this);
+  event_ = pc_.scheduler().Hook(machine::EventId::kHostAudio, &AudioOutput::OnEvent, this);
   pc_.scheduler().Schedule(machine::EventId::kHostAudio, pc_.now() + kInterval);
 }
 

@@ -65,6 +65,7 @@ class AudioOutput {
   uint64_t wav_frames_ = 0;
   bool armed_ = false;
   bool finished_ = false;
+  machine::EventHook event_;
 };
 
 }  // namespace host

@@ -4,14 +4,8 @@
 
 namespace host {
 
-Pacer::Pacer(machine::Machine& pc, std::function<void()> at_pace) : pc_(pc), at_pace_(std::move(at_pace)) {
-  pc_.scheduler().SetHandler(machine::EventId::kHostPace, &Pacer::OnEvent, this);
-}
-
-Pacer::~Pacer() {
-  pc_.scheduler().Cancel(machine::EventId::kHostPace);
-  pc_.scheduler().SetHandler(machine::EventId::kHostPace, nullptr, nullptr);
-}
+Pacer::Pacer(machine::Machine& pc, std::function<void()> at_pace)
+    : pc_(pc), at_pace_(std::move(at_pace)), event_(pc.scheduler().Hook(machine::EventId::kHostPace, &Pacer::OnEvent, this)) {}
 
 void Pacer::ArmNow() { pc_.scheduler().Schedule(machine::EventId::kHostPace, pc_.now()); }
 

@@ -20,7 +20,6 @@ class Pacer {
   static constexpr double kMaxLagSeconds = 0.25;
 
   Pacer(machine::Machine& pc, std::function<void()> at_pace);
-  ~Pacer();
   Pacer(const Pacer&) = delete;
   Pacer& operator=(const Pacer&) = delete;
 
@@ -41,6 +40,7 @@ class Pacer {
   bool follow_audio_ = false;
   std::chrono::steady_clock::time_point wall_base_;
   machine::Time virtual_base_ = 0;
+  machine::EventHook event_;
 };
 
 }  // namespace host

@@ -40,14 +40,8 @@ ProgressBar::ProgressBar(machine::Machine& pc, double expected_seconds, bool ena
     : pc_(pc), expected_seconds_(expected_seconds), enabled_(enabled && isatty(STDERR_FILENO)) {
   start_ = last_draw_ = std::chrono::steady_clock::now();
   if (!enabled_) return;
-  pc_.scheduler().SetHandler(machine::EventId::kHostProgress, &ProgressBar::OnEvent, this);
+  event_ = pc_.scheduler().Hook(machine::EventId::kHostProgress, &ProgressBar::OnEvent, this);
   pc_.scheduler().Schedule(machine::EventId::kHostProgress, machine::SecondsToUnits(kCheckEverySeconds));
-}
-
-ProgressBar::~ProgressBar() {
-  if (!enabled_) return;
-  pc_.scheduler().Cancel(machine::EventId::kHostProgress);
-  pc_.scheduler().SetHandler(machine::EventId::kHostProgress, nullptr, nullptr);
 }
 
 void ProgressBar::OnEvent(void* self, machine::Time due) {

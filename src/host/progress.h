@@ -13,7 +13,6 @@ class ProgressBar {
  public:
   // `expected_seconds`: the show time the run is expected to reach.
   ProgressBar(machine::Machine& pc, double expected_seconds, bool enabled);
-  ~ProgressBar();
   void Finish();
 
  private:
@@ -26,6 +25,7 @@ class ProgressBar {
   bool shown_ = false;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_draw_;
+  machine::EventHook event_;
 };
 
 // The line drawn for a state of the run (kept apart for tests).

@@ -5,8 +5,6 @@ namespace {
 
 constexpr double kKeyHoldSeconds = 0.05;
 
-void EndRunNow(void* /*context*/, machine::Time /*due*/) { machine::Machine::Current().runtime().Halt(0); }
-
 }  // namespace
 
 void PressKey(machine::Machine& pc, double at, uint8_t make_code) {
@@ -17,11 +15,7 @@ void PressKey(machine::Machine& pc, double at, uint8_t make_code) {
 
 void StopShowAt(machine::Machine& pc, double at_seconds) {
   PressKey(pc, at_seconds, machine::scancode::kEsc);
-  pc.scheduler().SetHandler(machine::EventId::kHostStop, &EndRunNow, nullptr);
-  const machine::Time backstop = machine::SecondsToUnits(at_seconds + kStopGraceSeconds);
-  // An earlier stop already armed stays in force.
-  if (pc.scheduler().DueTime(machine::EventId::kHostStop) > backstop)
-    pc.scheduler().Schedule(machine::EventId::kHostStop, backstop);
+  pc.HaltAt(machine::SecondsToUnits(at_seconds + kStopGraceSeconds));
 }
 
 }  // namespace host

@@ -136,7 +136,8 @@ int RunShow(const Options& options, void (*program)()) {
 #else
   const bool windowed = false;
 #endif
-  if (!windowed) ArmHeadlessPacing(pc);
+  machine::EventHook headless_pacing;
+  if (!windowed) headless_pacing = ArmHeadlessPacing(pc);
 
   AudioOutput audio(pc, options.line_gain_db);
   if (options.wav && !audio.RecordWav(*options.wav)) {

@@ -60,9 +60,10 @@ bool TakeStopRequest(machine::Machine& pc) {
   return true;
 }
 
-void ArmHeadlessPacing(machine::Machine& pc) {
-  pc.scheduler().SetHandler(machine::EventId::kHostPace, &OnHeadlessPace, &pc);
+machine::EventHook ArmHeadlessPacing(machine::Machine& pc) {
+  machine::EventHook hook = pc.scheduler().Hook(machine::EventId::kHostPace, &OnHeadlessPace, &pc);
   pc.scheduler().Schedule(machine::EventId::kHostPace, pc.now() + kHeadlessPaceEvery);
+  return hook;
 }
 
 }  // namespace host

@@ -23,8 +23,9 @@ bool StopRequested();
 // virtual time and arms the run's backstop. True when it did.
 bool TakeStopRequest(machine::Machine& pc);
 // A headless run has no pacing against the wall clock; its pacing point
-// only looks for a stop request, every few milliseconds of virtual time.
-void ArmHeadlessPacing(machine::Machine& pc);
+// only looks for a stop request, every few milliseconds of virtual time,
+// for as long as the hook it returns is kept.
+[[nodiscard]] machine::EventHook ArmHeadlessPacing(machine::Machine& pc);
 
 
 }  // namespace host

@@ -62,20 +62,13 @@ uint8_t WrittenControl(uint8_t old, uint8_t value) {
 Gf1Card::Gf1Card(Machine& machine, uint16_t base)
     : machine_(machine), base_(base), dram_(std::make_unique<uint8_t[]>(kDramBytes)) {
   const Time cost = machine_.profile().isa_port;
-  machine_.io().Register(base_, 0x10, this, cost);
-  machine_.io().Register(static_cast<uint16_t>(base_ + 0x100), 8, this, cost);
+  ports_ = machine_.io().Claim(base_, 0x10, this, cost);
+  voice_ports_ = machine_.io().Claim(static_cast<uint16_t>(base_ + 0x100), 8, this, cost);
   ResetChip();
   next_frame_ = machine_.now() + frame_units_;
   next_frame_rem_ = frame_rem_;
-  machine_.scheduler().SetHandler(EventId::kGf1Mix, &Gf1Card::OnMixEvent, this);
+  mix_event_ = machine_.scheduler().Hook(EventId::kGf1Mix, &Gf1Card::OnMixEvent, this);
   machine_.scheduler().Schedule(EventId::kGf1Mix, machine_.now() + kMixInterval);
-}
-
-Gf1Card::~Gf1Card() {
-  machine_.scheduler().Cancel(EventId::kGf1Mix);
-  machine_.scheduler().SetHandler(EventId::kGf1Mix, nullptr, nullptr);
-  machine_.io().Unregister(static_cast<uint16_t>(base_ + 0x100), 8, this);
-  machine_.io().Unregister(base_, 0x10, this);
 }
 
 void Gf1Card::OnMixEvent(void* self, Time due) {

@@ -31,6 +31,7 @@
 #include "machine/gf1_output.h"
 #include "machine/gf1_voice.h"
 #include "machine/io_bus.h"
+#include "machine/scheduler.h"
 #include "machine/time.h"
 
 namespace machine {
@@ -52,7 +53,6 @@ class Gf1Card final : public PortDevice {
   static constexpr Time kMixInterval = MillisecondsToUnits(1);
 
   Gf1Card(Machine& machine, uint16_t base);
-  ~Gf1Card() override;
 
   uint8_t In8(uint16_t port) override;
   void Out8(uint16_t port, uint8_t value) override;
@@ -118,6 +118,10 @@ class Gf1Card final : public PortDevice {
   Gf1Stats stats_;
   std::array<float, 2 * kChunkFrames> mix_{};
   std::array<int16_t, 2 * kChunkFrames> pcm_{};
+
+  PortClaim ports_;          // base..base+0x0F
+  PortClaim voice_ports_;    // base+0x100..0x107
+  EventHook mix_event_;
 };
 
 }  // namespace machine

@@ -1,11 +1,12 @@
 // The I/O port space as the ISA bus decodes it: ten address bits.
 //
-// A device registers the ports it answers (base + offset, one or more) when it
-// is built and removes them when it goes. A port nobody answers reads 0xFF, as
-// an empty bus does, and ignores writes.
+// A device claims the ports it answers (base + offset, one or more) when it
+// is built; the claim it keeps gives them back when it goes. A port nobody
+// answers reads 0xFF, as an empty bus does, and ignores writes.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "machine/time.h"
 
@@ -30,6 +31,31 @@ class PortListener {
   virtual void OnInterrupt(Time /*when*/, int /*vector*/) {}
 };
 
+class IoBus;
+
+// Ports a device answers, from the claim's making to its end (or Release).
+// Movable, not copyable; an empty claim holds nothing.
+class [[nodiscard]] PortClaim {
+ public:
+  PortClaim() = default;
+  PortClaim(PortClaim&& other) noexcept { *this = std::move(other); }
+  PortClaim& operator=(PortClaim&& other) noexcept;
+  PortClaim(const PortClaim&) = delete;
+  PortClaim& operator=(const PortClaim&) = delete;
+  ~PortClaim() { Release(); }
+  void Release();
+
+ private:
+  friend class IoBus;
+  PortClaim(IoBus* bus, uint16_t base, uint16_t count, PortDevice* device)
+      : bus_(bus), base_(base), count_(count), device_(device) {}
+
+  IoBus* bus_ = nullptr;
+  uint16_t base_ = 0;
+  uint16_t count_ = 0;
+  PortDevice* device_ = nullptr;
+};
+
 class IoBus {
  public:
   static constexpr uint16_t kPortMask = 0x3FF;
@@ -39,14 +65,11 @@ class IoBus {
     Time cost = 0;  // time one access to this port takes on the bus
   };
 
-  void Register(uint16_t base, uint16_t count, PortDevice* device, Time cost) {
+  // `count` ports from `base` answered by `device`, each access costing
+  // `cost`, until the claim ends.
+  PortClaim Claim(uint16_t base, uint16_t count, PortDevice* device, Time cost) {
     for (uint16_t i = 0; i < count; ++i) entries_[(base + i) & kPortMask] = {device, cost};
-  }
-  void Unregister(uint16_t base, uint16_t count, PortDevice* device) {
-    for (uint16_t i = 0; i < count; ++i) {
-      Entry& e = entries_[(base + i) & kPortMask];
-      if (e.device == device) e = {nullptr, empty_cost_};
-    }
+    return PortClaim(this, base, count, device);
   }
   void SetEmptyCost(Time cost) {
     for (Entry& e : entries_) {
@@ -57,8 +80,32 @@ class IoBus {
   const Entry& At(uint16_t port) const { return entries_[port & kPortMask]; }
 
  private:
+  friend class PortClaim;
+  // Ports another device has claimed since stay with it.
+  void Unclaim(uint16_t base, uint16_t count, PortDevice* device) {
+    for (uint16_t i = 0; i < count; ++i) {
+      Entry& e = entries_[(base + i) & kPortMask];
+      if (e.device == device) e = {nullptr, empty_cost_};
+    }
+  }
+
   std::array<Entry, kPortMask + 1> entries_{};
   Time empty_cost_ = 0;
 };
+
+inline PortClaim& PortClaim::operator=(PortClaim&& other) noexcept {
+  if (this != &other) {
+    Release();
+    bus_ = std::exchange(other.bus_, nullptr);
+    base_ = other.base_;
+    count_ = other.count_;
+    device_ = other.device_;
+  }
+  return *this;
+}
+
+inline void PortClaim::Release() {
+  if (bus_) std::exchange(bus_, nullptr)->Unclaim(base_, count_, device_);
+}
 
 }  // namespace machine

@@ -5,16 +5,9 @@
 namespace machine {
 
 Keyboard::Keyboard(Machine& machine) : machine_(machine) {
-  machine_.io().Register(kDataPort, 1, this, machine_.profile().isa_port);
-  machine_.io().Register(kStatusPort, 1, this, machine_.profile().isa_port);
-  machine_.scheduler().SetHandler(EventId::kKeyboard, &Keyboard::OnEvent, this);
-}
-
-Keyboard::~Keyboard() {
-  machine_.scheduler().Cancel(EventId::kKeyboard);
-  machine_.scheduler().SetHandler(EventId::kKeyboard, nullptr, nullptr);
-  machine_.io().Unregister(kDataPort, 1, this);
-  machine_.io().Unregister(kStatusPort, 1, this);
+  data_port_ = machine_.io().Claim(kDataPort, 1, this, machine_.profile().isa_port);
+  status_port_ = machine_.io().Claim(kStatusPort, 1, this, machine_.profile().isa_port);
+  event_ = machine_.scheduler().Hook(EventId::kKeyboard, &Keyboard::OnEvent, this);
 }
 
 void Keyboard::QueueScanCode(Time when, uint8_t code) {

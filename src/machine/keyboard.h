@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "machine/io_bus.h"
+#include "machine/scheduler.h"
 #include "machine/time.h"
 
 namespace machine {
@@ -23,7 +24,6 @@ class Keyboard final : public PortDevice {
   static constexpr Time kByteSpacing = MicrosecondsToUnits(500);  // serial link time per byte
 
   explicit Keyboard(Machine& machine);
-  ~Keyboard() override;
 
   // Queues one scan code byte to arrive at `when` (or as soon as possible).
   void QueueScanCode(Time when, uint8_t code);
@@ -44,6 +44,9 @@ class Keyboard final : public PortDevice {
   std::deque<Pending> queue_;
   uint8_t data_ = 0;
   bool full_ = false;
+  PortClaim data_port_;
+  PortClaim status_port_;
+  EventHook event_;
 };
 
 // Set-1 make codes of the keys the host can press.

@@ -24,6 +24,8 @@ void MemoryDevice::Write16(uint32_t linear, uint16_t value) {
 
 Machine::Machine(const MachineProfile& profile, uint16_t gf1_base) : profile_(profile), previous_(current_) {
   current_ = this;
+  halt_event_ = scheduler_.Hook(
+      EventId::kHostStop, [](void* self, Time) { static_cast<Machine*>(self)->runtime().Halt(0); }, this);
   try {
     io_.SetEmptyCost(profile_.isa_port);
     pic_ = std::make_unique<Pic>(*this);
@@ -133,6 +135,10 @@ void Machine::CallHandlerAsInterrupt(InterruptHandler handler) {
   }
   cpu_.interrupt_flag = saved;
   if (saved) DeliverInterrupts();
+}
+
+void Machine::HaltAt(Time when) {
+  if (scheduler_.DueTime(EventId::kHostStop) > when) scheduler_.Schedule(EventId::kHostStop, when);
 }
 
 void Machine::BusyWaitUntil(Time until) {

@@ -132,6 +132,9 @@ class Machine {
 
   // Runs the machine without accesses until `until` (busy waits, delays).
   void BusyWaitUntil(Time until);
+  // Ends the program at `when` with code 0, as a scripted stop; an earlier
+  // end already set stays in force.
+  void HaltAt(Time when);
   // Runs due events and delivers interrupts.
   void ServiceEvents();
   // The events that came due during the last `cost` units, each at its own
@@ -186,6 +189,7 @@ class Machine {
   std::unique_ptr<BiosTextConsole> text_console_;
   std::unique_ptr<AnsiConsole> ansi_console_;
   std::unique_ptr<Gf1Card> gf1_;
+  EventHook halt_event_;
 };
 
 // Runs `entry` as the program: a return is a normal end with code 0.

@@ -5,10 +5,8 @@
 namespace machine {
 
 Pic::Pic(Machine& machine) : machine_(machine) {
-  machine_.io().Register(kCommandPort, 2, this, machine_.profile().isa_port);
+  ports_ = machine_.io().Claim(kCommandPort, 2, this, machine_.profile().isa_port);
 }
-
-Pic::~Pic() { machine_.io().Unregister(kCommandPort, 2, this); }
 
 int Pic::Deliverable() const {
   const uint8_t pending = irr_ & static_cast<uint8_t>(~imr_);

@@ -21,7 +21,6 @@ class Pic final : public PortDevice {
   static constexpr uint8_t kNonSpecificEoi = 0x20;
 
   explicit Pic(Machine& machine);
-  ~Pic() override;
 
   void Raise(int irq) { irr_ |= static_cast<uint8_t>(1u << irq); }
   // The IRQ the CPU would take now (ignoring the CPU's interrupt flag), or -1.
@@ -45,6 +44,7 @@ class Pic final : public PortDevice {
   bool read_isr_ = false;
   int init_step_ = 0;  // 0 = ready; 2..4 = next ICW expected
   bool expect_icw4_ = false;
+  PortClaim ports_;
 };
 
 }  // namespace machine

@@ -5,16 +5,10 @@
 namespace machine {
 
 Pit::Pit(Machine& machine) : machine_(machine) {
-  machine_.io().Register(kChannel0Port, 4, this, machine_.profile().isa_port);
-  machine_.scheduler().SetHandler(EventId::kPit, &Pit::OnEvent, this);
+  ports_ = machine_.io().Claim(kChannel0Port, 4, this, machine_.profile().isa_port);
+  event_ = machine_.scheduler().Hook(EventId::kPit, &Pit::OnEvent, this);
   // The BIOS leaves channel 0 in mode 3 with count 65536 (18.2065 Hz).
   LoadCount(machine_.now(), true);
-}
-
-Pit::~Pit() {
-  machine_.scheduler().Cancel(EventId::kPit);
-  machine_.scheduler().SetHandler(EventId::kPit, nullptr, nullptr);
-  machine_.io().Unregister(kChannel0Port, 4, this);
 }
 
 uint16_t Pit::CounterAt(Time t) const {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "machine/io_bus.h"
+#include "machine/scheduler.h"
 #include "machine/time.h"
 
 namespace machine {
@@ -24,7 +25,6 @@ class Pit final : public PortDevice {
   static constexpr uint16_t kControlPort = 0x43;
 
   explicit Pit(Machine& machine);
-  ~Pit() override;
 
   uint8_t In8(uint16_t port) override;
   void Out8(uint16_t port, uint8_t value) override;
@@ -58,6 +58,8 @@ class Pit final : public PortDevice {
   bool periodic_restart_ = false;  // a control word was written: the next count starts afresh
   Time next_irq_ = kNever;
   uint64_t irq_count_ = 0;
+  PortClaim ports_;
+  EventHook event_;
 };
 
 }  // namespace machine

@@ -1,11 +1,15 @@
 // Timed device events.
 //
-// Each device owns fixed event slots, keyed by device and kind. The machine
-// keeps the earliest due time in `next_event`, so the access fast path is one
+// Each device owns fixed event slots, keyed by device and kind, through the
+// hook it keeps: the slot's handler is its own from the hook's making, and
+// the hook's end cancels the event and empties the slot. The machine keeps
+// the earliest due time in `next_event`, so the access fast path is one
 // comparison; everything else happens here, on the slow path.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "machine/time.h"
 
@@ -25,12 +29,38 @@ enum class EventId : uint8_t {
 
 using EventHandler = void (*)(void* context, Time due);
 
+class Scheduler;
+
+// An event slot's handler, from the hook's making to its end (or Release),
+// when the event is cancelled and the slot left without a handler.
+// Movable, not copyable; an empty hook holds nothing.
+class [[nodiscard]] EventHook {
+ public:
+  EventHook() = default;
+  EventHook(EventHook&& other) noexcept { *this = std::move(other); }
+  EventHook& operator=(EventHook&& other) noexcept;
+  EventHook(const EventHook&) = delete;
+  EventHook& operator=(const EventHook&) = delete;
+  ~EventHook() { Release(); }
+  void Release();
+
+ private:
+  friend class Scheduler;
+  EventHook(Scheduler* scheduler, EventId id) : scheduler_(scheduler), id_(id) {}
+
+  Scheduler* scheduler_ = nullptr;
+  EventId id_ = EventId::kCount;
+};
+
 class Scheduler {
  public:
   Scheduler() { due_.fill(kNever); }
 
-  void SetHandler(EventId id, EventHandler handler, void* context) {
+  // `handler` runs with `context` when the event `id` comes due, until the
+  // hook ends. The slot must be free (no hook alive for it).
+  EventHook Hook(EventId id, EventHandler handler, void* context) {
     slots_[Index(id)] = {handler, context};
+    return EventHook(this, id);
   }
   // Arms (or re-arms) the event; a time in the past fires at the next access.
   void Schedule(EventId id, Time when) {
@@ -64,6 +94,12 @@ class Scheduler {
   }
 
  private:
+  friend class EventHook;
+  void Unhook(EventId id) {
+    Cancel(id);
+    slots_[Index(id)] = {};
+  }
+
   static constexpr size_t kSlots = static_cast<size_t>(EventId::kCount);
   static constexpr size_t Index(EventId id) { return static_cast<size_t>(id); }
   void Recompute() {
@@ -79,5 +115,18 @@ class Scheduler {
   std::array<Slot, kSlots> slots_{};
   Time next_ = kNever;
 };
+
+inline EventHook& EventHook::operator=(EventHook&& other) noexcept {
+  if (this != &other) {
+    Release();
+    scheduler_ = std::exchange(other.scheduler_, nullptr);
+    id_ = other.id_;
+  }
+  return *this;
+}
+
+inline void EventHook::Release() {
+  if (scheduler_) std::exchange(scheduler_, nullptr)->Unhook(id_);
+}
 
 }  // namespace machine

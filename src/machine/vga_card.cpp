@@ -23,22 +23,15 @@ constexpr Window kWindows[4] = {{0xA0000, 0x20000}, {0xA0000, 0x10000}, {0xB0000
 
 VgaCard::VgaCard(Machine& machine) : machine_(machine), fonts_(SystemFonts()) {
   const Time cost = machine_.profile().video_port;
-  machine_.io().Register(kFirstPort, kPortCount, this, cost);
-  machine_.io().Register(kCrtcIndexPort, 2, this, cost);
-  machine_.io().Register(kInputStatus1Port, 1, this, cost);
-  machine_.scheduler().SetHandler(EventId::kVgaBeam, &VgaCard::OnBeamEvent, this);
+  register_ports_ = machine_.io().Claim(kFirstPort, kPortCount, this, cost);
+  crtc_ports_ = machine_.io().Claim(kCrtcIndexPort, 2, this, cost);
+  status_port_ = machine_.io().Claim(kInputStatus1Port, 1, this, cost);
+  beam_event_ = machine_.scheduler().Hook(EventId::kVgaBeam, &VgaCard::OnBeamEvent, this);
   // The power-on self test leaves the card in mode 3.
   SetMode(0x03, true);
 }
 
-VgaCard::~VgaCard() {
-  machine_.scheduler().Cancel(EventId::kVgaBeam);
-  machine_.scheduler().SetHandler(EventId::kVgaBeam, nullptr, nullptr);
-  machine_.memory().Unmap(kWindowArea, kWindowAreaBytes);
-  machine_.io().Unregister(kFirstPort, kPortCount, this);
-  machine_.io().Unregister(kCrtcIndexPort, 2, this);
-  machine_.io().Unregister(kInputStatus1Port, 1, this);
-}
+VgaCard::~VgaCard() { machine_.memory().Unmap(kWindowArea, kWindowAreaBytes); }
 
 // --- ports -------------------------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include "machine/frame_sink.h"
 #include "machine/io_bus.h"
 #include "machine/memory_map.h"
+#include "machine/scheduler.h"
 #include "machine/vga_compose.h"
 #include "machine/vga_dac.h"
 #include "machine/vga_fonts.h"
@@ -123,6 +124,11 @@ class VgaCard final : public PortDevice, public MemoryDevice, public VideoBios {
   // Input status 1 holds between beam edges; busy waits poll it often.
   uint8_t status_ = 0;
   Time status_until_ = 0;
+
+  PortClaim register_ports_;  // 0x3C0..0x3CF
+  PortClaim crtc_ports_;
+  PortClaim status_port_;
+  EventHook beam_event_;
 };
 
 }  // namespace machine

@@ -31,10 +31,8 @@ class RamWindow {
 // sequencer, graphics and CRT controller groups).
 class IndexedRegisters final : public machine::PortDevice {
  public:
-  IndexedRegisters(machine::Machine& m, uint16_t index_port) : machine_(m), index_port_(index_port) {
-    machine_.io().Register(index_port, 2, this, 0);
-  }
-  ~IndexedRegisters() override { machine_.io().Unregister(index_port_, 2, this); }
+  IndexedRegisters(machine::Machine& m, uint16_t index_port)
+      : index_port_(index_port), ports_(m.io().Claim(index_port, 2, this, 0)) {}
   uint8_t In8(uint16_t port) override { return port == index_port_ ? index_ : regs[index_]; }
   void Out8(uint16_t port, uint8_t value) override {
     if (port == index_port_) {
@@ -46,9 +44,9 @@ class IndexedRegisters final : public machine::PortDevice {
   std::array<uint8_t, 256> regs{};
 
  private:
-  machine::Machine& machine_;
   uint16_t index_port_;
   uint8_t index_ = 0;
+  machine::PortClaim ports_;
 };
 
 }  // namespace test

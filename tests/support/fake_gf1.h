@@ -14,10 +14,8 @@ namespace test {
 
 class FakeGf1 final : public machine::PortDevice {
  public:
-  FakeGf1(machine::Machine& m, uint16_t base) : machine_(m), base_(base) {
-    machine_.io().Register(static_cast<uint16_t>(base_ + 0x102), 6, this, 0);
-  }
-  ~FakeGf1() override { machine_.io().Unregister(static_cast<uint16_t>(base_ + 0x102), 6, this); }
+  FakeGf1(machine::Machine& m, uint16_t base)
+      : base_(base), ports_(m.io().Claim(static_cast<uint16_t>(base + 0x102), 6, this, 0)) {}
 
   uint8_t In8(uint16_t port) override {
     switch (port - base_) {
@@ -59,12 +57,12 @@ class FakeGf1 final : public machine::PortDevice {
     return (static_cast<uint32_t>(global_regs_[0x44] & 0x0F) << 16 | global_regs_[0x43]) & 0xFFFFF;
   }
 
-  machine::Machine& machine_;
   uint16_t base_;
   uint8_t voice_ = 0;
   uint8_t select_ = 0;
   std::array<std::array<uint16_t, 0x0E>, 32> voice_regs_{};
   std::array<uint16_t, 0x80> global_regs_{};
+  machine::PortClaim ports_;
 };
 
 }  // namespace test

@@ -37,12 +37,8 @@ class FakeRetrace final : public machine::PortDevice {
     starts_.push_back(0);
     for (machine::Time f : frames_) starts_.push_back(starts_.back() + f);
     const machine::Time cost = m.profile().video_port;
-    machine_.io().Register(kDacWriteIndex, 2, this, cost);
-    machine_.io().Register(kInputStatus1, 1, this, cost);
-  }
-  ~FakeRetrace() override {
-    machine_.io().Unregister(kDacWriteIndex, 2, this);
-    machine_.io().Unregister(kInputStatus1, 1, this);
+    dac_ports_ = machine_.io().Claim(kDacWriteIndex, 2, this, cost);
+    status_port_ = machine_.io().Claim(kInputStatus1, 1, this, cost);
   }
 
   machine::Time FrameLength(uint64_t k) const { return frames_[std::min<uint64_t>(k, frames_.size() - 1)]; }
@@ -102,6 +98,8 @@ class FakeRetrace final : public machine::PortDevice {
   std::vector<machine::Time> starts_;  // start of each listed frame, and the end of the list
   uint8_t index_ = 0;
   int component_ = 0;
+  machine::PortClaim dac_ports_;
+  machine::PortClaim status_port_;
 };
 
 // A machine whose every access costs whole PIT counts, so that measurements
