@@ -46,10 +46,12 @@ class [[nodiscard]] EventHook {
 
  private:
   friend class Scheduler;
-  EventHook(Scheduler* scheduler, EventId id) : scheduler_(scheduler), id_(id) {}
+  EventHook(Scheduler* scheduler, EventId id, uint32_t hooking)
+      : scheduler_(scheduler), id_(id), hooking_(hooking) {}
 
   Scheduler* scheduler_ = nullptr;
   EventId id_ = EventId::kCount;
+  uint32_t hooking_ = 0;  // which hooking of the slot this is
 };
 
 class Scheduler {
@@ -57,10 +59,11 @@ class Scheduler {
   Scheduler() { due_.fill(kNever); }
 
   // `handler` runs with `context` when the event `id` comes due, until the
-  // hook ends. The slot must be free (no hook alive for it).
+  // hook ends. A later hook of the same slot takes it over; the end of the
+  // earlier one then leaves the slot alone.
   EventHook Hook(EventId id, EventHandler handler, void* context) {
     slots_[Index(id)] = {handler, context};
-    return EventHook(this, id);
+    return EventHook(this, id, ++hookings_[Index(id)]);
   }
   // Arms (or re-arms) the event; a time in the past fires at the next access.
   void Schedule(EventId id, Time when) {
@@ -95,7 +98,8 @@ class Scheduler {
 
  private:
   friend class EventHook;
-  void Unhook(EventId id) {
+  void Unhook(EventId id, uint32_t hooking) {
+    if (hookings_[Index(id)] != hooking) return;
     Cancel(id);
     slots_[Index(id)] = {};
   }
@@ -114,6 +118,7 @@ class Scheduler {
   std::array<Time, kSlots> due_{};
   std::array<Slot, kSlots> slots_{};
   Time next_ = kNever;
+  std::array<uint32_t, kSlots> hookings_{};  // hooks made of each slot so far
 };
 
 inline EventHook& EventHook::operator=(EventHook&& other) noexcept {
@@ -121,12 +126,13 @@ inline EventHook& EventHook::operator=(EventHook&& other) noexcept {
     Release();
     scheduler_ = std::exchange(other.scheduler_, nullptr);
     id_ = other.id_;
+    hooking_ = other.hooking_;
   }
   return *this;
 }
 
 inline void EventHook::Release() {
-  if (scheduler_) std::exchange(scheduler_, nullptr)->Unhook(id_);
+  if (scheduler_) std::exchange(scheduler_, nullptr)->Unhook(id_, hooking_);
 }
 
 }  // namespace machine

@@ -71,4 +71,18 @@ TEST(EventHook, TheEventRunsWhileTheHookLivesAndEndsWithIt) {
   EXPECT_EQ(fired, 2) << "no handler after the hook's end";
 }
 
+TEST(EventHook, ALaterHookTakesTheSlotOverAndTheEarlierOnesEndLeavesIt) {
+  machine::Scheduler s;
+  int first = 0, second = 0;
+  auto count = [](void* n, machine::Time) { ++*static_cast<int*>(n); };
+  std::optional<machine::EventHook> earlier(s.Hook(machine::EventId::kHostPace, count, &first));
+  machine::EventHook later = s.Hook(machine::EventId::kHostPace, count, &second);
+  s.Schedule(machine::EventId::kHostPace, 5);
+  earlier.reset();
+  EXPECT_EQ(s.DueTime(machine::EventId::kHostPace), 5u) << "the later hook's event stays armed";
+  s.RunDue(5);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+}
+
 }  // namespace
