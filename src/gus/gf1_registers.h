@@ -49,6 +49,7 @@ constexpr uint8_t kRead = 0x80;           // added to a register number to read 
 }  // namespace gf1_reg
 
 // Register values used by the driver.
+constexpr uint8_t kVoiceStopped = 0x01;  // voice control: the voice has stopped (read), or stop it (written)
 constexpr uint8_t kStopVoice = 0x02;  // voice control: stop the voice
 constexpr uint8_t kStopRamp = 0x02;   // volume control: stop the ramp
 constexpr uint8_t kRampDown = 0x40;   // volume control: decreasing ramp

@@ -67,12 +67,12 @@ uint16_t GetVoiceVolume(uint8_t voice) {
 bool VoiceStopped(uint8_t voice) {
   if (Ignored(voice, kCardVoices)) return false;
   GusSelectVoice(voice);
-  return (GusRead8(gf1_reg::kVoiceControl) & 0x01) != 0;
+  return (GusRead8(gf1_reg::kVoiceControl) & kVoiceStopped) != 0;
 }
 
 void StartVoice(uint16_t voice, uint8_t mode, uint32_t current, uint32_t start, uint32_t end) {
   if (Ignored(voice, kCardVoices)) return;
-  const uint8_t run = static_cast<uint8_t>(mode & 0xFE);
+  const uint8_t run = static_cast<uint8_t>(mode & ~kVoiceStopped);
   DisableInterrupts();
   GusSelectVoice(static_cast<uint8_t>(voice));
   GusWrite8(gf1_reg::kVoiceControl, kStopVoice);

@@ -5,13 +5,10 @@
 #include "platform/interrupts.h"
 #include "platform/memory.h"
 #include "platform/ports.h"
+#include "vga/registers.h"
 
 namespace {
 
-constexpr uint16_t kSequencerIndex = 0x3C4;
-constexpr uint16_t kGraphicsIndex = 0x3CE;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
 constexpr uint8_t kMapMask = 0x02;       // sequencer: planes the CPU writes
 constexpr uint8_t kReadMapSelect = 0x04;  // graphics controller: plane the CPU reads
 constexpr uint8_t kAgedValue = 225;       // FadeTrails clears above this
@@ -25,7 +22,7 @@ inline void Plot(const Particle& p, uint8_t colour) {
   const uint16_t x = FixedToPixel(p.x);
   const uint16_t y = FixedToPixel(p.y);
   if (y >= kPlanarHeight || x >= kPlanarWidth) return;  // negative counts as large
-  WriteIndexed(kSequencerIndex, kMapMask, static_cast<uint8_t>(1u << (x & 3)));
+  WriteIndexed(vga_port::kSequencerIndex, kMapMask, static_cast<uint8_t>(1u << (x & 3)));
   PokeB(kPlanarSegment, static_cast<uint16_t>(y * kPlanarPitch + x / 4), colour);
 }
 
@@ -37,8 +34,8 @@ void UploadDacRange(const uint8_t* table, uint16_t first, uint16_t last) {
   // data byte would send the rest of the burst to the wrong entries, so the
   // burst runs with interrupts held off (PUSHF; CLI ... POPF).
   const bool was_enabled = SaveAndDisableInterrupts();
-  OutPortB(kDacWriteIndex, static_cast<uint8_t>(first));
-  for (uint32_t b = uint32_t{first} * 3; b < (uint32_t{last} + 1) * 3; ++b) OutPortB(kDacData, table[b]);
+  OutPortB(vga_port::kDacWriteIndex, static_cast<uint8_t>(first));
+  for (uint32_t b = uint32_t{first} * 3; b < (uint32_t{last} + 1) * 3; ++b) OutPortB(vga_port::kDacData, table[b]);
   RestoreInterrupts(was_enabled);
 }
 
@@ -58,8 +55,8 @@ void PlotPoints(const Particle* cloud, uint16_t count, uint8_t colour) {
 void FadeTrails(uint16_t lines, uint8_t offset) {
   uint16_t line_start = Hidden.FadeCursor;
   for (int plane = 3; plane >= 0; --plane) {
-    WriteIndexed(kSequencerIndex, kMapMask, static_cast<uint8_t>(1u << plane));
-    WriteIndexed(kGraphicsIndex, kReadMapSelect, static_cast<uint8_t>(plane));
+    WriteIndexed(vga_port::kSequencerIndex, kMapMask, static_cast<uint8_t>(1u << plane));
+    WriteIndexed(vga_port::kGraphicsIndex, kReadMapSelect, static_cast<uint8_t>(plane));
     line_start = Hidden.FadeCursor;
     for (uint16_t line = 0; line < lines; ++line) {
       for (uint16_t b = 0; b < kPlanarShownBytes; ++b) {

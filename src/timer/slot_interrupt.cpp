@@ -1,5 +1,6 @@
 // The INT 8 routine of the timer service: serve the slot that is due,
 // choose the next one and program the one-shot until then.
+#include "frame/pic_ports.h"
 #include "platform/ports.h"
 #include "timer/pit_ports.h"
 #include "timer/timer_service.h"
@@ -8,7 +9,7 @@ namespace {
 
 constexpr uint32_t kCounterSpan = 65536;
 
-void EndOfInterrupt() { OutPortB(pit_port::kPicCommand, pit_port::kEndOfInterrupt); }
+void EndOfInterrupt() { OutPortB(pic_port::kCommand, pic_port::kNonSpecificEoi); }
 
 // Port accesses from the counter latch in Schedule to the high byte of the
 // new count: the two counter reads and the two count writes.
@@ -16,20 +17,11 @@ constexpr uint32_t kReprogramAccesses = 4;
 constexpr uint32_t kCalibrationAccesses = 1000;
 constexpr uint32_t kLoadClock = 256;  // a count starts on the clock after its high byte
 
-uint16_t ReadLatchedCounter() {
-  const uint8_t low = InPortB(pit_port::kChannel0);
-  const uint8_t high = InPortB(pit_port::kChannel0);
-  return static_cast<uint16_t>(low | high << 8);
-}
-
 // Counts since this interrupt was raised: channel 0 ran in mode 0, reached
 // terminal count when it was raised, and has counted on down from 65536.
-// The counter is latched: read live, a borrow between the low and the high
-// byte would put it out by 256.
 int32_t CountsSinceInterrupt() {
   OutPortB(pit_port::kControl, pit_port::kOneShotLowHigh);
-  OutPortB(pit_port::kControl, pit_port::kLatchChannel0);
-  return static_cast<int32_t>(kCounterSpan - ReadLatchedCounter());
+  return static_cast<int32_t>(kCounterSpan - LatchChannel0());
 }
 
 // The whole counts of reprogramming latency this interrupt pays, carrying
@@ -100,8 +92,7 @@ uint32_t Schedule(bool immediate) {
     count = static_cast<uint16_t>(remaining);
     charge = static_cast<uint32_t>(m);
   }
-  OutPortB(pit_port::kChannel0, static_cast<uint8_t>(count));
-  OutPortB(pit_port::kChannel0, static_cast<uint8_t>(count >> 8));
+  WriteChannel0Count(count);
   EnableInterrupts();
   return charge;
 }
@@ -109,15 +100,12 @@ uint32_t Schedule(bool immediate) {
 uint32_t MeasureReprogramLatency() {
   const bool was_enabled = SaveAndDisableInterrupts();
   OutPortB(pit_port::kControl, pit_port::kOneShotLowHigh);
-  OutPortB(pit_port::kChannel0, 0);
-  OutPortB(pit_port::kChannel0, 0);  // counting down from 65536, no interrupt for a tick
-  OutPortB(pit_port::kControl, pit_port::kLatchChannel0);
-  const uint16_t before = ReadLatchedCounter();
+  WriteChannel0Count(0);  // counting down from 65536, no interrupt for a tick
+  const uint16_t before = LatchChannel0();
   // Reads of the control port do nothing but take a bus cycle, as the
   // reprogramming's own accesses do.
   for (uint32_t i = 2; i < kCalibrationAccesses; ++i) InPortB(pit_port::kControl);
-  OutPortB(pit_port::kControl, pit_port::kLatchChannel0);
-  const uint16_t after = ReadLatchedCounter();
+  const uint16_t after = LatchChannel0();
   RestoreInterrupts(was_enabled);
   const auto spent = static_cast<uint16_t>(before - after);  // counts over kCalibrationAccesses + 1
   return spent * kReprogramAccesses * 256 / (kCalibrationAccesses + 1);
