@@ -2,10 +2,8 @@
 
 #include "music/module.h"
 #include "platform/interrupts.h"
-#include "platform/ports.h"
 #include "timer/timer_service.h"
 #include "vga/palette.h"
-#include "vga/registers.h"
 
 namespace {
 
