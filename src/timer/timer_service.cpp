@@ -36,7 +36,7 @@ uint16_t ReadPitCount() {
 void InitTimerUnit() { ResetPitRate(); }
 
 void InstallTimerService() {
-  TimerService.ReprogramLatency = MeasureReprogramLatency();
+  TimerService.PortAccessTime = MeasurePortAccessTime();
   TimerService.LatencyRemainder = 0;
   ResetPitRate();
   TimerService.PreviousTimerHandler = GetInterruptVector(kTimerVector);
