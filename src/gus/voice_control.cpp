@@ -118,7 +118,7 @@ void RampVolumeTo(uint8_t voice, uint8_t volume_index, uint8_t rate) {
   GusWrite8(gf1_reg::kRampRate, rate);
   uint8_t direction = 0;
   if (target < present) {
-    GusWrite8(gf1_reg::kRampEnd, 0xFF);
+    GusWrite8(gf1_reg::kRampEnd, kRampCeiling);
     GusWrite8(gf1_reg::kRampStart, target_bound);
     direction = kRampDown;
   } else {
@@ -134,7 +134,7 @@ void FadeVoice(uint8_t voice, uint8_t rate) {
   GusSelectVoice(voice);
   GusWrite8(gf1_reg::kVolumeControl, kStopRamp);
   GusWrite8(gf1_reg::kRampRate, rate);
-  GusWrite8(gf1_reg::kRampEnd, 0xFF);
-  GusWrite8(gf1_reg::kRampStart, 0x10);
+  GusWrite8(gf1_reg::kRampEnd, kRampCeiling);
+  GusWrite8(gf1_reg::kRampStart, kSilentBound);
   StartRamp(kRampDown);
 }
