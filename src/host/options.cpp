@@ -3,21 +3,17 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "host/output_paths.h"
+#include "machine/dos.h"
 #include "machine/profile.h"
 
 namespace host {
 namespace {
-
-std::filesystem::path DefaultDosDirectory() {
-  const std::filesystem::path bundled = BEATFLASH_ASSET_DIR;
-  std::error_code ec;
-  if (std::filesystem::is_directory(bundled, ec)) return bundled;
-  return ".";
-}
 
 std::optional<ClockTime> ParseClock(const std::string& text) {
   ClockTime t;
@@ -86,7 +82,6 @@ std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text) {
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
   Options o;
-  o.dos_dir = DefaultDosDirectory();
   CLI::App app{"beatflash: a self-running audiovisual show on its own emulated PC.", "beatflash"};
   app.footer(
       "WORDs after the options are the DOS command line, e.g. `beatflash -- -ei ääniä`.\n"
@@ -109,7 +104,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_flag("--quiet", o.quiet, "no progress bar on standard error");
   app.add_option("--gain", o.line_gain_db, "gain in dB after the sound card's output, -40..20 (default 9)")
       ->check(CLI::Range(-40.0, 20.0));
-  app.add_option("--dir", dos_dir_text, "the DOS current directory (default: the bundled song's folder)");
+  app.add_option("--dir", dos_dir_text, "the DOS current directory: the program reads its files from DIR (default: a folder holding only the show's own song)");
   app.add_option("--clock", clock_text, "DOS clock at start, HH:MM:SS (default: the host's local time)");
   app.add_option("--machine", o.machine, "PC to emulate: 386, 486 or pentium (default 486)");
   app.add_option("--key", key_texts, "press and release a key at show time T: T:NAME (esc, space, enter, a letter, a digit); repeatable")->allow_extra_args(false);
@@ -188,9 +183,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (!trace_text.empty()) o.trace = trace_text;
   if (!report_text.empty()) o.report = report_text;
   if (!music_text.empty()) {
-    std::error_code ec;
-    std::FILE* f = std::filesystem::is_directory(music_text, ec) ? nullptr : std::fopen(music_text.c_str(), "rb");
-    if (!f) return fail("cannot read --music file '" + music_text + "'");
+    // Opened without waiting: a FIFO or a device would hold the run here.
+    std::FILE* f = machine::OpenRegularFileForReading(music_text);
+    if (!f && errno == EINVAL) return fail("--music '" + music_text + "' is not a regular file");
+    if (!f) return fail("cannot read --music file '" + music_text + "': " + std::strerror(errno));
     std::fclose(f);
     o.music = music_text;
   }

@@ -9,6 +9,7 @@
 #include "frame/main_block.h"
 #include "host/audio_output.h"
 #include "host/cp437.h"
+#include "host/embedded_song.h"
 #include "host/file_output.h"
 #include "host/frame_capture.h"
 #include "host/frame_fanout.h"
@@ -76,6 +77,7 @@ int RunShow(const Options& options, void (*program)()) {
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   pc.dos().SetDirectory(options.dos_dir);
   if (options.music) pc.dos().MapFile("musiikki.s3m", *options.music);
+  pc.dos().ProvideFile("musiikki.s3m", EmbeddedSong());
   pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
   const ClockTime clock = options.clock.value_or(HostLocalTime());
   pc.dos().SetClock(clock.hour, clock.minute, clock.second);
