@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "frame/sequence_length.h"
+
 namespace host {
 namespace {
 
@@ -20,7 +22,18 @@ std::string Clock(double seconds) {
   return buf;
 }
 
+// The planar 320x480 mode's refresh: 25.175 MHz over 800 dots by 525 lines.
+constexpr double kRetraceFramesPerSecond = 25.175e6 / (800.0 * 525.0);
+
 }  // namespace
+
+double ExpectedShowSeconds(const std::vector<std::string>& dos_words, std::optional<double> until) {
+  const auto word = [&](size_t i) { return i < dos_words.size() ? std::string_view(dos_words[i]) : std::string_view(); };
+  const SequenceLength length = PartSequenceLength(word(0), word(1));
+  const double seconds = length.Ticks * 65536.0 / machine::kPitHz + length.DelayMs / 1000.0 +
+                         length.RetraceFrames / kRetraceFramesPerSecond;
+  return until ? std::min(*until, seconds) : seconds;
+}
 
 std::string ProgressLine(double show_seconds, double expected_seconds, double host_seconds, int width) {
   const double share = expected_seconds > 0 ? std::clamp(show_seconds / expected_seconds, 0.0, 1.0) : 0.0;

@@ -4,6 +4,9 @@
 #pragma once
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "machine/machine.h"
 
@@ -27,6 +30,11 @@ class ProgressBar {
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_draw_;
 };
+
+// The show time a run reaches, known before it starts: the part sequence's
+// length for the DOS command line (code page 437 words), or `until` when
+// that comes first.
+double ExpectedShowSeconds(const std::vector<std::string>& dos_words, std::optional<double> until);
 
 // The line drawn for a state of the run (kept apart for tests).
 std::string ProgressLine(double show_seconds, double expected_seconds, double host_seconds, int width);

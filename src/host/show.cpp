@@ -28,8 +28,6 @@
 namespace host {
 namespace {
 
-// How long the whole show runs, for the progress bar's share and time left.
-constexpr double kExpectedShowSeconds = 135.0;
 // The exit code of a run whose recording could not be finished.
 constexpr int kRecordingFailed = 1;
 
@@ -162,7 +160,7 @@ int RunShow(const Options& options, void (*program)()) {
   if (window && audio.has_device()) window->LetAudioPace();
 #endif
 
-  ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet);
+  ProgressBar progress(pc, ExpectedShowSeconds(words, options.until_seconds), !options.quiet);
   const machine::ProgramTerminated end = machine::RunProgram(pc, program ? program : &ProgramEntry);
   progress.Finish();
   if (!audio.Finish()) {
