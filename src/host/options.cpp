@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "host/output_paths.h"
+#include "host/version.h"
 #include "machine/dos.h"
 #include "machine/profile.h"
 
@@ -23,6 +24,29 @@ std::optional<ClockTime> ParseClock(const std::string& text) {
     return std::nullopt;
   return t;
 }
+
+// What --help says after the options: the DOS words, times, keys, exit codes.
+constexpr char kHelpFooter[] =
+    "WORDs after the options are the DOS command line, e.g. `beatflash -- -ei ääniä`.\n"
+    "Times T are show time in seconds (12.5) or minutes and seconds (1:02.5).\n"
+    "\n"
+    "Keys in the window:\n"
+    "  Esc              end the show (the program's own exit)\n"
+    "  Space            pause and go on\n"
+    "  Left, Right      seek back, forward\n"
+    "  PgUp, PgDn       the previous, the next part\n"
+    "  Home             start the show again\n"
+    "  Up, Down         volume up, down\n"
+    "  M                sound off and on\n"
+    "  F, F11, Alt+Enter  whole screen on and off\n"
+    "  F12              save the picture shown as PNG files\n"
+    "  Ctrl+C (terminal), the close button  end as Esc does; a second Ctrl+C quits at once\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  the show's end, Esc, Ctrl+C, --until (for --play: the song's end)\n"
+    "  1  a capture or the video could not be finished, or the console fonts are missing\n"
+    "  2  a mistake on the command line (one line says what to do), or --play FILE is no playable module\n"
+    "  N  a run-time error N of the program (for example 101: standard output could not be written)";
 
 }  // namespace
 
@@ -83,9 +107,7 @@ std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text) {
 ParseResult ParseOptions(int argc, const char* const* argv) {
   Options o;
   CLI::App app{"beatflash: a self-running audiovisual show on its own emulated PC.", "beatflash"};
-  app.footer(
-      "WORDs after the options are the DOS command line, e.g. `beatflash -- -ei ääniä`.\n"
-      "Times are show time in seconds (12.5) or minutes and seconds (1:02.5).");
+  app.footer(kHelpFooter);
   std::string clock_text, until_text, dos_dir_text;
   std::vector<std::string> key_texts;
   std::string dos_stdout_text, trace_text, report_text, music_text, wav_text, gus_base_text;
@@ -113,18 +135,34 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--trace", trace_text, "write one line per port access and interrupt to FILE");
   app.add_option("--report", report_text, "write a JSON summary of the run to FILE");
   app.add_option("--music", music_text, "play FILE: it appears in the DOS folder as musiikki.s3m (read only)");
+  std::string play_text;
+  app.add_option("--play", play_text,
+                 "play the S3M module FILE through the show's player and sound card, without the show, to its end "
+                 "(to the sound device; with --wav as fast as the host can)");
   app.add_option("--wav", wav_text, "record the sound to FILE (16-bit stereo WAV, 48000 Hz)");
   app.add_option("--gus-base", gus_base_text, "I/O base of the sound card: 0x200..0x270 in steps of 0x10 (default 0x220)");
   app.add_flag("--no-gus", no_gus, "a PC without the sound card");
   app.add_option("--record", record_text, "render the show headless into an MP4 video (H.264 and AAC) at FILE, with ffmpeg");
   app.add_option("--record-size", record_size_text, "picture size of --record, WxH (default 1440x1080); the 4:3 picture is centred in it");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
+  // How --help names each value: files FILE, folders DIR.
+  for (const char* file_option : {"--dos-stdout", "--trace", "--report", "--music", "--play", "--wav", "--record"})
+    app.get_option(file_option)->type_name("FILE");
+  for (const char* dir_option : {"--frames", "--dir"}) app.get_option(dir_option)->type_name("DIR");
+  for (const auto& [option, shape] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"--screenshot", "T=FILE"}, {"--key", "T:NAME"}, {"--until", "T"}, {"--clock", "HH:MM:SS"},
+           {"--machine", "386|486|pentium"}, {"--gus-base", "0x2X0"}, {"--record-size", "WxH"}, {"--scale", "N"},
+           {"--gain", "DB"}, {"words", "WORD"}})
+    app.get_option(option)->type_name(shape);
+  app.set_version_flag("--version", VersionText(), "print the version and the commit it was built from");
   app.allow_extras(false);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     return {std::nullopt, 0, app.help()};
+  } catch (const CLI::CallForVersion&) {
+    return {std::nullopt, 0, VersionText()};
   } catch (const CLI::ExtrasError& e) {
     // CLI11 lists the words it did not expect after a colon.
     const std::string what = e.what();
@@ -189,6 +227,15 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     if (!f) return fail("cannot read --music file '" + music_text + "': " + std::strerror(errno));
     std::fclose(f);
     o.music = music_text;
+  }
+  if (!play_text.empty()) {
+    if (!music_text.empty()) return fail("--play and --music exclude each other");
+    std::FILE* f = machine::OpenRegularFileForReading(play_text);
+    if (!f && errno == EINVAL) return fail("--play '" + play_text + "' is not a regular file");
+    if (!f) return fail("cannot read --play file '" + play_text + "': " + std::strerror(errno));
+    std::fclose(f);
+    o.play = o.music = play_text;
+    if (!wav_text.empty()) o.headless = true;
   }
   if (!wav_text.empty()) {
     if (const auto problem = OutputFileProblem(wav_text)) return fail("cannot write --wav '" + wav_text + "': " + *problem);

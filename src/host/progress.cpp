@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/sequence_length.h"
+#include "music/player_state.h"
 
 namespace host {
 namespace {
@@ -49,8 +50,29 @@ std::string ProgressLine(double show_seconds, double expected_seconds, double ho
   return buf;
 }
 
+std::string PlayStatusLine(const machine::MarkerLog& markers, double show_seconds, double host_seconds) {
+  const auto& events = markers.events();
+  const auto row = std::find_if(events.rbegin(), events.rend(),
+                                [](const machine::MarkedEvent& e) { return e.tag == kRowStartMarker; });
+  char where[64] = "before the first row";
+  if (row != events.rend()) std::snprintf(where, sizeof where, "order %u  pattern %u  row %u", row->a, row->b, row->c);
+  const double speed = host_seconds > 0 ? show_seconds / host_seconds : 0.0;
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%s  time %s.%d  %.1fx real time", where, Clock(show_seconds).c_str(),
+                static_cast<int>(std::fmod(std::max(0.0, show_seconds), 1.0) * 10), speed);
+  return buf;
+}
+
 ProgressBar::ProgressBar(machine::Machine& pc, double expected_seconds, bool enabled)
-    : pc_(pc), expected_seconds_(expected_seconds), enabled_(enabled && isatty(STDERR_FILENO)) {
+    : ProgressBar(
+          pc,
+          [expected_seconds](double show, double host, bool final) {
+            return ProgressLine(show, final ? show : std::max(expected_seconds, show), host, 30);
+          },
+          enabled) {}
+
+ProgressBar::ProgressBar(machine::Machine& pc, LineMaker line, bool enabled)
+    : pc_(pc), line_(std::move(line)), enabled_(enabled && isatty(STDERR_FILENO)) {
   start_ = last_draw_ = std::chrono::steady_clock::now();
   if (!enabled_) return;
   pc_.scheduler().SetHandler(machine::EventId::kHostProgress, &ProgressBar::OnEvent, this);
@@ -77,8 +99,7 @@ void ProgressBar::Update(bool final) {
   shown_ = true;
   const double show = machine::UnitsToSeconds(pc_.now());
   const double host = std::chrono::duration<double>(now - start_).count();
-  const double expected = final ? show : std::max(expected_seconds_, show);
-  std::fprintf(stderr, "\r%s\033[K%s", ProgressLine(show, expected, host, 30).c_str(), final ? "\n" : "");
+  std::fprintf(stderr, "\r%s\033[K%s", line_(show, host, final).c_str(), final ? "\n" : "");
   std::fflush(stderr);
 }
 

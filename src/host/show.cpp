@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "frame/main_block.h"
+#include "frame/play_module.h"
 #include "host/audio_output.h"
 #include "host/cp437.h"
 #include "host/embedded_song.h"
@@ -126,7 +127,7 @@ int RunShow(const Options& options, void (*program)()) {
   }
 #ifdef BEATFLASH_WINDOW
   std::unique_ptr<SdlWindow> window;
-  if (!options.headless && DisplayAvailable()) {
+  if (!options.headless && !options.play && DisplayAvailable()) {
     std::string error;
     window = SdlWindow::Open(pc, {options.scale, options.fullscreen}, &error);
     if (!window) std::fprintf(stderr, "beatflash: %s; running without a window\n", error.c_str());
@@ -160,8 +161,15 @@ int RunShow(const Options& options, void (*program)()) {
   if (window && audio.has_device()) window->LetAudioPace();
 #endif
 
-  ProgressBar progress(pc, ExpectedShowSeconds(words, options.until_seconds), !options.quiet);
-  const machine::ProgramTerminated end = machine::RunProgram(pc, program ? program : &ProgramEntry);
+  ProgressBar progress = options.play
+                             ? ProgressBar(pc,
+                                           [&pc](double show, double host, bool) {
+                                             return PlayStatusLine(pc.markers(), show, host);
+                                           },
+                                           !options.quiet)
+                             : ProgressBar(pc, ExpectedShowSeconds(words, options.until_seconds), !options.quiet);
+  if (!program) program = options.play ? &PlayModuleEntry : &ProgramEntry;
+  const machine::ProgramTerminated end = machine::RunProgram(pc, program);
   progress.Finish();
   if (!audio.Finish()) {
     std::fprintf(stderr, "beatflash: cannot write --wav file '%s'\n", options.wav->c_str());

@@ -50,3 +50,15 @@ TEST(ShowLength, TheSequenceLengthIsTheWholeRunLessItsDrawingTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlayStatus, TheLastRowThePlayerStartedAndTheTime) {
+  machine::MarkerLog markers;
+  EXPECT_EQ(host::PlayStatusLine(markers, 0.5, 1.0).rfind("before the first row  time 0:00.5", 0), 0u);
+  markers.Event(0x0501, 2, 7, 16, 0);
+  markers.Event(0x0999, 9, 9, 9, 0);  // not a row start
+  EXPECT_EQ(host::PlayStatusLine(markers, 83.25, 41.625), "order 2  pattern 7  row 16  time 1:23.2  2.0x real time");
+}
+
+}  // namespace
