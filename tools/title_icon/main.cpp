@@ -17,8 +17,8 @@
 namespace {
 
 constexpr int kSize = 256;
-constexpr int kPitch = 7;          // pixels from one dot's centre to the next
-constexpr double kDotRadius = 3.0;
+constexpr int kPitch = 6;          // pixels from one dot's centre to the next
+constexpr double kDotRadius = 2.6;
 constexpr double kCornerRadius = 40.0;
 
 struct Rgba {
