@@ -3,7 +3,6 @@
 // the program sees only regular files inside its folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,28 +14,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/run_command.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int exit_code = -1;
-  std::string errors;  // standard error
-};
-
-// The run is cut off after a minute: a run that waits on a FIFO fails the test
-// instead of hanging it.
-Outcome RunBeatflash(const std::string& arguments) {
-  const std::string command = "timeout 60 '" BEATFLASH_BINARY_DIR "/beatflash' --headless --quiet --clock 12:00:00 " +
-                              arguments + " 2>&1 >/dev/null";
-  Outcome o;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return o;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) o.errors += buf;
-  const int status = pclose(p);
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return o;
+// Standard error of a headless run. It is cut off after a minute: a run
+// that waits on a FIFO fails the test instead of hanging it.
+test::CommandOutcome RunBeatflash(const std::string& arguments) {
+  return test::RunCommand("timeout 60 '" BEATFLASH_BINARY_DIR "/beatflash' --headless --quiet --clock 12:00:00 " +
+                          arguments + " 2>&1 >/dev/null");
 }
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
@@ -72,10 +60,10 @@ TEST_F(InputFiles, MusicThatIsNotARegularFileIsRefusedAtOnce) {
            {root.string(), "beatflash: --music '" + root.string() + "' is not a regular file"},
            {(root / "missing.s3m").string(), "beatflash: cannot read --music file '" + (root / "missing.s3m").string() + "'"},
        }) {
-    const Outcome o = RunBeatflash("--until 1 --music " + Quoted(c.music));
-    EXPECT_EQ(o.exit_code, 2) << c.music << "\n" << o.errors;
-    EXPECT_EQ(o.errors.rfind(c.first_words, 0), 0u) << o.errors;
-    EXPECT_EQ(std::count(o.errors.begin(), o.errors.end(), '\n'), 1) << o.errors;
+    const test::CommandOutcome o = RunBeatflash("--until 1 --music " + Quoted(c.music));
+    EXPECT_EQ(o.exit_code, 2) << c.music << "\n" << o.output;
+    EXPECT_EQ(o.output.rfind(c.first_words, 0), 0u) << o.output;
+    EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
   }
 }
 
@@ -106,12 +94,12 @@ TEST_F(InputFiles, TheProgramSeesOnlyRegularFilesInsideItsFolder) {
     fs::create_directories(dos);
     c.set_up();
     const fs::path report = root / "report.json";
-    const Outcome o = RunBeatflash("--until 1 --dir " + Quoted(dos) + " --report " + Quoted(report));
-    EXPECT_EQ(o.exit_code, 0) << c.what << "\n" << o.errors;
+    const test::CommandOutcome o = RunBeatflash("--until 1 --dir " + Quoted(dos) + " --report " + Quoted(report));
+    EXPECT_EQ(o.exit_code, 0) << c.what << "\n" << o.output;
     if (c.first_words.empty()) {
-      EXPECT_EQ(o.errors, "") << c.what;
+      EXPECT_EQ(o.output, "") << c.what;
     } else {
-      EXPECT_EQ(o.errors.rfind(c.first_words, 0), 0u) << c.what << "\n" << o.errors;
+      EXPECT_EQ(o.output.rfind(c.first_words, 0), 0u) << c.what << "\n" << o.output;
     }
     std::ifstream in(report);
     ASSERT_TRUE(in) << c.what;

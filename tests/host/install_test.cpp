@@ -3,7 +3,6 @@
 // tree, plays the same show with its built-in song; `make uninstall` takes
 // everything away again.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,25 +15,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/run_command.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int exit_code = -1;
-  std::string output;
-};
-
-Outcome RunCommand(const std::string& command) {
-  Outcome o;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return o;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) o.output += buf;
-  const int status = pclose(p);
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return o;
-}
+// Standard output and standard error together.
+test::CommandOutcome RunShell(const std::string& command) { return test::RunCommand(command + " 2>&1"); }
 
 std::string ReadText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -54,7 +42,7 @@ std::set<std::string> Names(const std::string& text, const std::regex& pattern) 
 // A headless run of `binary` from `folder` to show time 2: is the module loaded?
 bool PlaysTheBuiltInSong(const fs::path& binary, const fs::path& folder) {
   const fs::path report = folder / "report.json";
-  const Outcome o = RunCommand("cd '" + folder.string() + "' && '" + binary.string() +
+  const test::CommandOutcome o = RunShell("cd '" + folder.string() + "' && '" + binary.string() +
                         "' --headless --quiet --clock 12:00:00 --until 2 --report report.json");
   EXPECT_EQ(o.exit_code, 0) << o.output;
   std::ifstream in(report);
@@ -86,7 +74,7 @@ TEST_F(Install, MakeInstallLaysOutTheFilesAndUninstallTakesThemAway) {
   const fs::path dest = root / "dest";
   const std::string make = "make --no-print-directory -C '" BEATFLASH_SOURCE_DIR "' BUILD='" BEATFLASH_BINARY_DIR
                            "' DESTDIR='" + dest.string() + "' PREFIX=/opt/bf ";
-  const Outcome installed = RunCommand(make + "install-built");
+  const test::CommandOutcome installed = RunShell(make + "install-built");
   ASSERT_EQ(installed.exit_code, 0) << installed.output;
   const fs::path prefix = dest / "opt" / "bf";
   const std::set<std::string> expected{"bin/beatflash", "share/man/man6/beatflash.6",
@@ -101,14 +89,14 @@ TEST_F(Install, MakeInstallLaysOutTheFilesAndUninstallTakesThemAway) {
 
   const fs::path binary = prefix / "bin" / "beatflash";
   EXPECT_TRUE(PlaysTheBuiltInSong(binary, root / "elsewhere"));
-  const Outcome version = RunCommand("'" + binary.string() + "' --version");
+  const test::CommandOutcome version = RunShell("'" + binary.string() + "' --version");
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_TRUE(std::regex_match(version.output, std::regex("beatflash [0-9]+\\.[0-9]+\\.[0-9]+ \\(commit "
                                                           "([0-9a-f]{12}(-modified)?|unknown)\\)\n")))
       << version.output;
 
   // The manual page documents exactly the options --help lists.
-  const Outcome help = RunCommand("'" + binary.string() + "' --help");
+  const test::CommandOutcome help = RunShell("'" + binary.string() + "' --help");
   ASSERT_EQ(help.exit_code, 0);
   const std::set<std::string> in_help = Names(help.output, std::regex("\n  (?:-h,)?--([a-z][a-z0-9-]*)"));
   std::string page = ReadText(prefix / "share/man/man6/beatflash.6");
@@ -133,7 +121,7 @@ TEST_F(Install, MakeInstallLaysOutTheFilesAndUninstallTakesThemAway) {
   EXPECT_EQ(icon.substr(16, 8), std::string("\0\0\1\0\0\0\1\0", 8));
   EXPECT_EQ(icon[25], 6);
 
-  const Outcome removed = RunCommand(make + "uninstall");
+  const test::CommandOutcome removed = RunShell(make + "uninstall");
   ASSERT_EQ(removed.exit_code, 0) << removed.output;
   for (const auto& e : fs::recursive_directory_iterator(dest)) EXPECT_FALSE(e.is_regular_file()) << e.path();
 }
