@@ -25,6 +25,17 @@ std::optional<ClockTime> ParseClock(const std::string& text) {
   return t;
 }
 
+// Why an input file named by `option` cannot be read, or nothing. It is
+// opened without waiting: a FIFO or a device would hold the run here.
+std::optional<std::string> InputFileProblem(const std::string& option, const std::string& path) {
+  if (std::FILE* f = machine::OpenRegularFileForReading(path)) {
+    std::fclose(f);
+    return std::nullopt;
+  }
+  if (errno == EINVAL) return option + " '" + path + "' is not a regular file";
+  return "cannot read " + option + " file '" + path + "': " + std::strerror(errno);
+}
+
 // What --help says after the options: the DOS words, times, keys, exit codes.
 constexpr char kHelpFooter[] =
     "WORDs after the options are the DOS command line, e.g. `beatflash -- -ei ääniä`.\n"
@@ -221,19 +232,12 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (!trace_text.empty()) o.trace = trace_text;
   if (!report_text.empty()) o.report = report_text;
   if (!music_text.empty()) {
-    // Opened without waiting: a FIFO or a device would hold the run here.
-    std::FILE* f = machine::OpenRegularFileForReading(music_text);
-    if (!f && errno == EINVAL) return fail("--music '" + music_text + "' is not a regular file");
-    if (!f) return fail("cannot read --music file '" + music_text + "': " + std::strerror(errno));
-    std::fclose(f);
+    if (const auto problem = InputFileProblem("--music", music_text)) return fail(*problem);
     o.music = music_text;
   }
   if (!play_text.empty()) {
     if (!music_text.empty()) return fail("--play and --music exclude each other");
-    std::FILE* f = machine::OpenRegularFileForReading(play_text);
-    if (!f && errno == EINVAL) return fail("--play '" + play_text + "' is not a regular file");
-    if (!f) return fail("cannot read --play file '" + play_text + "': " + std::strerror(errno));
-    std::fclose(f);
+    if (const auto problem = InputFileProblem("--play", play_text)) return fail(*problem);
     o.play = o.music = play_text;
     if (!wav_text.empty()) o.headless = true;
   }
