@@ -32,7 +32,7 @@ TEST(ShowLength, TheSequenceLengthIsTheWholeRunLessItsDrawingTime) {
   struct Case {
     std::vector<const char*> words;
   };
-  for (const Case& c : std::vector<Case>{{{}}, {{"-hidepart", "vault"}}, {{"-ei", "ääniä"}}, {{"-hidepart"}}}) {
+  for (const Case& c : std::vector<Case>{{{}}, {{"-hidepart", "vault"}}, {{"-ei", "ääniä"}}}) {
     std::vector<std::string> dos_words;
     for (const char* w : c.words) dos_words.push_back(host::ToCodePage437(w));
     const double expected = host::ExpectedShowSeconds(dos_words, std::nullopt);
@@ -45,6 +45,8 @@ TEST(ShowLength, TheSequenceLengthIsTheWholeRunLessItsDrawingTime) {
   const double hidden = host::ExpectedShowSeconds({"-hidepart", "vault"}, std::nullopt);
   const double normal = host::ExpectedShowSeconds({}, std::nullopt);
   EXPECT_NEAR(hidden - normal, 2096 / 59.94 - 7.65, 0.01);  // the hidden part's frames replace the caption
+  EXPECT_EQ(host::ExpectedShowSeconds({"-hidepart"}, std::nullopt), normal);
+  EXPECT_EQ(host::ExpectedShowSeconds({"-hidepart", "Vault"}, std::nullopt), normal);
   EXPECT_EQ(host::ExpectedShowSeconds({}, 30.0), 30.0);
   EXPECT_EQ(host::ExpectedShowSeconds({}, 1000.0), normal);
 }
