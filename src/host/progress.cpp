@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "frame/sequence_length.h"
 #include "music/player_state.h"
 
 namespace host {
@@ -30,10 +29,13 @@ constexpr double kRetraceFramesPerSecond = 25.175e6 / (800.0 * 525.0);
 
 double ExpectedShowSeconds(const std::vector<std::string>& dos_words, std::optional<double> until) {
   const auto word = [&](size_t i) { return i < dos_words.size() ? std::string_view(dos_words[i]) : std::string_view(); };
-  const SequenceLength length = PartSequenceLength(word(0), word(1));
-  const double seconds = length.Ticks * 65536.0 / machine::kPitHz + length.DelayMs / 1000.0 +
-                         length.RetraceFrames / kRetraceFramesPerSecond;
+  const double seconds = LengthSeconds(PartSequenceLength(word(0), word(1)));
   return until ? std::min(*until, seconds) : seconds;
+}
+
+double LengthSeconds(const SequenceLength& length) {
+  return length.Ticks * 65536.0 / machine::kPitHz + length.DelayMs / 1000.0 +
+         length.RetraceFrames / kRetraceFramesPerSecond;
 }
 
 std::string ProgressLine(double show_seconds, double expected_seconds, double host_seconds, int width) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/sequence_length.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -44,6 +45,8 @@ class ProgressBar {
 // length for the DOS command line (code page 437 words), or `until` when
 // that comes first.
 double ExpectedShowSeconds(const std::vector<std::string>& dos_words, std::optional<double> until);
+// A length of the sequence in seconds of show time.
+double LengthSeconds(const SequenceLength& length);
 
 // The line drawn for a state of the run (kept apart for tests).
 std::string ProgressLine(double show_seconds, double expected_seconds, double host_seconds, int width);

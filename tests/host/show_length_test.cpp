@@ -14,33 +14,46 @@
 
 namespace {
 
-double MeasuredShowSeconds(std::vector<const char*> words) {
+nlohmann::json WholeRunReport(const std::vector<const char*>& words) {
   const auto report = std::filesystem::temp_directory_path() / ("beatflash_length_" + std::to_string(::getpid()));
   std::vector<const char*> args{"beatflash", "--headless", "--quiet", "--clock", "12:00:00", "--report", report.c_str(), "--"};
   args.insert(args.end(), words.begin(), words.end());
   const host::ParseResult parsed = host::ParseOptions(static_cast<int>(args.size()), args.data());
   EXPECT_TRUE(parsed.options) << parsed.message;
-  if (!parsed.options) return 0;
+  if (!parsed.options) return {};
   EXPECT_EQ(host::RunShow(*parsed.options), 0);
   std::ifstream in(report);
-  const double seconds = nlohmann::json::parse(in)["show_seconds"].get<double>();
+  nlohmann::json r = nlohmann::json::parse(in);
   std::filesystem::remove(report);
-  return seconds;
+  return r;
 }
 
-TEST(ShowLength, TheSequenceLengthIsTheWholeRunLessItsDrawingTime) {
-  struct Case {
-    std::vector<const char*> words;
-  };
-  for (const Case& c : std::vector<Case>{{{}}, {{"-hidepart", "vault"}}, {{"-ei", "ääniä"}}}) {
+// Each part's waits are its run; drawing between them adds a little on top
+// (a quarter of a second at most, in the dot-grid parts), and the whole run
+// has the music start-up before the first part. The bounds catch a part
+// whose length changed by a handful of ticks.
+TEST(ShowLength, EachPartLastsItsWaitsAndTheWholeRunTheirSum) {
+  for (const std::vector<const char*>& words : std::vector<std::vector<const char*>>{{}, {"-hidepart", "vault"}, {"-ei", "ääniä"}}) {
+    const std::string what = words.empty() ? "no words" : words[0];
     std::vector<std::string> dos_words;
-    for (const char* w : c.words) dos_words.push_back(host::ToCodePage437(w));
+    for (const char* w : words) dos_words.push_back(host::ToCodePage437(w));
+    const std::vector<PartLength> table = PartSequenceLengths(dos_words.size() > 0 ? dos_words[0] : "",
+                                                              dos_words.size() > 1 ? dos_words[1] : "");
+    const nlohmann::json report = WholeRunReport(words);
+    ASSERT_EQ(report["parts"].size(), table.size()) << what;
+    for (size_t i = 0; i < table.size(); ++i) {
+      const nlohmann::json& part = report["parts"][i];
+      EXPECT_EQ(part["name"], table[i].Name) << what;
+      const double measured = part["end"].get<double>() - part["start"].get<double>();
+      const double expected = host::LengthSeconds(table[i].Length);
+      // A text part's schedule moves on a tick early after each line it writes.
+      EXPECT_GE(measured, expected - 0.06) << what << " " << table[i].Name;
+      EXPECT_LE(measured, expected + 0.3) << what << " " << table[i].Name;
+    }
+    const double whole = report["show_seconds"].get<double>();
     const double expected = host::ExpectedShowSeconds(dos_words, std::nullopt);
-    const double measured = MeasuredShowSeconds(c.words);
-    // The waits are the run; drawing between them and the music start-up add
-    // a little on top.
-    EXPECT_LE(expected, measured) << (c.words.empty() ? "" : c.words[0]);
-    EXPECT_GT(expected, measured * 0.98) << (c.words.empty() ? "" : c.words[0]);
+    EXPECT_LE(expected, whole) << what;
+    EXPECT_GT(expected, whole * 0.98) << what;
   }
   const double hidden = host::ExpectedShowSeconds({"-hidepart", "vault"}, std::nullopt);
   const double normal = host::ExpectedShowSeconds({}, std::nullopt);
