@@ -49,7 +49,6 @@ void PlayModuleTick() {
 
 void PlayModuleEntry() {
   ResetProgramState();
-  ResetPlayModuleState();
   InitVgaUnit();
   InitExitChain();
   InitTimerUnit();
