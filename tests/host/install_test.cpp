@@ -107,6 +107,11 @@ TEST_F(Install, MakeInstallLaysOutTheFilesAndUninstallTakesThemAway) {
   const std::set<std::string> in_page =
       Names(page.substr(options, keys - options), std::regex("\n\\.TP\n\\.B[IR]? (?:-h \", \" )?--([a-z][a-z0-9-]*)"));
   EXPECT_GT(in_help.size(), 20u);
+  // Files are FILE and folders DIR; the keys and the exit codes follow the options.
+  for (const char* shown : {"--music FILE", "--play FILE", "--report FILE", "--wav FILE", "--record FILE",
+                            "--dos-stdout FILE", "--trace FILE", "--screenshot T=FILE", "--dir DIR", "--frames DIR",
+                            "\nKeys in the window:\n", "\n  F12 ", "\nExit codes:\n", "\n  2  "})
+    EXPECT_NE(help.output.find(shown), std::string::npos) << shown;
   EXPECT_EQ(in_page, in_help);
   for (const char* section : {".SH KEYS", ".SH EXIT STATUS", ".SH FILES", ".SH EXAMPLES"})
     EXPECT_NE(page.find(section), std::string::npos) << section;
