@@ -61,10 +61,12 @@ void ServeImmediate(TimerSlot& slot) {
 // on where between two edges the read fell. An interrupt taken at once
 // (Chain and Deferred slots schedule first thing) reads the counter its
 // entry accesses after the edge, so the edges are known exactly. One taken
-// late, or after an Immediate handler, read it anywhere within its count:
-// on average half a count in, and the new count's start adds half a count
-// more, so one count more than the reprogramming time passes; the fraction
-// is carried to the next such interrupt so that none is lost over many.
+// late, or after an Immediate handler, may have read it anywhere within its
+// count: taking every place as likely, one count more than the
+// reprogramming time passes on average, and the fraction is carried to the
+// next such interrupt. A handler that keeps in step with another clock (the
+// frame slot waits for the retrace) favours some places over others, and
+// what that leaves is a drift of a few parts per million.
 uint32_t CountsUntilNewCount(int32_t elapsed) {
   const uint32_t entry = kEntryAccesses * TimerService.PortAccessTime;
   const uint32_t reprogram = kReprogramAccesses * TimerService.PortAccessTime;
