@@ -1,0 +1,181 @@
+// The page in a real browser (Debian's chromium, headless), against the
+// native program:
+//   node --experimental-websocket tests/web/page_test.mjs BUILD_WEB NATIVE_BINARY [PAGE_PNG]
+// - the canvas at ?t=T&paused=1 equals the native --screenshot T, pixel for
+//   pixel, for a few times and command lines;
+// - sound reaches the audio graph within 2 s of the click and is not silent;
+//   the figures of a few seconds' play (show time against wall time, gaps
+//   in the sound, processor use) are printed;
+// - Esc ends the show through its exit and the page says so;
+// - nothing is logged as an error on the way.
+// PAGE_PNG, when given, gets a picture of the page at 0:50.
+// Ports: the static server on 8110, the browser's DevTools on 8111.
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { Browser, sleep } from './cdp.mjs';
+import { readPng } from './png.mjs';
+
+const [buildWeb, nativeBinary, pagePng] = process.argv.slice(2);
+if (!buildWeb || !nativeBinary) {
+  console.error('usage: page_test.mjs BUILD_WEB NATIVE_BINARY [PAGE_PNG]');
+  process.exit(2);
+}
+const kServerPort = 8110;
+const kDevToolsPort = 8111;
+const kClock = '12:00:00';
+const kPlaySeconds = 8;
+const base = `http://127.0.0.1:${kServerPort}/index.html`;
+
+const cases = [
+  { t: 50, words: [] },
+  { t: 100, words: [] },
+  { t: 20, words: ['-ei', 'ääniä'] },
+];
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+}
+
+async function startServer() {
+  const server = spawn('python3', ['-m', 'http.server', String(kServerPort), '--bind', '127.0.0.1', '--directory', buildWeb],
+    { stdio: 'ignore' });
+  for (let i = 0; i < 100; i++) {
+    try {
+      if ((await fetch(base)).ok) return server;
+    } catch { /* not up yet */ }
+    await sleep(100);
+  }
+  server.kill();
+  throw new Error('the static server did not start');
+}
+
+function nativeScreenshot(dir, t, words) {
+  const file = join(dir, `native-${t}.png`);
+  const r = spawnSync(nativeBinary, ['--headless', '--quiet', '--clock', kClock, '--screenshot', `${t}=${file}`,
+    '--until', String(t + 0.5), '--', ...words], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error(`native run for ${t} s failed: ${r.stderr}`);
+  return readPng(file);
+}
+
+// Opens the page, clicks the cover, waits for the show to hold at t.
+async function pageAt(browser, t, words) {
+  const q = new URLSearchParams({ t: String(t), paused: '1', clock: kClock });
+  if (words.length) q.set('args', words.join(' '));
+  await browser.open(`${base}?${q}`);
+  await browser.waitFor("window.beatflash && beatflash.state === 'cover'", 20000, 'the cover');
+  await browser.click(400, 300);
+  await browser.waitFor("beatflash.state === 'paused'", 60000, `the show paused at ${t} s`);
+  const shot = await browser.eval(`(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+    return { width: c.width, height: c.height, rgba: btoa(s), title: document.title };
+  })()`);
+  return { ...shot, rgba: Buffer.from(shot.rgba, 'base64') };
+}
+
+function comparePictures(native, page) {
+  if (native.width !== page.width || native.height !== page.height) return `size ${page.width}x${page.height}, native ${native.width}x${native.height}`;
+  let differ = 0;
+  for (let i = 0; i < native.rgba.length; i += 4) {
+    if (native.rgba[i] !== page.rgba[i] || native.rgba[i + 1] !== page.rgba[i + 1] || native.rgba[i + 2] !== page.rgba[i + 2]) differ++;
+  }
+  return differ === 0 ? null : `${differ} of ${native.width * native.height} pixels differ`;
+}
+
+// Processor seconds of the browser's processes so far.
+function browserCpuSeconds(rootPid) {
+  const tick = 100;
+  let total = 0;
+  const children = new Map();
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      children.set(Number(pid), { ppid: Number(fields[1]), cpu: (Number(fields[11]) + Number(fields[12])) / tick });
+    } catch { /* gone */ }
+  }
+  const inTree = (pid) => {
+    for (let p = pid; p > 1; p = children.get(p)?.ppid ?? 0) if (p === rootPid) return true;
+    return false;
+  };
+  for (const [pid, info] of children) if (inTree(pid)) total += info.cpu;
+  return total;
+}
+
+async function main() {
+  const work = mkdtempSync(join(tmpdir(), 'beatflash-page-test-'));
+  const server = await startServer();
+  const browser = await Browser.launch({ port: kDevToolsPort, width: 1024, height: 768 });
+  const errors = [];
+  const takeErrors = (where) => {
+    for (const m of browser.console) if (m.type === 'error' || m.type === 'exception') errors.push(`${where}: ${m.text}`);
+    browser.console = [];
+  };
+  try {
+    for (const c of cases) {
+      const what = `t=${c.t}${c.words.length ? ' args=' + c.words.join(' ') : ''}`;
+      const native = nativeScreenshot(work, c.t, c.words);
+      const page = await pageAt(browser, c.t, c.words);
+      const diff = comparePictures(native, page);
+      check(diff === null, `canvas at ${what} equals the native screenshot${diff ? ': ' + diff : ''} (${page.width}x${page.height}, "${page.title}")`);
+      if (c.t === 50 && pagePng) writeFileSync(pagePng, await browser.screenshot());
+      takeErrors(what);
+    }
+
+    // Sound from the click on, and a few seconds of play.
+    await browser.open(`${base}?clock=${kClock}`);
+    await browser.waitFor("window.beatflash && beatflash.state === 'cover'", 20000, 'the cover');
+    await browser.click(400, 300);
+    const clickedAt = Date.now();
+    let firstSound = null;
+    let level = 0;
+    while (Date.now() - clickedAt < 2000 && !(firstSound !== null && level > 0)) {
+      const s = await browser.eval('({ first: beatflash.firstSoundMs, level: beatflash.soundLevel() })');
+      firstSound = s.first;
+      level = Math.max(level, s.level);
+      await sleep(50);
+    }
+    check(firstSound !== null && firstSound <= 2000 && level > 0,
+      `sound reaches the audio graph within 2 s of the click (${firstSound === null ? 'none' : Math.round(firstSound) + ' ms'}, level ${level.toFixed(4)})`);
+    const startShow = await browser.eval('beatflash.showSeconds');
+    const startWall = Date.now();
+    const startCpu = browserCpuSeconds(browser.child.pid);
+    const startUnderruns = await browser.eval('beatflash.soundReport.underruns');
+    await sleep(kPlaySeconds * 1000);
+    const endShow = await browser.eval('beatflash.showSeconds');
+    const wall = (Date.now() - startWall) / 1000;
+    const cpu = browserCpuSeconds(browser.child.pid) - startCpu;
+    const underruns = (await browser.eval('beatflash.soundReport.underruns')) - startUnderruns;
+    console.log(`figures: ${(endShow - startShow).toFixed(2)} s of show in ${wall.toFixed(2)} s of wall time; ` +
+      `${underruns} gaps in the sound; the browser used ${(cpu / wall).toFixed(2)} cores`);
+    check(endShow > startShow, 'the show plays on after the click');
+
+    // Esc ends the show through its own exit.
+    await browser.key('Escape', 'Escape', 27);
+    await browser.waitFor("beatflash.state === 'ended'", 10000, 'the end of the show');
+    const ended = await browser.eval("[document.getElementById('ended').hidden, document.getElementById('ended-text').textContent, beatflash.exitCode]");
+    check(!ended[0] && ended[1] === 'the show has ended' && ended[2] === 0, `Esc shows "${ended[1]}" (exit code ${ended[2]})`);
+    takeErrors('play');
+    check(errors.length === 0, `no errors in the console${errors.length ? ':\n  ' + errors.join('\n  ') : ''}`);
+  } finally {
+    await browser.close();
+    server.kill();
+    rmSync(work, { recursive: true, force: true });
+  }
+  if (failures) {
+    console.log(`${failures} check(s) failed`);
+    process.exit(1);
+  }
+}
+
+main().catch((e) => {
+  console.error(e.stack || String(e));
+  process.exit(1);
+});
