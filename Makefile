@@ -2,8 +2,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 ASAN_BUILD ?= build-asan
+WEB_BUILD ?= build-web
+# Debian's emscripten finds its JavaScript tools' modules only through this.
+EM_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: all deps configure build run test bench clean fuzz sanitize sanitize-shows soak
+.PHONY: all deps configure build run test bench clean fuzz sanitize sanitize-shows soak web serve test-web
 
 all: build
 
@@ -45,3 +48,20 @@ sanitize-shows: sanitize
 # Every module of the modules folder as the show's music, to the end.
 soak: sanitize
 	bash scripts/soak-modules.sh $(ASAN_BUILD)
+
+# The show as a web page: $(WEB_BUILD)/index.html, index.js and index.wasm,
+# built with Debian's emscripten. The song comes from the native build.
+$(WEB_BUILD)/build.ninja: web/CMakeLists.txt
+	$(EM_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DBEATFLASH_SONG=$(abspath $(BUILD))/assets/musiikki.s3m > /dev/null
+
+web: configure $(WEB_BUILD)/build.ninja
+	cmake --build $(BUILD) --target musiikki
+	$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve: web
+	@echo "beatflash: http://127.0.0.1:8000/"
+	python3 -m http.server 8000 --bind 127.0.0.1 --directory $(WEB_BUILD)
+
+# The page in headless chromium against the native program's screenshots.
+test-web: build web
+	node --experimental-websocket --no-warnings tests/web/page_test.mjs $(WEB_BUILD) $(BUILD)/beatflash

@@ -15,7 +15,7 @@ export class Browser {
       '--headless=new', '--no-sandbox', '--disable-gpu-sandbox', '--no-first-run', '--no-default-browser-check',
       '--autoplay-policy=no-user-gesture-required', `--remote-debugging-port=${port}`,
       `--user-data-dir=${profile}`, `--window-size=${width},${height}`, 'about:blank',
-    ], { stdio: ['ignore', 'ignore', 'pipe'] });
+    ], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });  // its own process group, ended whole
     let stderr = '';
     child.stderr.on('data', (d) => { stderr += d; });
     const browser = new Browser(child, profile, port);
@@ -124,6 +124,10 @@ export class Browser {
     await this.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key, windowsVirtualKeyCode: keyCode });
   }
 
+  async setViewport(width, height) {
+    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+  }
+
   async screenshot() {
     const r = await this.send('Page.captureScreenshot', { format: 'png' });
     return Buffer.from(r.data, 'base64');
@@ -133,10 +137,19 @@ export class Browser {
     try { this.ws?.close(); } catch { /* already closed */ }
     if (this.child.exitCode === null && this.child.signalCode === null) {
       const exited = new Promise((resolve) => this.child.once('exit', resolve));
-      this.child.kill('SIGKILL');
+      process.kill(-this.child.pid, 'SIGKILL');
       await exited;
     }
-    rmSync(this.profile, { recursive: true, force: true, maxRetries: 5 });
+    // The browser's helpers may still be going away.
+    for (let i = 0; ; i++) {
+      try {
+        rmSync(this.profile, { recursive: true, force: true });
+        break;
+      } catch (e) {
+        if (i === 20) throw e;
+        await sleep(100);
+      }
+    }
   }
 }
 

@@ -68,7 +68,7 @@ async function pageAt(browser, t, words) {
   if (words.length) q.set('args', words.join(' '));
   await browser.open(`${base}?${q}`);
   await browser.waitFor("window.beatflash && beatflash.state === 'cover'", 20000, 'the cover');
-  await browser.click(400, 300);
+  await browser.click(480, 360);
   await browser.waitFor("beatflash.state === 'paused'", 60000, `the show paused at ${t} s`);
   const shot = await browser.eval(`(() => {
     const c = document.getElementById('screen');
@@ -113,6 +113,7 @@ async function main() {
   const work = mkdtempSync(join(tmpdir(), 'beatflash-page-test-'));
   const server = await startServer();
   const browser = await Browser.launch({ port: kDevToolsPort, width: 1024, height: 768 });
+  await browser.setViewport(960, 720);
   const errors = [];
   const takeErrors = (where) => {
     for (const m of browser.console) if (m.type === 'error' || m.type === 'exception') errors.push(`${where}: ${m.text}`);
@@ -132,7 +133,7 @@ async function main() {
     // Sound from the click on, and a few seconds of play.
     await browser.open(`${base}?clock=${kClock}`);
     await browser.waitFor("window.beatflash && beatflash.state === 'cover'", 20000, 'the cover');
-    await browser.click(400, 300);
+    await browser.click(480, 360);
     const clickedAt = Date.now();
     let firstSound = null;
     let level = 0;
