@@ -139,8 +139,9 @@ const page = {
     if (document.title !== title) document.title = title;
     this.showSeconds = seconds;
   },
-  setState(state) {
+  setState(state, seekSeconds) {
     this.state = kStates[state];
+    if (this.state === 'seeking') this.seekTarget = seekSeconds;
     document.getElementById('status').textContent = this.state === 'playing' ? '' : this.state;
   },
   // The audio device's clock while sound runs, else the page's.

@@ -11,7 +11,7 @@ EM_JS(void, bf_page_play, (const float* left_right, int frames), {
 });
 EM_JS(void, bf_page_silence, (), { Module.page.silence(); });
 EM_JS(void, bf_page_show_time, (const char* title, double seconds), { Module.page.showTime(UTF8ToString(title), seconds); });
-EM_JS(void, bf_page_set_state, (int state), { Module.page.setState(state); });
+EM_JS(void, bf_page_set_state, (int state, double seek_seconds), { Module.page.setState(state, seek_seconds); });
 EM_JS(double, bf_page_clock, (), { return Module.page.clock(); });
 EM_ASYNC_JS(void, bf_page_wait, (double milliseconds), { await Module.page.wait(milliseconds); });
 // clang-format on
@@ -24,7 +24,7 @@ void PagePlay(const float* left_right, size_t frames) {
 }
 void PageSilence() { bf_page_silence(); }
 void PageShowTime(const std::string& title, double show_seconds) { bf_page_show_time(title.c_str(), show_seconds); }
-void PageSetState(int state) { bf_page_set_state(state); }
+void PageSetState(int state, double seek_seconds) { bf_page_set_state(state, seek_seconds); }
 double PageClock() { return bf_page_clock(); }
 void PageWait(double milliseconds) { bf_page_wait(milliseconds); }
 

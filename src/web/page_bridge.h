@@ -18,8 +18,9 @@ void PagePlay(const float* left_right, size_t frames);
 void PageSilence();
 // The title with the show time and part, and the show time itself.
 void PageShowTime(const std::string& title, double show_seconds);
-// What the page shows beside the picture: 0 playing, 1 paused, 2 seeking.
-void PageSetState(int state);
+// What the page shows beside the picture: 0 playing, 1 paused, 2 seeking
+// (to `seek_seconds` of show time, or negative when not known yet).
+void PageSetState(int state, double seek_seconds = -1);
 // Seconds of the clock the show keeps time with (the audio device's when
 // sound runs).
 double PageClock();

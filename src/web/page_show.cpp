@@ -107,7 +107,7 @@ class ShowRun final : public machine::FrameSink {
     pc_.scheduler().SetHandler(machine::EventId::kHostPace, &ShowRun::OnPace, this);
     pc_.vga().SetFrameSink(this);
     if (pc_.gf1()) pc_.gf1()->SetCapture(!seeking());
-    PageSetState(seeking() ? kStateSeeking : kStatePlaying);
+    PageSetState(seeking() ? kStateSeeking : kStatePlaying, SeekSeconds());
     Rebase();
     const machine::ProgramTerminated end = machine::RunProgram(pc_, &ProgramEntry);
     TakeSound();
@@ -151,6 +151,7 @@ class ShowRun final : public machine::FrameSink {
 
   bool seeking() const { return seek_to_ || seek_to_next_part_; }
   double NowSeconds() const { return machine::UnitsToSeconds(pc_.now()); }
+  double SeekSeconds() const { return seek_to_ ? machine::UnitsToSeconds(*seek_to_) : -1; }
 
   void Pace() {
     NotePartStarts();
@@ -220,7 +221,7 @@ class ShowRun final : public machine::FrameSink {
   void StartSeek() {
     shown_ = {};
     PageSilence();
-    PageSetState(kStateSeeking);
+    PageSetState(kStateSeeking, SeekSeconds());
     if (pc_.gf1()) pc_.gf1()->SetCapture(false);
   }
 

@@ -3,6 +3,9 @@
 //   node --experimental-websocket tests/web/page_test.mjs BUILD_WEB NATIVE_BINARY [PAGE_PNG]
 // - the canvas at ?t=T&paused=1 equals the native --screenshot T, pixel for
 //   pixel, for a few times and command lines;
+// - held there, the seek keys (Right, Left, Page Down, Page Up) hold at
+//   their new time with the native picture of that time, and Space plays
+//   and pauses;
 // - sound reaches the audio graph within 2 s of the click and is not silent;
 //   the figures of a few seconds' play (show time against wall time, gaps
 //   in the sound, processor use) are printed;
@@ -56,6 +59,7 @@ async function startServer() {
 
 function nativeScreenshot(dir, t, words) {
   const file = join(dir, `native-${t}.png`);
+  t = Number(t);
   const r = spawnSync(nativeBinary, ['--headless', '--quiet', '--clock', kClock, '--screenshot', `${t}=${file}`,
     '--until', String(t + 0.5), '--', ...words], { encoding: 'utf8' });
   if (r.status !== 0) throw new Error(`native run for ${t} s failed: ${r.stderr}`);
@@ -70,6 +74,10 @@ async function pageAt(browser, t, words) {
   await browser.waitFor("window.beatflash && beatflash.state === 'cover'", 20000, 'the cover');
   await browser.click(480, 360);
   await browser.waitFor("beatflash.state === 'paused'", 60000, `the show paused at ${t} s`);
+  return canvasPicture(browser);
+}
+
+async function canvasPicture(browser) {
   const shot = await browser.eval(`(() => {
     const c = document.getElementById('screen');
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
@@ -129,6 +137,24 @@ async function main() {
       if (c.t === 50 && pagePng) writeFileSync(pagePng, await browser.screenshot());
       takeErrors(what);
     }
+
+    // Seeking while paused, from the picture at 0:20 with the args above.
+    const keys = [['ArrowRight', 39], ['ArrowLeft', 37], ['PageDown', 34], ['PageUp', 33], ['PageUp', 33]];
+    for (const [key, keyCode] of keys) {
+      const before = await browser.eval('[beatflash.seekTarget, document.title]');
+      await browser.key(key, key, keyCode);
+      const target = await browser.waitFor(
+        `beatflash.state === 'paused' && beatflash.seekTarget !== ${before[0]} && beatflash.seekTarget`, 30000, `${key} to hold`);
+      const page = await canvasPicture(browser);
+      const diff = comparePictures(nativeScreenshot(work, target, cases[2].words), page);
+      check(diff === null, `${key} from "${before[1]}" holds at ${target.toFixed(3)} s ("${page.title}") with the native picture${diff ? ': ' + diff : ''}`);
+    }
+    await browser.key('Space', ' ', 32);
+    await browser.waitFor("beatflash.state === 'playing'", 5000, 'Space to play');
+    await browser.key('Space', ' ', 32);
+    await browser.waitFor("beatflash.state === 'paused'", 5000, 'Space to pause');
+    check(true, 'Space plays and pauses');
+    takeErrors('seek keys');
 
     // Sound from the click on, and a few seconds of play.
     await browser.open(`${base}?clock=${kClock}`);
