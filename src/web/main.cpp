@@ -1,8 +1,9 @@
 // The page's entry points (called from web/page.js).
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <sstream>
+#include <string_view>
 
 #include "web/page_show.h"
 
@@ -18,9 +19,10 @@ EMSCRIPTEN_KEEPALIVE int bf_run(const char* machine, const char* clock, const ch
     std::fprintf(stderr, "beatflash: clock '%s' is not HH:MM:SS\n", clock);
     return 2;
   }
-  std::istringstream lines(words);
-  for (std::string w; std::getline(lines, w);) {
-    if (!w.empty()) s.words.push_back(w);
+  for (std::string_view rest = words; !rest.empty();) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    if (end > 0) s.words.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
   }
   s.start_seconds = start_seconds;
   s.paused = paused != 0;
