@@ -289,20 +289,29 @@ const page = {
   },
 };
 
-// ?t=SECONDS&paused=1&args=WORDS&machine=386|486|pentium (&clock=HH:MM:SS)
+// ?t=SECONDS&paused=1&args=WORDS&machine=386|486|pentium (&clock=HH:MM:SS,
+// the DOS clock at start, by default the local time). A setting that makes
+// no sense is named on the cover instead of starting the show.
 function readSettings() {
   const q = new URLSearchParams(location.search);
-  const t = Number(q.get('t') || 0);
   const now = new Date();
   const two = (n) => String(n).padStart(2, '0');
   const settings = {
-    t: Number.isFinite(t) && t > 0 ? t : 0,
+    t: q.has('t') ? Number(q.get('t')) : 0,
     paused: q.get('paused') === '1',
     words: (q.get('args') || '').split(/\s+/).filter((w) => w.length > 0),
     machine: q.get('machine') || '486',
     clock: q.get('clock') || `${two(now.getHours())}:${two(now.getMinutes())}:${two(now.getSeconds())}`,
+    problem: null,
   };
-  if (q.has('t') && settings.t !== t) console.warn('beatflash: t=' + q.get('t') + ' is not a show time in seconds');
+  const clock = /^(\d{1,2}):(\d{2}):(\d{2})$/.exec(settings.clock);
+  if (!Number.isFinite(settings.t) || settings.t < 0 || q.get('t') === '') {
+    settings.problem = `t=${q.get('t')}: a show time in seconds, such as t=50`;
+  } else if (!['386', '486', 'pentium'].includes(settings.machine)) {
+    settings.problem = `machine=${settings.machine}: one of 386, 486 or pentium`;
+  } else if (!clock || Number(clock[1]) > 23 || Number(clock[2]) > 59 || Number(clock[3]) > 59) {
+    settings.problem = `clock=${settings.clock}: a time of day as HH:MM:SS`;
+  }
   return settings;
 }
 
@@ -315,6 +324,10 @@ addEventListener('keydown', (e) => page.onKey(e));
 page.layout();
 document.getElementById('again').addEventListener('click', () => page.start(Object.assign({}, page.settings, { t: 0, paused: false })));
 function offerStart() {
+  if (page.settings.problem) {
+    document.getElementById('cover-text').textContent = 'cannot start: ' + page.settings.problem;
+    return;
+  }
   page.state = 'cover';
   document.getElementById('cover-text').textContent = 'click to start';
   document.getElementById('cover').addEventListener('click', () => {

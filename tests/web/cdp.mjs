@@ -13,11 +13,16 @@ export class Browser {
     const profile = mkdtempSync(join(tmpdir(), 'beatflash-chromium-'));
     const child = spawn(chromium, [
       '--headless=new', '--no-sandbox', '--disable-gpu-sandbox', '--no-first-run', '--no-default-browser-check',
+      '--disable-crash-reporter', '--disable-breakpad',
       '--autoplay-policy=no-user-gesture-required', `--remote-debugging-port=${port}`,
       `--user-data-dir=${profile}`, `--window-size=${width},${height}`, 'about:blank',
     ], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });  // its own process group, ended whole
     let stderr = '';
     child.stderr.on('data', (d) => { stderr += d; });
+    // However this process ends, the browser ends with it.
+    process.on('exit', () => {
+      try { process.kill(-child.pid, 'SIGKILL'); } catch { /* already gone */ }
+    });
     const browser = new Browser(child, profile, port);
     for (let i = 0; i < 100; i++) {
       try {

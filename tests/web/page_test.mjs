@@ -29,14 +29,18 @@ if (!buildWeb || !nativeBinary) {
 const kServerPort = 8110;
 const kDevToolsPort = 8111;
 const kClock = '12:00:00';
-const kPlaySeconds = 8;
+const kPlaySeconds = Number(process.env.BEATFLASH_WEB_PLAY_SECONDS || 8);  // more for a longer measurement
 const base = `http://127.0.0.1:${kServerPort}/index.html`;
 
 const cases = [
   { t: 50, words: [] },
   { t: 100, words: [] },
+  { t: 50, words: [], machine: '386' },
+  { t: 0.1, words: ['-hidepart', 'vault'] },  // text mode, 720x400
+  { t: 10, words: ['-hidepart', 'vault'] },   // the 480-line mode, 320x480
   { t: 20, words: ['-ei', 'ääniä'] },
 ];
+const kSeekCase = cases[5];  // the seek keys start from its picture
 
 let failures = 0;
 function check(ok, what) {
@@ -47,6 +51,7 @@ function check(ok, what) {
 async function startServer() {
   const server = spawn('python3', ['-m', 'http.server', String(kServerPort), '--bind', '127.0.0.1', '--directory', buildWeb],
     { stdio: 'ignore' });
+  process.on('exit', () => server.kill());
   for (let i = 0; i < 100; i++) {
     try {
       if ((await fetch(base)).ok) return server;
@@ -57,19 +62,20 @@ async function startServer() {
   throw new Error('the static server did not start');
 }
 
-function nativeScreenshot(dir, t, words) {
+function nativeScreenshot(dir, t, words, machine = '486') {
   const file = join(dir, `native-${t}.png`);
   t = Number(t);
-  const r = spawnSync(nativeBinary, ['--headless', '--quiet', '--clock', kClock, '--screenshot', `${t}=${file}`,
-    '--until', String(t + 0.5), '--', ...words], { encoding: 'utf8' });
+  const r = spawnSync(nativeBinary, ['--headless', '--quiet', '--clock', kClock, '--machine', machine,
+    '--screenshot', `${t}=${file}`, '--until', String(t + 0.5), '--', ...words], { encoding: 'utf8' });
   if (r.status !== 0) throw new Error(`native run for ${t} s failed: ${r.stderr}`);
   return readPng(file);
 }
 
 // Opens the page, clicks the cover, waits for the show to hold at t.
-async function pageAt(browser, t, words) {
+async function pageAt(browser, t, words, machine) {
   const q = new URLSearchParams({ t: String(t), paused: '1', clock: kClock });
   if (words.length) q.set('args', words.join(' '));
+  if (machine) q.set('machine', machine);
   await browser.open(`${base}?${q}`);
   await browser.waitFor("window.beatflash && beatflash.state === 'cover'", 20000, 'the cover');
   await browser.click(480, 360);
@@ -129,12 +135,12 @@ async function main() {
   };
   try {
     for (const c of cases) {
-      const what = `t=${c.t}${c.words.length ? ' args=' + c.words.join(' ') : ''}`;
-      const native = nativeScreenshot(work, c.t, c.words);
-      const page = await pageAt(browser, c.t, c.words);
+      const what = `t=${c.t}${c.words.length ? ' args=' + c.words.join(' ') : ''}${c.machine ? ' machine=' + c.machine : ''}`;
+      const native = nativeScreenshot(work, c.t, c.words, c.machine);
+      const page = await pageAt(browser, c.t, c.words, c.machine);
       const diff = comparePictures(native, page);
       check(diff === null, `canvas at ${what} equals the native screenshot${diff ? ': ' + diff : ''} (${page.width}x${page.height}, "${page.title}")`);
-      if (c.t === 50 && pagePng) writeFileSync(pagePng, await browser.screenshot());
+      if (c.t === 100 && pagePng) writeFileSync(pagePng, await browser.screenshot());
       takeErrors(what);
     }
 
@@ -146,7 +152,7 @@ async function main() {
       const target = await browser.waitFor(
         `beatflash.state === 'paused' && beatflash.seekTarget !== ${before[0]} && beatflash.seekTarget`, 30000, `${key} to hold`);
       const page = await canvasPicture(browser);
-      const diff = comparePictures(nativeScreenshot(work, target, cases[2].words), page);
+      const diff = comparePictures(nativeScreenshot(work, target, kSeekCase.words), page);
       check(diff === null, `${key} from "${before[1]}" holds at ${target.toFixed(3)} s ("${page.title}") with the native picture${diff ? ': ' + diff : ''}`);
     }
     await browser.key('Space', ' ', 32);
@@ -190,6 +196,21 @@ async function main() {
     const ended = await browser.eval("[document.getElementById('ended').hidden, document.getElementById('ended-text').textContent, beatflash.exitCode]");
     check(!ended[0] && ended[1] === 'the show has ended' && ended[2] === 0, `Esc shows "${ended[1]}" (exit code ${ended[2]})`);
     takeErrors('play');
+    // A setting that makes no sense is named on the cover.
+    await browser.open(`${base}?machine=286`);
+    const refusal = await browser.waitFor(
+      "window.beatflash && document.getElementById('cover-text').textContent.startsWith('cannot') && document.getElementById('cover-text').textContent", 20000, 'the refusal');
+    check(refusal === 'cannot start: machine=286: one of 386, 486 or pentium', `machine=286 is refused: "${refusal}"`);
+    takeErrors('refusal');
+
+    // The show's own end, reached playing.
+    await browser.open(`${base}?t=115&clock=${kClock}`);
+    await browser.waitFor("window.beatflash && beatflash.state === 'cover'", 20000, 'the cover');
+    await browser.click(480, 360);
+    await browser.waitFor("beatflash.state === 'ended'", 30000, 'the end of the show');
+    const end = await browser.eval("[document.getElementById('ended-text').textContent, beatflash.exitCode, beatflash.showSeconds]");
+    check(end[0] === 'the show has ended' && end[1] === 0, `the show ends by itself at ${end[2].toFixed(1)} s: "${end[0]}" (exit code ${end[1]})`);
+    takeErrors('end');
     check(errors.length === 0, `no errors in the console${errors.length ? ':\n  ' + errors.join('\n  ') : ''}`);
   } finally {
     await browser.close();
