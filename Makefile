@@ -62,6 +62,7 @@ serve: web
 	@echo "beatflash: http://127.0.0.1:8000/"
 	python3 -m http.server 8000 --bind 127.0.0.1 --directory $(WEB_BUILD)
 
-# The page in headless chromium against the native program's screenshots.
+# The page in headless chromium against the native program's screenshots;
+# PAGE_PNG=docs/web-page.png also takes the README's picture of the page.
 test-web: build web
-	node --experimental-websocket --no-warnings tests/web/page_test.mjs $(WEB_BUILD) $(BUILD)/beatflash
+	node --experimental-websocket --no-warnings tests/web/page_test.mjs $(WEB_BUILD) $(BUILD)/beatflash $(PAGE_PNG)
