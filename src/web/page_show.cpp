@@ -245,17 +245,20 @@ class ShowRun final : public machine::FrameSink {
   }
 
   void Apply(const Request& r) {
-    const double now = NowSeconds();
+    // While it seeks, the show is where it is going: a key held down steps
+    // from there.
+    const machine::Time shown = seek_to_ ? *seek_to_ : pc_.now();
+    const double shown_seconds = machine::UnitsToSeconds(shown);
     switch (r.control) {
       case Control::kPause:
         g_page.paused = !g_page.paused;
         break;
       case Control::kSeek:
-        if (r.value < 0) throw Replay{std::max(0.0, now + r.value)};
-        if (r.value > 0) SeekForward(pc_.now() + machine::SecondsToUnits(r.value));
+        if (r.value < 0) throw Replay{std::max(0.0, shown_seconds + r.value)};
+        if (r.value > 0) SeekForward(shown + machine::SecondsToUnits(r.value));
         break;
       case Control::kNextPart: {
-        const auto next = g_page.part_starts.upper_bound(pc_.now());
+        const auto next = g_page.part_starts.upper_bound(shown);
         if (next != g_page.part_starts.end()) {
           SeekForward(*next);
         } else {
@@ -267,21 +270,21 @@ class ShowRun final : public machine::FrameSink {
       }
       case Control::kPreviousPart: {
         // The start of this part, or of the one before when it has just begun.
-        const machine::Time rewind_limit = pc_.now() - std::min(pc_.now(), machine::SecondsToUnits(kPartRewindSeconds));
+        const machine::Time rewind_limit = shown - std::min(shown, machine::SecondsToUnits(kPartRewindSeconds));
         auto before = g_page.part_starts.upper_bound(rewind_limit);
         throw Replay{before == g_page.part_starts.begin() ? 0.0 : machine::UnitsToSeconds(*std::prev(before))};
       }
       case Control::kKey: {
         const auto code = static_cast<uint8_t>(r.value);
-        host::PressKey(pc_, now, code);
-        g_page.keys.push_back({now, code});
+        host::PressKey(pc_, NowSeconds(), code);
+        g_page.keys.push_back({NowSeconds(), code});
         break;
       }
       case Control::kEnd:
         g_page.paused = false;
         seek_to_.reset();
         seek_to_next_part_ = false;
-        host::StopShowAt(pc_, now);
+        host::StopShowAt(pc_, NowSeconds());
         break;
     }
   }

@@ -14,6 +14,8 @@ export class Browser {
     const child = spawn(chromium, [
       '--headless=new', '--no-sandbox', '--disable-gpu-sandbox', '--no-first-run', '--no-default-browser-check',
       '--disable-crash-reporter', '--disable-breakpad',
+      // A host name that is not a secure origin, for the page without audio worklets.
+      '--host-resolver-rules=MAP insecure.test 127.0.0.1',
       '--autoplay-policy=no-user-gesture-required', `--remote-debugging-port=${port}`,
       `--user-data-dir=${profile}`, `--window-size=${width},${height}`, 'about:blank',
     ], { stdio: ['ignore', 'ignore', 'pipe'], detached: true });  // its own process group, ended whole

@@ -145,15 +145,21 @@ async function main() {
     }
 
     // Seeking while paused, from the picture at 0:20 with the args above.
-    const keys = [['ArrowRight', 39], ['ArrowLeft', 37], ['PageDown', 34], ['PageUp', 33], ['PageUp', 33]];
-    for (const [key, keyCode] of keys) {
+    // [key, code, presses, seconds it moves by (null: to a part start)]
+    const keys = [['ArrowRight', 39, 1, 10], ['ArrowLeft', 37, 1, -10], ['ArrowRight', 39, 2, 20], ['ArrowLeft', 37, 2, -20],
+      ['PageDown', 34, 1, null], ['PageUp', 33, 1, null], ['PageUp', 33, 1, null]];
+    for (const [key, keyCode, presses, moves] of keys) {
       const before = await browser.eval('[beatflash.seekTarget, document.title]');
-      await browser.key(key, key, keyCode);
+      for (let i = 0; i < presses; i++) await browser.key(key, key, keyCode);
       const target = await browser.waitFor(
         `beatflash.state === 'paused' && beatflash.seekTarget !== ${before[0]} && beatflash.seekTarget`, 30000, `${key} to hold`);
       const page = await canvasPicture(browser);
       const diff = comparePictures(nativeScreenshot(work, target, kSeekCase.words), page);
-      check(diff === null, `${key} from "${before[1]}" holds at ${target.toFixed(3)} s ("${page.title}") with the native picture${diff ? ': ' + diff : ''}`);
+      // The show holds one frame past the time it was asked for, each time.
+      const frames = presses / 70;
+      const stepOk = moves === null || (target - before[0] >= moves && target - before[0] <= moves + frames);
+      check(diff === null && stepOk, `${key} x${presses} from "${before[1]}" holds at ${target.toFixed(3)} s ("${page.title}") ` +
+        `with the native picture${diff ? ': ' + diff : ''}${stepOk ? '' : `; moved ${(target - before[0]).toFixed(3)} s, not ${moves}`}`);
     }
     await browser.key('Space', ' ', 32);
     await browser.waitFor("beatflash.state === 'playing'", 5000, 'Space to play');
@@ -195,7 +201,22 @@ async function main() {
     await browser.waitFor("beatflash.state === 'ended'", 10000, 'the end of the show');
     const ended = await browser.eval("[document.getElementById('ended').hidden, document.getElementById('ended-text').textContent, beatflash.exitCode]");
     check(!ended[0] && ended[1] === 'the show has ended' && ended[2] === 0, `Esc shows "${ended[1]}" (exit code ${ended[2]})`);
+    await browser.eval("document.getElementById('again').click()");
+    await browser.waitFor("beatflash.state === 'playing' && beatflash.showSeconds > 0.5", 10000, 'the show again');
+    const again = await browser.eval("[document.getElementById('ended').hidden, beatflash.showSeconds]");
+    check(again[0] && again[1] < 5, `"watch again" starts the show from the beginning (${again[1].toFixed(2)} s)`);
     takeErrors('play');
+    // Served from an origin that is not secure, the page has no audio
+    // worklet and plays through a script processor instead.
+    await browser.open(`http://insecure.test:${kServerPort}/index.html?clock=${kClock}`);
+    await browser.waitFor("window.beatflash && beatflash.state === 'cover'", 20000, 'the cover');
+    await browser.click(480, 360);
+    const fallback = await browser.waitFor(
+      "beatflash.firstSoundMs !== null && beatflash.soundLevel() > 0 && [beatflash.firstSoundMs, !!beatflash.scriptNode, isSecureContext]",
+      5000, 'sound without a worklet');
+    check(fallback[1] && !fallback[2], `without a worklet (not a secure origin) the sound comes through a script processor, ${Math.round(fallback[0])} ms after the click`);
+    takeErrors('insecure origin');
+
     // A setting that makes no sense is named on the cover.
     await browser.open(`${base}?machine=286`);
     const refusal = await browser.waitFor(
