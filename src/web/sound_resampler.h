@@ -21,6 +21,7 @@ class SoundResampler {
   double output_rate_;
   std::vector<float> input_;  // interleaved; starts with the frames kept from the last block
   double position_ = 1.0;     // of the next output frame, in frames of input_
+  double step_ = 0;           // input frames an output frame, at the rate of the frames the position is in
 };
 
 }  // namespace web
