@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace web {
@@ -16,5 +17,8 @@ struct EmbeddedFile {
 std::span<const EmbeddedFile> EmbeddedFiles();
 // The file called `name`, or null.
 const EmbeddedFile* FindEmbeddedFile(std::string_view name);
+// Writes the song into `dir` (in the page's memory file system), where the
+// program finds it as its DOS folder's "musiikki.s3m".
+void WriteSong(const std::string& dir);
 
 }  // namespace web

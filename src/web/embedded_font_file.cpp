@@ -1,20 +1,7 @@
 // The page's font reader: the fonts are inside the page, decompressed at
 // build time, under their Debian file names.
-#include <algorithm>
-
 #include "machine/font_file.h"
 #include "web/embedded_files.h"
-
-namespace web {
-
-const EmbeddedFile* FindEmbeddedFile(std::string_view name) {
-  for (const EmbeddedFile& f : EmbeddedFiles()) {
-    if (f.name == name) return &f;
-  }
-  return nullptr;
-}
-
-}  // namespace web
 
 namespace machine {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -305,18 +304,6 @@ class ShowRun final : public machine::FrameSink {
   machine::Time virtual_base_ = 0;
 };
 
-// The song as the file the program opens in its DOS folder.
-void WriteSong() {
-  const EmbeddedFile* song = FindEmbeddedFile("musiikki.s3m");
-  std::filesystem::create_directories(kDosDir);
-  const std::string path = std::string(kDosDir) + "/musiikki.s3m";
-  if (std::filesystem::exists(path) || !song) return;
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(song->data, 1, song->size, f);
-    std::fclose(f);
-  }
-}
-
 }  // namespace
 
 void QueueControl(Control control, double value) { g_page.requests.push_back({control, value}); }
@@ -327,7 +314,7 @@ int RunPageShow(const PageSettings& settings) {
     std::fprintf(stderr, "beatflash: no machine '%s' (386, 486 or pentium)\n", settings.machine.c_str());
     return 2;
   }
-  WriteSong();
+  WriteSong(kDosDir);
   g_page = {};
   g_page.paused = settings.paused;
   double start = settings.start_seconds;

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "frame/main_block.h"
 #include "host/run_stop.h"
@@ -30,12 +29,7 @@ class CountingSink final : public machine::FrameSink {
 
 int main(int argc, char** argv) {
   const double until = argc > 1 ? std::atof(argv[1]) : 60;
-  const web::EmbeddedFile* song = web::FindEmbeddedFile("musiikki.s3m");
-  std::filesystem::create_directories("/dos");
-  if (std::FILE* f = std::fopen("/dos/musiikki.s3m", "wb")) {
-    std::fwrite(song->data, 1, song->size, f);
-    std::fclose(f);
-  }
+  web::WriteSong("/dos");
   machine::Machine pc(machine::DefaultMachineProfile());
   pc.dos().SetDirectory("/dos");
   pc.dos().SetClock(12, 0, 0);
