@@ -99,7 +99,8 @@ const page = {
   settings: null,
   canvas: document.getElementById('screen'),
   context2d: null,
-  image: null,
+  pictures: [],      // composed, waiting for their sound: { image, due }
+  spareImages: [],
   audio: null,
   sink: null,        // the worklet node or the script processor's queue
   gain: null,
@@ -114,15 +115,40 @@ const page = {
   errors: [],
 
   // --- called by the show -------------------------------------------------
-  present(rgba, width, height) {
-    if (!this.image || this.image.width !== width || this.image.height !== height) {
-      this.canvas.width = width;
-      this.canvas.height = height;
-      this.image = this.context2d.createImageData(width, height);
+  present(rgba, width, height, dueClock) {
+    let image = this.spareImages.pop();
+    if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
+    image.data.set(rgba);
+    if (dueClock < 0) {
+      this.pictures.forEach((p) => this.spareImages.push(p.image));
+      this.pictures = [];
+      this.paint(image);
+      return;
+    }
+    // Shown when its sound comes out of the device, after the device's own delay.
+    const deviceDelay = this.audio ? this.audio.outputLatency || this.audio.baseLatency || 0 : 0;
+    this.pictures.push({ image, due: dueClock + deviceDelay });
+    if (this.pictures.length > 16) this.spareImages.push(this.pictures.shift().image);  // a hidden page paints nothing
+  },
+  paint(image) {
+    if (this.canvas.width !== image.width || this.canvas.height !== image.height) {
+      this.canvas.width = image.width;
+      this.canvas.height = image.height;
       this.layout();
     }
-    this.image.data.set(rgba);
-    this.context2d.putImageData(this.image, 0, 0);
+    this.context2d.putImageData(image, 0, 0);
+    this.spareImages.push(image);
+  },
+  // Each time the browser paints: the newest picture that is due.
+  onAnimationFrame() {
+    const now = this.clock();
+    let latest = null;
+    while (this.pictures.length && this.pictures[0].due <= now) {
+      if (latest) this.spareImages.push(latest.image);
+      latest = this.pictures.shift();
+    }
+    if (latest) this.paint(latest.image);
+    requestAnimationFrame(() => this.onAnimationFrame());
   },
   play(frames) {
     if (!this.sink) return;
@@ -322,6 +348,7 @@ window.beatflash = page;
 addEventListener('resize', () => page.layout());
 addEventListener('keydown', (e) => page.onKey(e));
 page.layout();
+requestAnimationFrame(() => page.onAnimationFrame());
 document.getElementById('again').addEventListener('click', () => page.start(Object.assign({}, page.settings, { t: 0, paused: false })));
 function offerStart() {
   if (page.settings.problem) {

@@ -3,8 +3,8 @@
 #include <emscripten/emscripten.h>
 
 // clang-format off
-EM_JS(void, bf_page_present, (const uint8_t* rgba, int width, int height), {
-  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+EM_JS(void, bf_page_present, (const uint8_t* rgba, int width, int height, double due_clock), {
+  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, due_clock);
 });
 EM_JS(void, bf_page_play, (const float* left_right, int frames), {
   Module.page.play(HEAPF32.subarray(left_right >> 2, (left_right >> 2) + frames * 2));
@@ -18,7 +18,9 @@ EM_ASYNC_JS(void, bf_page_wait, (double milliseconds), { await Module.page.wait(
 
 namespace web {
 
-void PagePresent(const uint8_t* rgba, int width, int height) { bf_page_present(rgba, width, height); }
+void PagePresent(const uint8_t* rgba, int width, int height, double due_clock) {
+  bf_page_present(rgba, width, height, due_clock);
+}
 void PagePlay(const float* left_right, size_t frames) {
   if (frames) bf_page_play(left_right, static_cast<int>(frames));
 }

@@ -10,8 +10,10 @@
 
 namespace web {
 
-// The picture, RGBA bytes row by row, at the display's own size.
-void PagePresent(const uint8_t* rgba, int width, int height);
+// The picture, RGBA bytes row by row, at the display's own size: shown
+// when PageClock() reaches `due_clock` (when its sound is heard), or at
+// once when that is negative (a picture held paused or after a seek).
+void PagePresent(const uint8_t* rgba, int width, int height, double due_clock);
 // Stereo float frames at the audio context's rate, to be played next.
 void PagePlay(const float* left_right, size_t frames);
 // Drops the sound queued but not yet played (pause, seek).

@@ -81,8 +81,8 @@ struct Picture {
     width = frame.width;
     height = frame.height;
   }
-  void Present() const {
-    if (!empty()) PagePresent(rgba.data(), width, height);
+  void Present(double due_clock = -1) const {
+    if (!empty()) PagePresent(rgba.data(), width, height, due_clock);
   }
 };
 
@@ -127,8 +127,11 @@ class ShowRun final : public machine::FrameSink {
     if (frame.pixels.empty()) return;
     if (!seek_to_) {
       if (!seek_to_next_part_) {
+        // Its sound is heard when the clock reaches the frame's time: the
+        // pacing keeps the sound queued ahead by as much as the machine is
+        // ahead of the clock.
         shown_.Take(frame);
-        shown_.Present();
+        shown_.Present(clock_base_ + machine::UnitsToSeconds(frame.time - std::min(frame.time, virtual_base_)));
       }
       return;
     }

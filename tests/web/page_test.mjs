@@ -14,7 +14,7 @@
 // PAGE_PNG, when given, gets a picture of the page at 0:50.
 // Ports: the static server on 8110, the browser's DevTools on 8111.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -123,7 +123,16 @@ function browserCpuSeconds(rootPid) {
   return total;
 }
 
+// The page is these three files and nothing else, 2 MB at most together.
+function checkWeight() {
+  const files = readdirSync(buildWeb).filter((f) => /^index\.(html|js|wasm)$/.test(f)).sort();
+  const bytes = files.reduce((sum, f) => sum + statSync(join(buildWeb, f)).size, 0);
+  check(files.join(' ') === 'index.html index.js index.wasm' && bytes <= 2 * 1024 * 1024,
+    `the page is ${files.join(', ')}: ${(bytes / 1024).toFixed(0)} KB`);
+}
+
 async function main() {
+  checkWeight();
   const work = mkdtempSync(join(tmpdir(), 'beatflash-page-test-'));
   const server = await startServer();
   const browser = await Browser.launch({ port: kDevToolsPort, width: 1024, height: 768 });
