@@ -65,11 +65,10 @@ soak: sanitize
 
 # The show as a web page: $(WEB_BUILD)/index.html, index.js and index.wasm,
 # built with Debian's emscripten. The song comes from the native build.
-$(WEB_BUILD)/build.ninja: web/CMakeLists.txt
-	$(EM_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DBEATFLASH_SONG=$(abspath $(BUILD))/assets/musiikki.s3m > /dev/null
-
-web: configure $(WEB_BUILD)/build.ninja
+web: configure
 	cmake --build $(BUILD) --target musiikki
+	@[ -f $(WEB_BUILD)/build.ninja ] || $(EM_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja \
+	  -DBEATFLASH_SONG=$(abspath $(BUILD))/assets/musiikki.s3m > /dev/null
 	$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
 serve: web
