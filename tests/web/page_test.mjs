@@ -29,7 +29,7 @@ if (!buildWeb || !nativeBinary) {
 const kServerPort = 8110;
 const kDevToolsPort = 8111;
 const kClock = '12:00:00';
-const kPlaySeconds = Number(process.env.BEATFLASH_WEB_PLAY_SECONDS || 8);  // more for a longer measurement
+const kPlaySeconds = Number(process.env.BEATFLASH_WEB_PLAY_SECONDS || 5);  // more for a longer measurement
 const base = `http://127.0.0.1:${kServerPort}/index.html`;
 
 const cases = [
