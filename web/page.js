@@ -256,6 +256,7 @@ const page = {
   async start(settings) {
     if (this.state !== 'cover' && this.state !== 'ended') return;
     this.state = 'starting';
+    this.pictures = [];
     document.getElementById('cover').hidden = true;
     document.getElementById('ended').hidden = true;
     this.state = settings.paused || settings.t > 0 ? 'seeking' : 'playing';
