@@ -112,7 +112,6 @@ const page = {
   showSeconds: 0,
   wake: null,
   clockSource: null,
-  errors: [],
 
   // --- called by the show -------------------------------------------------
   present(rgba, width, height, dueClock) {
@@ -256,6 +255,8 @@ const page = {
   async start(settings) {
     if (this.state !== 'cover' && this.state !== 'ended') return;
     this.state = 'starting';
+    this.clickedAt = performance.now();
+    this.firstSoundMs = null;
     this.pictures = [];
     document.getElementById('cover').hidden = true;
     document.getElementById('ended').hidden = true;
@@ -311,8 +312,14 @@ const page = {
     if (this.gain) this.gain.gain.value = this.muted ? 0 : 1;
   },
   toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else document.documentElement.requestFullscreen().catch(() => {});
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+      return;
+    }
+    // Esc then still reaches the show (held down, it leaves the whole screen).
+    document.documentElement.requestFullscreen()
+      .then(() => navigator.keyboard && navigator.keyboard.lock && navigator.keyboard.lock(['Escape']))
+      .catch(() => {});
   },
 };
 
@@ -358,10 +365,7 @@ function offerStart() {
   }
   page.state = 'cover';
   document.getElementById('cover-text').textContent = 'click to start';
-  document.getElementById('cover').addEventListener('click', () => {
-    page.clickedAt = performance.now();
-    page.start(page.settings);
-  }, { once: true });
+  document.getElementById('cover').addEventListener('click', () => page.start(page.settings), { once: true });
 }
 if (runtimeInitialized) offerStart();
 else Module.onRuntimeInitialized = offerStart;
