@@ -330,8 +330,10 @@ function readSettings() {
   const q = new URLSearchParams(location.search);
   const now = new Date();
   const two = (n) => String(n).padStart(2, '0');
+  // Seconds, or minutes and seconds as the native options take them (1:02.5).
+  const time = /^(?:(\d+):)?(\d+(?:\.\d*)?)$/.exec(q.get('t') || '0');
   const settings = {
-    t: q.has('t') ? Number(q.get('t')) : 0,
+    t: time ? Number(time[1] || 0) * 60 + Number(time[2]) : NaN,
     paused: q.get('paused') === '1',
     words: (q.get('args') || '').split(/\s+/).filter((w) => w.length > 0),
     machine: q.get('machine') || '486',
@@ -339,8 +341,8 @@ function readSettings() {
     problem: null,
   };
   const clock = /^(\d{1,2}):(\d{2}):(\d{2})$/.exec(settings.clock);
-  if (!Number.isFinite(settings.t) || settings.t < 0 || q.get('t') === '') {
-    settings.problem = `t=${q.get('t')}: a show time in seconds, such as t=50`;
+  if (!Number.isFinite(settings.t)) {
+    settings.problem = `t=${q.get('t')}: a show time in seconds, such as t=50 or t=1:02.5`;
   } else if (!['386', '486', 'pentium'].includes(settings.machine)) {
     settings.problem = `machine=${settings.machine}: one of 386, 486 or pentium`;
   } else if (!clock || Number(clock[1]) > 23 || Number(clock[2]) > 59 || Number(clock[3]) > 59) {

@@ -34,7 +34,7 @@ const base = `http://127.0.0.1:${kServerPort}/index.html`;
 
 const cases = [
   { t: 50, words: [] },
-  { t: 100, words: [] },
+  { t: 100, words: [], asMinutes: true },  // written t=1:40
   { t: 50, words: [], machine: '386' },
   { t: 0.1, words: ['-hidepart', 'vault'] },  // text mode, 720x400
   { t: 10, words: ['-hidepart', 'vault'] },   // the 480-line mode, 320x480
@@ -72,8 +72,8 @@ function nativeScreenshot(dir, t, words, machine = '486') {
 }
 
 // Opens the page, clicks the cover, waits for the show to hold at t.
-async function pageAt(browser, t, words, machine) {
-  const q = new URLSearchParams({ t: String(t), paused: '1', clock: kClock });
+async function pageAt(browser, t, words, machine, asMinutes) {
+  const q = new URLSearchParams({ t: asMinutes ? `${Math.floor(t / 60)}:${t % 60}` : String(t), paused: '1', clock: kClock });
   if (words.length) q.set('args', words.join(' '));
   if (machine) q.set('machine', machine);
   await browser.open(`${base}?${q}`);
@@ -144,9 +144,9 @@ async function main() {
   };
   try {
     for (const c of cases) {
-      const what = `t=${c.t}${c.words.length ? ' args=' + c.words.join(' ') : ''}${c.machine ? ' machine=' + c.machine : ''}`;
+      const what = `t=${c.asMinutes ? `${Math.floor(c.t / 60)}:${c.t % 60}` : c.t}${c.words.length ? ' args=' + c.words.join(' ') : ''}${c.machine ? ' machine=' + c.machine : ''}`;
       const native = nativeScreenshot(work, c.t, c.words, c.machine);
-      const page = await pageAt(browser, c.t, c.words, c.machine);
+      const page = await pageAt(browser, c.t, c.words, c.machine, c.asMinutes);
       const diff = comparePictures(native, page);
       check(diff === null, `canvas at ${what} equals the native screenshot${diff ? ': ' + diff : ''} (${page.width}x${page.height}, "${page.title}")`);
       if (c.t === 100 && pagePng) writeFileSync(pagePng, await browser.screenshot());
@@ -227,10 +227,13 @@ async function main() {
     takeErrors('insecure origin');
 
     // A setting that makes no sense is named on the cover.
-    await browser.open(`${base}?machine=286`);
-    const refusal = await browser.waitFor(
-      "window.beatflash && document.getElementById('cover-text').textContent.startsWith('cannot') && document.getElementById('cover-text').textContent", 20000, 'the refusal');
-    check(refusal === 'cannot start: machine=286: one of 386, 486 or pentium', `machine=286 is refused: "${refusal}"`);
+    for (const [query, says] of [['machine=286', 'machine=286: one of 386, 486 or pentium'],
+      ['t=-5', 't=-5: a show time in seconds, such as t=50 or t=1:02.5'], ['clock=25:00:00', 'clock=25:00:00: a time of day as HH:MM:SS']]) {
+      await browser.open(`${base}?${query}`);
+      const refusal = await browser.waitFor(
+        "window.beatflash && document.getElementById('cover-text').textContent.startsWith('cannot') && document.getElementById('cover-text').textContent", 20000, 'the refusal');
+      check(refusal === 'cannot start: ' + says, `${query} is refused: "${refusal}"`);
+    }
     takeErrors('refusal');
 
     // The show's own end, reached playing.
