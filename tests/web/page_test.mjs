@@ -89,7 +89,9 @@ async function canvasPicture(browser) {
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let s = '';
     for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-    return { width: c.width, height: c.height, rgba: btoa(s), title: document.title };
+    const box = c.getBoundingClientRect();
+    return { width: c.width, height: c.height, rgba: btoa(s), title: document.title,
+             shownWidth: box.width, shownHeight: box.height, rendering: getComputedStyle(c).imageRendering };
   })()`);
   return { ...shot, rgba: Buffer.from(shot.rgba, 'base64') };
 }
@@ -149,6 +151,10 @@ async function main() {
       const page = await pageAt(browser, c.t, c.words, c.machine, c.asMinutes);
       const diff = comparePictures(native, page);
       check(diff === null, `canvas at ${what} equals the native screenshot${diff ? ': ' + diff : ''} (${page.width}x${page.height}, "${page.title}")`);
+      const shownAs = `beatflash ${Math.floor(c.t / 60)}:${String(Math.floor(c.t % 60)).padStart(2, '0')}`;
+      check(page.title === shownAs || page.title.startsWith(shownAs + ' '), `the title "${page.title}" shows the time ${shownAs.slice(10)}`);
+      check(page.shownWidth === 960 && page.shownHeight === 720 && page.rendering === 'pixelated',
+        `the picture fills the 960x720 page at 4:3 with sharp pixels (${page.shownWidth}x${page.shownHeight}, ${page.rendering})`);
       if (c.t === 100 && pagePng) writeFileSync(pagePng, await browser.screenshot());
       takeErrors(what);
     }
