@@ -5,8 +5,10 @@
 #include <cctype>
 #include <cstdio>
 #include <sstream>
+#include <tuple>
 
 #include "host/output_paths.h"
+#include "host/video_file_check.h"
 #include "machine/profile.h"
 
 namespace host {
@@ -80,7 +82,9 @@ std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text) {
   if (text.find_first_not_of("0123456789xX") != std::string::npos) return std::nullopt;
   if (std::sscanf(text.c_str(), "%5d%c%5d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return std::nullopt;
   // Even sides: the encoder keeps colour at half resolution.
-  if (w < 64 || h < 48 || w > 7680 || h > 4320 || w % 2 != 0 || h % 2 != 0) return std::nullopt;
+  // At most 4K: what a person watches, and the most the encoder takes
+  // without gigabytes of memory.
+  if (w < 64 || h < 48 || w > kMaxRecordWidth || h > kMaxRecordHeight || w % 2 != 0 || h % 2 != 0) return std::nullopt;
   return std::pair{w, h};
 }
 
@@ -121,8 +125,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--wav", wav_text, "record the sound to FILE (16-bit stereo WAV, 48000 Hz)");
   app.add_option("--gus-base", gus_base_text, "I/O base of the sound card: 0x200..0x270 in steps of 0x10 (default 0x220)");
   app.add_flag("--no-gus", no_gus, "a PC without the sound card");
-  app.add_option("--record", record_text, "render the show headless into an MP4 video (H.264 and AAC) at FILE, with ffmpeg");
-  app.add_option("--record-size", record_size_text, "picture size of --record, WxH (default 1440x1080); the 4:3 picture is centred in it");
+  app.add_option("--record", record_text, "render the show headless into a video (H.264 and AAC) at FILE.mp4 or FILE.mkv, with ffmpeg");
+  app.add_option("--record-size", record_size_text, "picture size of --record, WxH up to 3840x2160 (default 1440x1080); the 4:3 picture is centred in it");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
   app.allow_extras(false);
 
@@ -170,9 +174,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     o.until_seconds = ParseShowTime(until_text);
     if (!o.until_seconds) return fail("bad --until '" + until_text + "': use seconds, e.g. 30 or 1:15");
   }
+  // Every output path follows one rule: its folder must already be there
+  // (for --frames, the folder named), checked here, before the run.
   if (!frames_text.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(frames_text, ec);
     if (const auto problem = FolderProblem(frames_text)) return fail("cannot write --frames '" + frames_text + "': " + *problem);
     o.frames_dir = frames_text;
   }
@@ -184,9 +188,14 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return fail("cannot write --screenshot '" + s.substr(eq + 1) + "': " + *problem);
     o.screenshots.push_back({*t, s.substr(eq + 1)});
   }
-  if (!dos_stdout_text.empty()) o.dos_stdout = dos_stdout_text;
-  if (!trace_text.empty()) o.trace = trace_text;
-  if (!report_text.empty()) o.report = report_text;
+  for (const auto& [option, text, target] : {std::tuple{"--dos-stdout", &dos_stdout_text, &o.dos_stdout},
+                                              std::tuple{"--trace", &trace_text, &o.trace},
+                                              std::tuple{"--report", &report_text, &o.report}}) {
+    if (text->empty()) continue;
+    if (const auto problem = OutputFileProblem(*text))
+      return fail(std::string("cannot write ") + option + " '" + *text + "': " + *problem);
+    *target = *text;
+  }
   if (!music_text.empty()) {
     std::error_code ec;
     std::FILE* f = std::filesystem::is_directory(music_text, ec) ? nullptr : std::fopen(music_text.c_str(), "rb");
@@ -206,16 +215,29 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   }
   if (no_gus) o.gus_base = 0;
   if (!record_text.empty()) {
+    if (!ContainerForName(record_text))
+      return fail("--record '" + record_text + "': the video is MP4 or Matroska, so name it FILE.mp4 or FILE.mkv");
     if (const auto problem = OutputFileProblem(record_text)) return fail("cannot write --record '" + record_text + "': " + *problem);
     o.record = record_text;
     o.headless = true;
   }
   if (!record_size_text.empty()) {
     const auto size = ParseRecordSize(record_size_text);
-    if (!size) return fail("bad --record-size '" + record_size_text + "': use WxH with even numbers, e.g. 1440x1080");
+    if (!size)
+      return fail("bad --record-size '" + record_size_text +
+                  "': use WxH with even numbers from 64x48 up to 3840x2160 (4K), e.g. 1440x1080");
     o.record_width = size->first;
     o.record_height = size->second;
   }
+  std::vector<OutputPath> outputs;
+  for (const auto& [option, path] : {std::pair{"--record", &o.record}, std::pair{"--wav", &o.wav},
+                                     std::pair{"--dos-stdout", &o.dos_stdout}, std::pair{"--trace", &o.trace},
+                                     std::pair{"--report", &o.report}}) {
+    if (*path) outputs.push_back({option, **path});
+  }
+  for (const ScreenshotRequest& s : o.screenshots) outputs.push_back({"--screenshot", s.file});
+  if (o.frames_dir) outputs.push_back({"--frames", *o.frames_dir, true});
+  if (const auto problem = SharedOutputProblem(outputs)) return fail(*problem);
   return {o, 0, {}};
 }
 

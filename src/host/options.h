@@ -56,7 +56,9 @@ ParseResult ParseOptions(int argc, const char* const* argv);
 
 // "esc", "space", "enter", a letter or a digit: its set-1 make code, or 0.
 uint8_t MakeCodeForKeyName(const std::string& name);
-// "WxH" with even sides of at least 64x48 and at most 7680x4320.
+// The largest --record-size (4K).
+constexpr int kMaxRecordWidth = 3840, kMaxRecordHeight = 2160;
+// "WxH" with even sides of at least 64x48 and at most 4K.
 std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text);
 // A sound-card base, hexadecimal with or without 0x: 0x200..0x270 in steps
 // of 0x10, or empty.

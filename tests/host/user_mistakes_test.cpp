@@ -32,8 +32,9 @@ Outcome RunBeatflash(const std::string& arguments, const std::string& environmen
 
 TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "beatflash-mistakes";
-  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(dir / "folder.mp4");
   const std::string missing = (dir / "missing").string();
+  const std::string out = (dir / "out").string();
   struct Case {
     std::string arguments;
     std::string says;
@@ -49,16 +50,31 @@ TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
            {"--record-size 1000x1001", "bad --record-size"},
            {"--gus-base 0x300", "bad --gus-base"},
            {"--record " + missing + "/show.mp4", "does not exist"},
-           {"--record " + dir.string(), "is a folder"},
+           {"--record " + dir.string() + "/folder.mp4", "is a folder"},
            {"--frames /dev/null", "is not a folder"},
            {"--screenshot 1=" + missing + "/shot.png", "does not exist"},
            {"--wav " + missing + "/sound.wav", "does not exist"},
-           {"--dir " + missing, "is not a folder"}}) {
+           {"--dir " + missing, "is not a folder"},
+           // One rule for every output: its folder must be there, checked before the run.
+           {"--report " + missing + "/run.json", "cannot write --report"},
+           {"--trace " + missing + "/trace.txt", "cannot write --trace"},
+           {"--dos-stdout " + missing + "/out.txt", "cannot write --dos-stdout"},
+           {"--frames " + missing, "cannot write --frames"},
+           {"--record " + out + ".avi", "name it FILE.mp4 or FILE.mkv"},
+           {"--record " + out + ".mp4 --record-size 7680x4320", "up to 3840x2160 (4K)"},
+           // Two outputs on one file.
+           {"--record " + out + ".mp4 --wav " + out + ".mp4", "--record and --wav would both write"},
+           {"--wav " + out + ".wav --dos-stdout " + out + ".wav", "--wav and --dos-stdout would both write"},
+           {"--trace " + out + ".txt --report " + dir.string() + "/../beatflash-mistakes/out.txt", "--trace and --report"},
+           {"--screenshot 1=" + out + ".png --screenshot 2=" + out + ".png", "two --screenshot outputs"},
+           {"--frames " + dir.string() + " --screenshot 1=" + dir.string() + "/frame_000070.png", "--frames"}}) {
     const Outcome o = RunBeatflash(c.arguments);
     EXPECT_EQ(o.exit_code, 2) << c.arguments << "\n" << o.output;
     EXPECT_EQ(o.output.rfind("beatflash: ", 0), 0u) << o.output;
     EXPECT_NE(o.output.find(c.says), std::string::npos) << c.arguments << "\n" << o.output;
     EXPECT_EQ(o.output.find('\n'), o.output.size() - 1) << "one line: " << o.output;
+    for (const char* ending : {".avi", ".mp4", ".wav", ".txt", ".png"})
+      EXPECT_FALSE(std::filesystem::exists(out + ending)) << c.arguments << ": nothing is left behind";
   }
   std::filesystem::remove_all(dir);
 }
