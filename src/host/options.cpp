@@ -237,7 +237,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   }
   for (const ScreenshotRequest& s : o.screenshots) outputs.push_back({"--screenshot", s.file});
   if (o.frames_dir) outputs.push_back({"--frames", *o.frames_dir, true});
-  if (const auto problem = SharedOutputProblem(outputs)) return fail(*problem);
+  std::vector<OutputPath> inputs;
+  if (o.music) inputs.push_back({"--music", *o.music});
+  if (const auto problem = SharedOutputProblem(outputs, inputs)) return fail(*problem);
   return {o, 0, {}};
 }
 

@@ -49,10 +49,15 @@ std::optional<std::string> OutputFileProblem(const std::filesystem::path& file) 
   return FolderProblem(file.parent_path());
 }
 
-std::optional<std::string> SharedOutputProblem(const std::vector<OutputPath>& outputs) {
+std::optional<std::string> SharedOutputProblem(const std::vector<OutputPath>& outputs,
+                                               const std::vector<OutputPath>& inputs) {
   for (size_t i = 0; i < outputs.size(); ++i) {
     const OutputPath& a = outputs[i];
     const std::string a_id = FileIdentity(a.path);
+    for (const OutputPath& in : inputs) {
+      if (!a_id.empty() && a_id == FileIdentity(in.path))
+        return a.option + " '" + a.path.string() + "' would overwrite the " + in.option + " file: give it another name";
+    }
     for (size_t j = i + 1; j < outputs.size(); ++j) {
       const OutputPath& b = outputs[j];
       bool shared = false;

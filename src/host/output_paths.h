@@ -22,8 +22,10 @@ struct OutputPath {
   bool frames_folder = false;
 };
 // Two outputs that would write one file (the same name, a link to the
-// other, or one of --frames' own PNGs), or nothing. The null device takes
-// any number of outputs.
-std::optional<std::string> SharedOutputProblem(const std::vector<OutputPath>& outputs);
+// other, or one of --frames' own PNGs), or an output that would overwrite
+// one of the run's `inputs` (--music) before it is read; or nothing. The
+// null device takes any number of outputs.
+std::optional<std::string> SharedOutputProblem(const std::vector<OutputPath>& outputs,
+                                               const std::vector<OutputPath>& inputs = {});
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <memory>
 
 #include "frame/main_block.h"
@@ -104,7 +105,15 @@ int RunShow(const Options& options, void (*program)()) {
 #endif
 
   ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet);
-  const machine::ProgramTerminated end = machine::RunProgram(pc, program ? program : &ProgramEntry);
+  machine::ProgramTerminated end;
+  try {
+    end = machine::RunProgram(pc, program ? program : &ProgramEntry);
+  } catch (const std::exception& e) {
+    // A failure of the host's own (out of memory, say): the outputs are
+    // still finished with what the run made.
+    PrintMessage(std::string("the run stopped: ") + e.what());
+    end.exit_code = RunOutputs::kNotCompleted;
+  }
   progress.Finish();
   pc.SetListener(nullptr);
   pc.vga().SetFrameSink(nullptr);

@@ -44,6 +44,10 @@ std::array<uint8_t, kHeaderBytes> Header(int rate, int channels, uint32_t data_b
 
 }  // namespace
 
+WavWriter::~WavWriter() {
+  if (file_.is_open()) Close();
+}
+
 Problem WavWriter::Open(const std::filesystem::path& file) {
   if (Problem p = file_.Open(file, "--wav")) return p;
   const auto h = Header(rate_, channels_, file_.regular() ? 0 : kStreamingSize);

@@ -17,6 +17,7 @@ namespace host {
 class WavWriter {
  public:
   WavWriter(int rate, int channels) : rate_(rate), channels_(channels) {}
+  ~WavWriter();  // as Close, if still open
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 

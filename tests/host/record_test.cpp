@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -240,6 +241,19 @@ TEST(ChildProcess, AHelperThatEndsEarlyFailsTheWriteInsteadOfKillingTheHost) {
   const host::Problem error = missing.Start({"beatflash-no-such-helper"});
   ASSERT_TRUE(error);
   EXPECT_NE(error->find("beatflash-no-such-helper"), std::string::npos);
+}
+
+TEST(ChildProcess, ActivityGrowsAsTheChildReadsAndKillEndsIt) {
+  // What the run watches to tell a working ffmpeg from a stalled one.
+  host::ChildProcess child;
+  ASSERT_EQ(child.Start({"dd", "of=/dev/null", "status=none"}), std::nullopt);
+  const uint64_t before = child.Activity();
+  const std::vector<char> lots(8 << 20, 'x');
+  ASSERT_TRUE(child.Write(lots.data(), lots.size()));  // returns once the child has read all but a pipe's worth
+  EXPECT_GT(child.Activity() - before, uint64_t{4} << 20);
+  child.Kill();
+  EXPECT_EQ(child.Finish(), 128 + SIGKILL);
+  EXPECT_EQ(child.Activity(), 0u) << "nothing is watched once it has ended";
 }
 
 TEST(VideoRecorder, MissingFfmpegNamesThePackage) {

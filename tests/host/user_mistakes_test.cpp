@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
   std::filesystem::create_directories(dir / "folder.mp4");
   const std::string missing = (dir / "missing").string();
   const std::string out = (dir / "out").string();
+  const std::string song = (dir / "song.s3m").string();
+  std::ofstream(song) << "a song";
   struct Case {
     std::string arguments;
     std::string says;
@@ -67,6 +70,7 @@ TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
            {"--wav " + out + ".wav --dos-stdout " + out + ".wav", "--wav and --dos-stdout would both write"},
            {"--trace " + out + ".txt --report " + dir.string() + "/../beatflash-mistakes/out.txt", "--trace and --report"},
            {"--screenshot 1=" + out + ".png --screenshot 2=" + out + ".png", "two --screenshot outputs"},
+           {"--music " + song + " --wav " + song, "would overwrite the --music file"},
            {"--frames " + dir.string() + " --screenshot 1=" + dir.string() + "/frame_000070.png", "--frames"}}) {
     const Outcome o = RunBeatflash(c.arguments);
     EXPECT_EQ(o.exit_code, 2) << c.arguments << "\n" << o.output;
@@ -75,6 +79,7 @@ TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
     EXPECT_EQ(o.output.find('\n'), o.output.size() - 1) << "one line: " << o.output;
     for (const char* ending : {".avi", ".mp4", ".wav", ".txt", ".png"})
       EXPECT_FALSE(std::filesystem::exists(out + ending)) << c.arguments << ": nothing is left behind";
+    EXPECT_EQ(std::filesystem::file_size(song), 6u) << c.arguments << ": the song is not touched";
   }
   std::filesystem::remove_all(dir);
 }
