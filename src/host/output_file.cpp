@@ -35,17 +35,22 @@ Problem OutputFile::Open(const std::filesystem::path& file, std::string label) {
   }
   struct stat st {};
   regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-  if (regular_ && !created_ && ftruncate(fd_, 0) != 0) {
-    error_ = errno;
-    close(fd_);
-    fd_ = -1;
-    return Failure();
-  }
+  // An existing file is emptied when the first bytes go out, so a run
+  // refused before it starts leaves it as it was.
+  empty_first_ = regular_ && !created_;
   buffer_.reserve(kBufferBytes);
   return std::nullopt;
 }
 
+bool OutputFile::EmptyFirst() {
+  if (!empty_first_ || error_ != 0) return error_ == 0;
+  empty_first_ = false;
+  if (ftruncate(fd_, 0) != 0) error_ = errno;
+  return error_ == 0;
+}
+
 bool OutputFile::WriteOut(const uint8_t* data, size_t size) {
+  if (size > 0) EmptyFirst();
   while (size > 0 && error_ == 0) {
     const ssize_t n = write(fd_, data, size);
     if (n < 0) {
@@ -109,6 +114,7 @@ bool OutputFile::Truncate(uint64_t size) {
 Problem OutputFile::Close() {
   if (fd_ < 0) return error_ ? Failure() : std::nullopt;
   if (error_ == 0) Flush();
+  EmptyFirst();  // a file that got no bytes at all is still emptied
   // A regular file's data is on its way to the disk only once close has
   // not failed (a full disk can show itself here on some file systems).
   if (close(fd_) != 0 && error_ == 0 && errno != EINTR) error_ = errno;
@@ -125,6 +131,7 @@ void OutputFile::Discard() {
   buffer_.clear();
   if (created_) unlink(path_.c_str());
   created_ = false;
+  empty_first_ = false;
 }
 
 Problem OutputFile::Failure() const {

@@ -1,8 +1,9 @@
 // A file a run writes (--wav, --trace, --report, --dos-stdout, a PNG).
 //
-// An existing file is opened as it is and emptied in place, so that a
-// device node, a link or a pipe stays what it is; a file is removed only by
-// Discard, and only when this object created it. Writes go through a
+// An existing file is opened as it is and emptied in place when the first
+// bytes go out, so that a device node, a link or a pipe stays what it is
+// and a run refused before it starts leaves the file as it was; a file is
+// removed only by Discard, and only when this object created it. Writes go through a
 // buffer of our own straight to the descriptor: the first failure is seen
 // with its reason, and the count of bytes that reached the file is exact.
 #pragma once
@@ -49,12 +50,14 @@ class OutputFile {
 
  private:
   bool WriteOut(const uint8_t* data, size_t size);
+  bool EmptyFirst();
 
   std::filesystem::path path_;
   std::string label_;
   int fd_ = -1;
   bool created_ = false;
   bool regular_ = false;
+  bool empty_first_ = false;  // an existing file, not yet emptied
   int error_ = 0;  // errno of the first failure
   uint64_t written_ = 0;
   std::vector<uint8_t> buffer_;

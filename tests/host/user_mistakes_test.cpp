@@ -84,13 +84,20 @@ TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(UserMistakes, RecordingWithoutFfmpegNamesThePackage) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "beatflash-no-ffmpeg.mp4";
-  const Outcome o = RunBeatflash("--record " + file.string(), "PATH=/nonexistent");
+TEST(UserMistakes, RecordingWithoutFfmpegNamesThePackageAndLeavesTheOtherFilesAsTheyWere) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "beatflash-no-ffmpeg";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "old.json") << "an earlier report";
+  const Outcome o = RunBeatflash("--record " + (dir / "show.mp4").string() + " --report " + (dir / "old.json").string() +
+                                     " --wav " + (dir / "new.wav").string() + " --trace " + (dir / "new.txt").string(),
+                                 "PATH=/nonexistent");
   EXPECT_EQ(o.exit_code, 2) << o.output;
   EXPECT_NE(o.output.find("install the ffmpeg package"), std::string::npos) << o.output;
   EXPECT_EQ(o.output.find('\n'), o.output.size() - 1) << o.output;
-  EXPECT_FALSE(std::filesystem::exists(file));
+  for (const char* name : {"show.mp4", "new.wav", "new.txt"}) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+  EXPECT_EQ(std::filesystem::file_size(dir / "old.json"), 17u) << "a file that was there is not emptied by a refused run";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
