@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -19,6 +19,7 @@ extern char** environ;
 namespace host {
 namespace {
 
+// How often a wait that is watched looks again.
 constexpr std::chrono::milliseconds kWaitPoll{10};
 
 // A larger pipe lets the helper fall a frame or two behind without stalling
@@ -135,10 +136,6 @@ int ChildProcess::Finish(const std::function<bool()>& keep_waiting) {
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
-
-}  // namespace host
-
-namespace host {
 
 void ChildProcess::Kill() {
   if (pid_ > 0) kill(-pid_, SIGKILL);  // the child leads a process group of its own
