@@ -47,7 +47,7 @@ ClockTime HostLocalTime() {
 
 }  // namespace
 
-int RunShow(const Options& options, void (*program)()) {
+int RunShow(const Options& options, void (*program)(), machine::FrameSink* watcher) {
   const auto start_wall = std::chrono::steady_clock::now();
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   pc.dos().SetDirectory(options.dos_dir);
@@ -77,6 +77,7 @@ int RunShow(const Options& options, void (*program)()) {
   StopRequestWatch stop_watch;
 
   FrameFanout frames;
+  frames.Add(watcher);
   frames.Add(outputs.capture());
 #ifdef BEATFLASH_WINDOW
   std::unique_ptr<SdlWindow> window;
