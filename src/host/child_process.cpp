@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -143,24 +142,11 @@ void ChildProcess::Kill() {
 
 uint64_t ChildProcess::Activity() const {
   if (pid_ <= 0) return 0;
-  const std::string proc = "/proc/" + std::to_string(pid_);
-  uint64_t activity = 0;
-  // Fields 14 and 15 of stat, after the parenthesised name: user and system time.
-  std::ifstream stat(proc + "/stat");
-  std::string line;
-  if (std::getline(stat, line)) {
-    const size_t close = line.rfind(')');
-    std::istringstream fields(close == std::string::npos ? "" : line.substr(close + 2));
-    std::string field;
-    uint64_t user = 0, system = 0;
-    for (int i = 3; i <= 13 && fields >> field; ++i) {
-    }
-    if (fields >> user >> system) activity += user + system;
-  }
-  // Characters read and written through system calls.
-  std::ifstream io(proc + "/io");
+  // Characters read and written through system calls: the encoder reads
+  // the pipe and writes its file while it works, even while it finishes.
+  std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
   std::string key;
-  uint64_t value = 0;
+  uint64_t value = 0, activity = 0;
   while (io >> key >> value) {
     if (key == "rchar:" || key == "wchar:") activity += value;
   }

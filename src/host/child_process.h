@@ -40,9 +40,9 @@ class ChildProcess {
   int Finish(const std::function<bool()>& keep_waiting = {});
   // Ends the child and whatever it started, at once (its process group).
   void Kill();
-  // A figure that grows while the child works: the CPU time it has used
-  // and the bytes it has read and written. It stands still while the child
-  // is stopped or waits for something that does not come.
+  // A figure that grows while the child works: the bytes it has read and
+  // written. It stands still while the child is stopped, waits for
+  // something that does not come, or only spins.
   uint64_t Activity() const;
   bool running() const { return pid_ > 0; }
 

@@ -19,10 +19,10 @@ constexpr const char* kRateBuffer = "48M";
 constexpr const char* kSoundBitRate = "192k";
 // How far the writer may fall behind the emulation, in frames.
 constexpr size_t kQueuedFrames = 6;
-// After a stop request, ffmpeg is given up when it has done nothing for this
-// long (stopped, or blocked on something that does not come), so that the
-// request ends the run within a second. A working ffmpeg finishing its file
-// keeps showing activity and is waited for.
+// After a stop request, ffmpeg is given up when it has read and written
+// nothing for this long (stopped, blocked on something that does not come,
+// or spinning), so that the request ends the run within a second. A working
+// ffmpeg finishing its file keeps reading and writing and is waited for.
 constexpr std::chrono::milliseconds kHelperStall{500};
 
 }  // namespace

@@ -183,6 +183,13 @@ TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
        "/beatflash' --headless --quiet --record video.mp4 --report report.json 2>>err.txt",
        1, "beatflash: ffmpeg did not respond after the stop request",
        [](const fs::path& d) { EXPECT_EQ(ReportExitCode(d / "report.json"), 1); }},
+      {"ffmpeg that spins, and a stop request",
+       // It asks beatflash to stop, then reads nothing and only spins.
+       FakeFfmpeg("kill -INT $PPID; while :; do :; done"),
+       "PATH=$PWD/fake:$PATH timeout 20 '" BEATFLASH_BINARY_DIR
+       "/beatflash' --headless --quiet --record video.mp4 --report report.json 2>>err.txt",
+       1, "beatflash: ffmpeg did not respond after the stop request",
+       [](const fs::path& d) { EXPECT_EQ(ReportExitCode(d / "report.json"), 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
