@@ -26,13 +26,13 @@ std::vector<uint8_t> EncodePng(const machine::Frame& frame, std::string& why) {
   image.height = static_cast<png_uint_32>(frame.height);
   image.format = PNG_FORMAT_RGB;
   image.flags = PNG_IMAGE_FLAG_FAST;  // a run may write thousands of frames
-  png_alloc_size_t size = 0;
-  std::vector<uint8_t> png;
-  // The first call measures, the second writes.
-  if (png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), frame.width * 3, nullptr)) {
+  // Room for the largest PNG the picture can make, so one pass encodes it.
+  std::vector<uint8_t> png(PNG_IMAGE_PNG_SIZE_MAX(image));
+  png_alloc_size_t size = png.size();
+  if (png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), frame.width * 3, nullptr)) {
     png.resize(size);
-    if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), frame.width * 3, nullptr)) png.clear();
-    png.resize(size);
+  } else {
+    png.clear();
   }
   if (png.empty()) why = image.message[0] ? image.message : "the picture cannot be encoded";
   png_image_free(&image);
