@@ -174,6 +174,17 @@ TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
        "beatflash: ffmpeg reported success, but the recording 'video.mp4' is cut short"},
       {"a Matroska recording", "", "b --until 1 --record-size 320x240 --record video.MKV", 0, "",
        [](const fs::path& d) { EXPECT_EQ(Slurp(d / "video.MKV").substr(0, 4), "\x1A\x45\xDF\xA3"); }},
+      {"the video's folder removed while ffmpeg writes it",
+       // The real encoder; the folder goes once the file is there (the
+       // watcher ends with ffmpeg, $$ after the exec), so that ffmpeg cannot
+       // finish the file but exits 0.
+       FakeFfmpeg("( while [ ! -e out/video.mp4 ] && kill -0 $$; do :; done; rm -rf out ) &\nexec /usr/bin/ffmpeg \"$@\" 2> ffmpeg.txt") + " && mkdir out",
+       "PATH=$PWD/fake:$PATH b --until 1 --record-size 320x240 --record out/video.mp4 --wav sound.wav", 1,
+       "beatflash: ffmpeg reported success, but the recording 'out/video.mp4' is missing",
+       [](const fs::path& d) {
+         EXPECT_NE(Slurp(d / "ffmpeg.txt").find("Error writing trailer"), std::string::npos) << "the case it stands for";
+         EXPECT_GT(WavFrames(d / "sound.wav", false), 0);
+       }},
       {"ffmpeg that fails", FakeFfmpeg("cat > /dev/null; exit 3"),
        "PATH=$PWD/fake:$PATH b --until 1 --record video.mp4", 1, "beatflash: ffmpeg stopped with exit code 3"},
       {"ffmpeg that stalls, and a stop request",
