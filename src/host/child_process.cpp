@@ -145,6 +145,12 @@ uint64_t ChildProcess::Activity() const {
   // Characters read and written through system calls: the encoder reads
   // the pipe and writes its file while it works, even while it finishes.
   std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+  if (!io) {
+    // Where the counts cannot be read, the child is taken to be working:
+    // better to wait for a stalled helper than to kill a busy one.
+    static uint64_t unknown = 0;
+    return ++unknown;
+  }
   std::string key;
   uint64_t value = 0, activity = 0;
   while (io >> key >> value) {

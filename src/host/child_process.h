@@ -42,7 +42,8 @@ class ChildProcess {
   void Kill();
   // A figure that grows while the child works: the bytes it has read and
   // written. It stands still while the child is stopped, waits for
-  // something that does not come, or only spins.
+  // something that does not come, or only spins. Where the system does not
+  // tell, it always grows.
   uint64_t Activity() const;
   bool running() const { return pid_ > 0; }
 
