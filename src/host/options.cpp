@@ -229,17 +229,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     o.record_width = size->first;
     o.record_height = size->second;
   }
-  std::vector<OutputPath> outputs;
-  for (const auto& [option, path] : {std::pair{"--record", &o.record}, std::pair{"--wav", &o.wav},
-                                     std::pair{"--dos-stdout", &o.dos_stdout}, std::pair{"--trace", &o.trace},
-                                     std::pair{"--report", &o.report}}) {
-    if (*path) outputs.push_back({option, **path});
-  }
-  for (const ScreenshotRequest& s : o.screenshots) outputs.push_back({"--screenshot", s.file});
-  if (o.frames_dir) outputs.push_back({"--frames", *o.frames_dir, true});
-  std::vector<OutputPath> inputs;
-  if (o.music) inputs.push_back({"--music", *o.music});
-  if (const auto problem = SharedOutputProblem(outputs, inputs)) return fail(*problem);
+  if (const auto problem = SharedOutputProblem(o)) return fail(*problem);
   return {o, 0, {}};
 }
 

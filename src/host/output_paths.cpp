@@ -79,4 +79,18 @@ std::optional<std::string> SharedOutputProblem(const std::vector<OutputPath>& ou
   return std::nullopt;
 }
 
+std::optional<std::string> SharedOutputProblem(const Options& o) {
+  std::vector<OutputPath> outputs;
+  for (const auto& [option, path] : {std::pair{"--record", &o.record}, std::pair{"--wav", &o.wav},
+                                     std::pair{"--dos-stdout", &o.dos_stdout}, std::pair{"--trace", &o.trace},
+                                     std::pair{"--report", &o.report}}) {
+    if (*path) outputs.push_back({option, **path});
+  }
+  for (const ScreenshotRequest& s : o.screenshots) outputs.push_back({"--screenshot", s.file});
+  if (o.frames_dir) outputs.push_back({"--frames", *o.frames_dir, true});
+  std::vector<OutputPath> inputs;
+  if (o.music) inputs.push_back({"--music", *o.music});
+  return SharedOutputProblem(outputs, inputs);
+}
+
 }  // namespace host

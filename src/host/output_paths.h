@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/options.h"
+
 namespace host {
 
 // Why `folder` cannot take new files, or nothing when it can.
@@ -27,5 +29,7 @@ struct OutputPath {
 // null device takes any number of outputs.
 std::optional<std::string> SharedOutputProblem(const std::vector<OutputPath>& outputs,
                                                const std::vector<OutputPath>& inputs = {});
+// The same for every output and input `options` name.
+std::optional<std::string> SharedOutputProblem(const Options& options);
 
 }  // namespace host
