@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/video_file_check.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,6 +58,16 @@ bool IsCharDevice(const fs::path& p) {
 bool IsLinkTo(const fs::path& link, const fs::path& target) {
   std::error_code ec;
   return fs::is_symlink(link, ec) && fs::read_symlink(link, ec) == target;
+}
+
+// A full device of the case's own, `full`: a node made beside the run where
+// the tests may make one and open it (as root, so that a fault that removes
+// it cannot remove the system's /dev/full), or else a link to /dev/full.
+const char* const kFullDevice = "{ mknod full c 1 7 && : > full; } 2>/dev/null || { rm -f full; ln -s /dev/full full; }";
+
+void FullDeviceStillThere(const fs::path& dir) {
+  EXPECT_TRUE(IsCharDevice(dir / "full") || IsLinkTo(dir / "full", "/dev/full"));
+  EXPECT_TRUE(IsCharDevice("/dev/full"));
 }
 
 int ReportExitCode(const fs::path& file) {
@@ -103,9 +115,8 @@ struct Case {
 TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
   const fs::path root = fs::path(BEATFLASH_BINARY_DIR) / "test_output" / "output_faults";
   const std::vector<Case> cases = {
-      {"screenshot on a full device", "", "b --until 2 --screenshot 1=/dev/full", 1,
-       "beatflash: cannot write --screenshot '/dev/full': No space left on device",
-       [](const fs::path&) { EXPECT_TRUE(IsCharDevice("/dev/full")); }},
+      {"screenshot on a full device", kFullDevice, "b --until 2 --screenshot 1=full", 1,
+       "beatflash: cannot write --screenshot 'full': No space left on device", FullDeviceStillThere},
       {"screenshot on a link to a full device", "ln -s /dev/full shot.png", "b --until 2 --screenshot 1=shot.png", 1,
        "beatflash: cannot write --screenshot 'shot.png': No space left on device",
        [](const fs::path& d) { EXPECT_TRUE(IsLinkTo(d / "shot.png", "/dev/full")); }},
@@ -118,11 +129,14 @@ TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
            EXPECT_TRUE(png.size() > 12 && png.compare(png.size() - 8, 4, "IEND") == 0) << e.path();
          }
        }},
-      {"WAV on a full device", "", "b --until 2 --wav /dev/full --report report.json", 1,
-       "beatflash: cannot write --wav '/dev/full': No space left on device",
+      {"WAV on a full device, beside a video and a report", kFullDevice,
+       "b --until 2 --wav full --record-size 320x240 --record video.mp4 --report report.json", 1,
+       "beatflash: cannot write --wav 'full': No space left on device",
        [](const fs::path& d) {
-         EXPECT_TRUE(IsCharDevice("/dev/full"));
-         EXPECT_EQ(ReportExitCode(d / "report.json"), 1) << "the report is still written";
+         FullDeviceStillThere(d);
+         EXPECT_EQ(host::IncompleteVideo(d / "video.mp4", host::VideoContainer::kMp4), std::nullopt)
+             << "the video is still finished";
+         EXPECT_EQ(ReportExitCode(d / "report.json"), 1) << "the report is still written, last";
        }},
       {"WAV past the file size limit", "", "(ulimit -f 64; b --until 3 --wav sound.wav)", 1,
        "beatflash: cannot write --wav 'sound.wav': File too large",
@@ -143,13 +157,13 @@ TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
          EXPECT_EQ(ReportExitCode(d / "report.json"), 101);
          EXPECT_GT(WavFrames(d / "sound.wav", false), 0) << "the WAV is finished after a run-time error";
        }},
-      {"trace on a full device", "", "b --until 1 --trace /dev/full", 1,
-       "beatflash: cannot write --trace '/dev/full': No space left on device"},
+      {"trace on a full device", kFullDevice, "b --until 1 --trace full", 1,
+       "beatflash: cannot write --trace 'full': No space left on device", FullDeviceStillThere},
       {"trace past the file size limit", "", "(ulimit -f 64; b --until 1 --trace trace.txt)", 1,
        "beatflash: cannot write --trace 'trace.txt': File too large",
        [](const fs::path& d) { EXPECT_EQ(fs::file_size(d / "trace.txt"), 64u * 1024u); }},
-      {"report on a full device", "", "b --until 1 --report /dev/full", 1,
-       "beatflash: cannot write --report '/dev/full': No space left on device"},
+      {"report on a full device", kFullDevice, "b --until 1 --report full", 1,
+       "beatflash: cannot write --report 'full': No space left on device", FullDeviceStillThere},
       {"a link that makes two outputs one file", "touch sound.wav && ln -s sound.wav trace.txt",
        "b --until 1 --wav sound.wav --trace trace.txt", 2, "beatflash: --wav and --trace would both write 'trace.txt'",
        [](const fs::path& d) {
