@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "frame/main_block.h"
+#include "frame/play_module.h"
 #include "host/audio_output.h"
 #include "host/cp437.h"
+#include "host/embedded_song.h"
 #include "host/frame_fanout.h"
 #include "host/listener_fanout.h"
 #include "host/problem.h"
@@ -24,8 +26,6 @@
 namespace host {
 namespace {
 
-// How long the whole show runs, for the progress bar's share and time left.
-constexpr double kExpectedShowSeconds = 135.0;
 #ifdef BEATFLASH_WINDOW
 // A window is the default where there is a display to show it on.
 bool DisplayAvailable() {
@@ -52,6 +52,7 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   pc.dos().SetDirectory(options.dos_dir);
   if (options.music) pc.dos().MapFile("musiikki.s3m", *options.music);
+  pc.dos().ProvideFile("musiikki.s3m", EmbeddedSong());
   pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
   const ClockTime clock = options.clock.value_or(HostLocalTime());
   pc.dos().SetClock(clock.hour, clock.minute, clock.second);
@@ -81,7 +82,7 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
   frames.Add(outputs.capture());
 #ifdef BEATFLASH_WINDOW
   std::unique_ptr<SdlWindow> window;
-  if (!options.headless && DisplayAvailable()) {
+  if (!options.headless && !options.play && DisplayAvailable()) {
     std::string error;
     window = SdlWindow::Open(pc, {options.scale, options.fullscreen}, &error);
     if (!window) PrintMessage(error + "; running without a window");
@@ -105,10 +106,17 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
   if (window && audio.has_device()) window->LetAudioPace();
 #endif
 
-  ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet);
+  ProgressBar progress = options.play
+                             ? ProgressBar(pc,
+                                           [&pc](double show, double host, bool) {
+                                             return PlayStatusLine(pc.markers(), show, host);
+                                           },
+                                           !options.quiet)
+                             : ProgressBar(pc, ExpectedShowSeconds(words, options.until_seconds), !options.quiet);
+  if (!program) program = options.play ? &PlayModuleEntry : &ProgramEntry;
   machine::ProgramTerminated end;
   try {
-    end = machine::RunProgram(pc, program ? program : &ProgramEntry);
+    end = machine::RunProgram(pc, program);
   } catch (const std::exception& e) {
     // A failure of the host's own (out of memory, say): the outputs are
     // still finished with what the run made.
