@@ -89,7 +89,7 @@ std::optional<std::string> SharedOutputProblem(const Options& o) {
   for (const ScreenshotRequest& s : o.screenshots) outputs.push_back({"--screenshot", s.file});
   if (o.frames_dir) outputs.push_back({"--frames", *o.frames_dir, true});
   std::vector<OutputPath> inputs;
-  if (o.music) inputs.push_back({"--music", *o.music});
+  if (o.music) inputs.push_back({o.play ? "--play" : "--music", *o.music});
   return SharedOutputProblem(outputs, inputs);
 }
 

@@ -25,7 +25,7 @@ struct OutputPath {
 };
 // Two outputs that would write one file (the same name, a link to the
 // other, or one of --frames' own PNGs), or an output that would overwrite
-// one of the run's `inputs` (--music) before it is read; or nothing. The
+// one of the run's `inputs` (--music, --play) before it is read; or nothing. The
 // null device takes any number of outputs.
 std::optional<std::string> SharedOutputProblem(const std::vector<OutputPath>& outputs,
                                                const std::vector<OutputPath>& inputs = {});
