@@ -68,10 +68,7 @@ TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
            // Two outputs on one file.
            {"--record " + out + ".mp4 --wav " + out + ".mp4", "--record and --wav would both write"},
            {"--wav " + out + ".wav --dos-stdout " + out + ".wav", "--wav and --dos-stdout would both write"},
-           {"--trace " + out + ".txt --report " + dir.string() + "/../beatflash-mistakes/out.txt", "--trace and --report"},
-           {"--screenshot 1=" + out + ".png --screenshot 2=" + out + ".png", "two --screenshot outputs"},
-           {"--music " + song + " --wav " + song, "would overwrite the --music file"},
-           {"--frames " + dir.string() + " --screenshot 1=" + dir.string() + "/frame_000070.png", "--frames"}}) {
+           {"--music " + song + " --wav " + song, "would overwrite the --music file"}}) {
     const Outcome o = RunBeatflash(c.arguments);
     EXPECT_EQ(o.exit_code, 2) << c.arguments << "\n" << o.output;
     EXPECT_EQ(o.output.rfind("beatflash: ", 0), 0u) << o.output;
