@@ -6,11 +6,29 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace host {
 namespace {
 
 constexpr size_t kBufferBytes = 64 * 1024;
+
+// The descriptor a name such as /dev/stdout or /proc/self/fd/2 stands for,
+// or -1. Opening such a name would make a new file description, which for
+// a redirected file starts at its beginning and empties it.
+int InheritedDescriptor(const std::filesystem::path& file) {
+  const std::string name = file.lexically_normal().string();
+  if (name == "/dev/stdout") return STDOUT_FILENO;
+  if (name == "/dev/stderr") return STDERR_FILENO;
+  for (const char* folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::string prefix = folder;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits == "1") return STDOUT_FILENO;
+    if (digits == "2") return STDERR_FILENO;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -23,6 +41,18 @@ Problem OutputFile::Open(const std::filesystem::path& file, std::string label) {
   label_ = std::move(label);
   error_ = 0;
   written_ = 0;
+  if (const int inherited = InheritedDescriptor(file); inherited >= 0) {
+    // The process's own standard output or error, named: written where the
+    // shell's redirection put it (after what `>>` keeps, say), never
+    // emptied and never sought in, as a stream.
+    fd_ = fcntl(inherited, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) {
+      error_ = errno;
+      return Failure();
+    }
+    created_ = regular_ = empty_first_ = false;
+    return std::nullopt;
+  }
   // Created by us, or else the thing that is there, opened without being
   // replaced: O_CREAT on its own would follow a dangling link and make a
   // file somewhere else.

@@ -3,7 +3,9 @@
 // An existing file is opened as it is and emptied in place when the first
 // bytes go out, so that a device node, a link or a pipe stays what it is
 // and a run refused before it starts leaves the file as it was; a file is
-// removed only by Discard, and only when this object created it. Writes go through a
+// removed only by Discard, and only when this object created it.
+// /dev/stdout and /dev/stderr (and their /dev/fd and /proc/self/fd names)
+// are the process's own streams, written where they already point. Writes go through a
 // buffer of our own straight to the descriptor: the first failure is seen
 // with its reason, and the count of bytes that reached the file is exact.
 #pragma once

@@ -151,6 +151,14 @@ TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
       {"WAV into a pipe that closes", "", "b --until 2 --wav /dev/stdout --report report.json | head -c 1000 > /dev/null", 1,
        "beatflash: cannot write --wav '/dev/stdout': Broken pipe",
        [](const fs::path& d) { EXPECT_EQ(ReportExitCode(d / "report.json"), 1); }},
+      {"trace to standard output added to a file", "echo earlier > log.txt", "b --until 0.1 --trace /dev/stdout >> log.txt", 0,
+       "", [](const fs::path& d) {
+         const std::string log = Slurp(d / "log.txt");
+         EXPECT_EQ(log.substr(0, 8), "earlier\n") << "what >> keeps is kept";
+         EXPECT_GT(log.size(), 10000u);
+       }},
+      {"WAV to standard output redirected into a file", "", "b --until 1 --wav /dev/stdout > sound.wav", 0, "",
+       [](const fs::path& d) { EXPECT_GT(WavFrames(d / "sound.wav", true), 0) << "a stream there"; }},
       {"DOS output into a pipe that closes", "",
        "b --dos-stdout /dev/stdout --wav sound.wav --report report.json | head -c 10 > /dev/null", 101,
        "beatflash: run-time error 101", [](const fs::path& d) {
