@@ -41,16 +41,23 @@ Problem OutputFile::Open(const std::filesystem::path& file, std::string label) {
   label_ = std::move(label);
   error_ = 0;
   written_ = 0;
+  base_ = 0;
   if (const int inherited = InheritedDescriptor(file); inherited >= 0) {
     // The process's own standard output or error, named: written where the
-    // shell's redirection put it (after what `>>` keeps, say), never
-    // emptied and never sought in, as a stream.
+    // shell's redirection put it and never emptied; a file opened for
+    // appending (`>>`) is a stream, one opened with `>` can be sought in
+    // from where it began.
     fd_ = fcntl(inherited, F_DUPFD_CLOEXEC, 0);
     if (fd_ < 0) {
       error_ = errno;
       return Failure();
     }
-    created_ = regular_ = empty_first_ = false;
+    struct stat st {};
+    const int flags = fcntl(fd_, F_GETFL);
+    const off_t at = lseek(fd_, 0, SEEK_CUR);
+    regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && !(flags & O_APPEND) && at >= 0;
+    base_ = regular_ ? static_cast<uint64_t>(at) : 0;
+    created_ = empty_first_ = false;
     return std::nullopt;
   }
   // Created by us, or else the thing that is there, opened without being
@@ -122,7 +129,7 @@ bool OutputFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   if (fd_ < 0 || !regular_ || !buffer_.empty()) return false;
   const auto* p = static_cast<const uint8_t*>(data);
   while (size > 0) {
-    const ssize_t n = pwrite(fd_, p, size, static_cast<off_t>(offset));
+    const ssize_t n = pwrite(fd_, p, size, static_cast<off_t>(base_ + offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (error_ == 0) error_ = n < 0 ? errno : ENOSPC;
@@ -136,7 +143,7 @@ bool OutputFile::WriteAt(uint64_t offset, const void* data, size_t size) {
 }
 
 bool OutputFile::Truncate(uint64_t size) {
-  if (fd_ < 0 || !regular_ || ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  if (fd_ < 0 || !regular_ || ftruncate(fd_, static_cast<off_t>(base_ + size)) != 0) return false;
   if (written_ > size) written_ = size;
   return true;
 }

@@ -5,7 +5,9 @@
 // and a run refused before it starts leaves the file as it was; a file is
 // removed only by Discard, and only when this object created it.
 // /dev/stdout and /dev/stderr (and their /dev/fd and /proc/self/fd names)
-// are the process's own streams, written where they already point. Writes go through a
+// are the process's own streams, written where they already point.
+// A regular file is one that can be sought in: not a pipe or a device, and
+// not a stream opened for appending. Writes go through a
 // buffer of our own straight to the descriptor: the first failure is seen
 // with its reason, and the count of bytes that reached the file is exact.
 #pragma once
@@ -32,9 +34,10 @@ class OutputFile {
   bool Write(const void* data, size_t size);
   bool Flush();
   // Overwrites bytes already written (a header whose sizes are known at the
-  // end); only on a regular file, after Flush.
+  // end), counted from the first byte this wrote; only on a regular file,
+  // after Flush.
   bool WriteAt(uint64_t offset, const void* data, size_t size);
-  // Cuts a regular file to `size` bytes.
+  // Cuts a regular file to `size` bytes of what this wrote.
   bool Truncate(uint64_t size);
   // Flushes and closes: the first failure, with its reason.
   Problem Close();
@@ -62,6 +65,7 @@ class OutputFile {
   bool empty_first_ = false;  // an existing file, not yet emptied
   int error_ = 0;  // errno of the first failure
   uint64_t written_ = 0;
+  uint64_t base_ = 0;  // where this file's bytes begin (an inherited stream's offset)
   std::vector<uint8_t> buffer_;
 };
 

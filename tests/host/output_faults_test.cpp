@@ -158,6 +158,8 @@ TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
          EXPECT_GT(log.size(), 10000u);
        }},
       {"WAV to standard output redirected into a file", "", "b --until 1 --wav /dev/stdout > sound.wav", 0, "",
+       [](const fs::path& d) { EXPECT_GT(WavFrames(d / "sound.wav", false), 0) << "a file there, with its sizes"; }},
+      {"WAV to standard output added to a file", "", "b --until 1 --wav /dev/stdout >> sound.wav", 0, "",
        [](const fs::path& d) { EXPECT_GT(WavFrames(d / "sound.wav", true), 0) << "a stream there"; }},
       {"DOS output into a pipe that closes", "",
        "b --dos-stdout /dev/stdout --wav sound.wav --report report.json | head -c 10 > /dev/null", 101,
