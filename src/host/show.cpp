@@ -71,7 +71,7 @@ ClockTime HostLocalTime() {
 
 }  // namespace
 
-int RunShow(const Options& options, void (*program)()) {
+int RunShow(const Options& options, void (*program)(), machine::FrameSink* watcher) {
   const auto start_wall = std::chrono::steady_clock::now();
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   pc.dos().SetDirectory(options.dos_dir);
@@ -117,6 +117,7 @@ int RunShow(const Options& options, void (*program)()) {
   StopRequestWatch stop_watch;
 
   FrameFanout frames;
+  frames.Add(watcher);
   std::unique_ptr<FrameCapture> capture;
   if (options.frames_dir || !options.screenshots.empty()) {
     std::vector<Screenshot> shots;

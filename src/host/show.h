@@ -2,11 +2,13 @@
 // on it, and what the run leaves behind (report, exit code).
 #pragma once
 #include "host/options.h"
+#include "machine/frame_sink.h"
 
 namespace host {
 
 // `program` replaces the show's own program entry (tests run small
-// programs through the same host).
-int RunShow(const Options& options, void (*program)() = nullptr);
+// programs through the same host). `watcher`, when given, sees every frame
+// beside the window and the recorders (the golden replay hashes them).
+int RunShow(const Options& options, void (*program)() = nullptr, machine::FrameSink* watcher = nullptr);
 
 }  // namespace host
