@@ -53,6 +53,8 @@ struct LoadFailure {
   bool failed() const { return !reason.empty(); }
 };
 
+std::string CutShortAt(const std::string& what) { return "is cut short at " + what; }
+
 // Whether a module block of `size` bytes leaves the free heap the rest of
 // the show needs. Each block is weighed before it is taken; when one does
 // not fit, the reason is set and the module is refused as a whole, before
@@ -156,25 +158,17 @@ bool UploadSample(const ModuleFile& file, uint8_t* record) {
 void LoadPattern(const ModuleFile& file, uint32_t pattern_table, uint32_t i, LoadFailure* failure) {
   Module.PatternTable[i] = nullptr;
   const std::string what = "pattern " + std::to_string(i);
+  const auto cut_short = [&] { failure->reason = CutShortAt(what); };
   uint16_t pointer = 0;
-  if (!file.ReadWordAt(pattern_table + i * 2, &pointer)) {
-    failure->reason = "is cut short at " + what;
-    return;
-  }
+  if (!file.ReadWordAt(pattern_table + i * 2, &pointer)) return cut_short();
   if (pointer == 0) return;
   const uint32_t offset = uint32_t{pointer} * 16;
   uint16_t length = 0;
-  if (!file.ReadWordAt(offset, &length)) {
-    failure->reason = "is cut short at " + what;
-    return;
-  }
+  if (!file.ReadWordAt(offset, &length)) return cut_short();
   if (length < 2) return;
-  if (!file.Seek(offset)) {
-    failure->reason = "is cut short at " + what;
-    return;
-  }
+  if (!file.Seek(offset)) return cut_short();
   Module.PatternTable[i] = TakeModuleBlock(length, what, failure);
-  if (Module.PatternTable[i] && !file.Read(Module.PatternTable[i], length)) failure->reason = "is cut short at " + what;
+  if (Module.PatternTable[i] && !file.Read(Module.PatternTable[i], length)) cut_short();
 }
 
 // Everything after the accepted header. Returns false, with the failure's
@@ -188,7 +182,7 @@ bool LoadModuleBody(const ModuleFile& file, LoadFailure* failure) {
   Module.OrderList = TakeModuleBlock(orders, "the order list", failure);
   if (!Module.OrderList) return false;
   if (!file.Read(Module.OrderList, orders)) {
-    failure->reason = "is cut short at the order list";
+    failure->reason = CutShortAt("the order list");
     return false;
   }
 
@@ -213,7 +207,7 @@ bool LoadModuleBody(const ModuleFile& file, LoadFailure* failure) {
   bool ok = true;
   FillPanTable(file, pan_table, &ok);
   if (!ok) {
-    failure->reason = "is cut short at the pan table";
+    failure->reason = CutShortAt("the pan table");
     return false;
   }
 
@@ -226,12 +220,12 @@ bool LoadModuleBody(const ModuleFile& file, LoadFailure* failure) {
     uint16_t pointer = 0;
     if (!file.ReadWordAt(instrument_table + (n - 1) * 2u, &pointer) || !file.Seek(uint32_t{pointer} * 16) ||
         !file.Read(record, s3m::kInstrumentSize)) {
-      failure->reason = "is cut short at instrument " + std::to_string(n);
+      failure->reason = CutShortAt("instrument " + std::to_string(n));
       return false;
     }
     ConsoleWrite(".");
     if (record[s3m::kInsType] == s3m::kSampleInstrument && !UploadSample(file, record)) {
-      failure->reason = "is cut short at the sample of instrument " + std::to_string(n);
+      failure->reason = CutShortAt("the sample of instrument " + std::to_string(n));
       return false;
     }
   }
