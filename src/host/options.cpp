@@ -132,28 +132,28 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
 
   app.add_flag("--headless", o.headless, "run without a window, as fast as the host can (the default without a display)");
   app.add_flag("--fullscreen", o.fullscreen, "start the window on the whole screen (Alt+Enter toggles)");
-  app.add_option("--scale", scale_text, "window picture size N x 320x240, N from 1 to 16 (default: the largest that fits)");
+  CLI::Option* scale_option = app.add_option("--scale", scale_text, "window picture size N x 320x240, N from 1 to 16 (default: the largest that fits)");
   std::string frames_text;
   std::vector<std::string> screenshot_texts;
   app.add_option("--frames", frames_text, "write every displayed frame to DIR as frame_NNNNNN.png");
   app.add_option("--screenshot", screenshot_texts, "write the frame shown at show time T to FILE (PNG): T=FILE; repeatable")
       ->allow_extra_args(false);
   app.add_flag("--quiet", o.quiet, "no progress bar on standard error");
-  app.add_option("--gain", gain_text, "gain in dB after the sound card's output, from -40 to 20 (default 9)");
+  CLI::Option* gain_option = app.add_option("--gain", gain_text, "gain in dB after the sound card's output, from -40 to 20 (default 9)");
   app.add_option("--dir", dos_dir_text, "the DOS current directory (default: the bundled song's folder)");
-  app.add_option("--clock", clock_text, "DOS clock at start, HH:MM:SS (default: the host's local time)");
+  CLI::Option* clock_option = app.add_option("--clock", clock_text, "DOS clock at start, HH:MM:SS (default: the host's local time)");
   app.add_option("--machine", o.machine, "PC to emulate: 386, 486 or pentium (default 486)");
   app.add_option("--key", key_texts, "press and release a key at show time T: T:NAME (esc, space, enter, a letter, a digit); repeatable")->allow_extra_args(false);
-  app.add_option("--until", until_text, "end the show at show time T as Esc does");
+  CLI::Option* until_option = app.add_option("--until", until_text, "end the show at show time T as Esc does");
   app.add_option("--dos-stdout", dos_stdout_text, "DOS standard output goes to FILE, as with > FILE");
   app.add_option("--trace", trace_text, "write one line per port access and interrupt to FILE");
   app.add_option("--report", report_text, "write a JSON summary of the run to FILE");
   app.add_option("--music", music_text, "play FILE: it appears in the DOS folder as musiikki.s3m (read only)");
   app.add_option("--wav", wav_text, "record the sound to FILE (16-bit stereo WAV, 48000 Hz)");
-  app.add_option("--gus-base", gus_base_text, "I/O base of the sound card: 0x200..0x270 in steps of 0x10 (default 0x220)");
+  CLI::Option* gus_base_option = app.add_option("--gus-base", gus_base_text, "I/O base of the sound card: 0x200..0x270 in steps of 0x10 (default 0x220)");
   app.add_flag("--no-gus", no_gus, "a PC without the sound card");
   app.add_option("--record", record_text, "render the show headless into an MP4 video (H.264 and AAC) at FILE, with ffmpeg");
-  app.add_option("--record-size", record_size_text, "picture size of --record, WxH (default 1440x1080); the 4:3 picture is centred in it");
+  CLI::Option* record_size_option = app.add_option("--record-size", record_size_text, "picture size of --record, WxH (default 1440x1080); the 4:3 picture is centred in it");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
   app.allow_extras(false);
 
@@ -186,12 +186,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     return fail(std::string(option) + ": use " + rule + ", not " + Quoted(given));
   };
   const std::string show_time = "a show time from 0 to 60:00";
-  if (!scale_text.empty()) {
+  // A number option given with an empty value is refused like any other bad value.
+  if (scale_option->count() > 0) {
     const auto scale = ParseScale(scale_text);
     if (!scale) return refuse("--scale", "a whole number from 1 to " + std::to_string(kMaxScale), scale_text);
     o.scale = *scale;
   }
-  if (!gain_text.empty()) {
+  if (gain_option->count() > 0) {
     const auto gain = ParseGain(gain_text);
     if (!gain) return refuse("--gain", "a number of dB from -40 to 20, e.g. 6 or -3.5", gain_text);
     o.line_gain_db = *gain;
@@ -202,7 +203,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     if (!std::filesystem::is_directory(dos_dir_text, ec)) return fail("--dir '" + dos_dir_text + "' is not a folder");
     o.dos_dir = dos_dir_text;
   }
-  if (!clock_text.empty()) {
+  if (clock_option->count() > 0) {
     o.clock = ParseClock(clock_text);
     if (!o.clock) return refuse("--clock", "a time of day HH:MM:SS from 00:00:00 to 23:59:59", clock_text);
   }
@@ -214,7 +215,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return refuse("--key", "T:NAME, " + show_time + " and a key (esc, space, enter, a letter, a digit), e.g. 3.5:esc", k);
     o.keys.push_back({*t, code});
   }
-  if (!until_text.empty()) {
+  if (until_option->count() > 0) {
     o.until_seconds = ParseShowTime(until_text);
     if (!o.until_seconds) return refuse("--until", show_time + " in seconds or minutes:seconds, e.g. 30 or 1:15", until_text);
   }
@@ -246,7 +247,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     if (const auto problem = OutputFileProblem(wav_text)) return fail("cannot write --wav '" + wav_text + "': " + *problem);
     o.wav = wav_text;
   }
-  if (!gus_base_text.empty()) {
+  if (gus_base_option->count() > 0) {
     if (no_gus) return fail("--gus-base and --no-gus exclude each other");
     const auto base = ParseGusBase(gus_base_text);
     if (!base) return refuse("--gus-base", "a port from 0x200 to 0x270 in steps of 0x10, e.g. 0x240", gus_base_text);
@@ -258,7 +259,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     o.record = record_text;
     o.headless = true;
   }
-  if (!record_size_text.empty()) {
+  if (record_size_option->count() > 0) {
     const auto size = ParseRecordSize(record_size_text);
     if (!size)
       return refuse("--record-size", "WxH, even numbers from 64x48 to 7680x4320, e.g. 1440x1080", record_size_text);
