@@ -132,16 +132,19 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
 
   app.add_flag("--headless", o.headless, "run without a window, as fast as the host can (the default without a display)");
   app.add_flag("--fullscreen", o.fullscreen, "start the window on the whole screen (Alt+Enter toggles)");
-  CLI::Option* scale_option = app.add_option("--scale", scale_text, "window picture size N x 320x240, N from 1 to 16 (default: the largest that fits)");
+  CLI::Option* scale_option = app.add_option(
+      "--scale", scale_text, "window picture size N x 320x240, N from 1 to 16 (default: the largest that fits)");
   std::string frames_text;
   std::vector<std::string> screenshot_texts;
   app.add_option("--frames", frames_text, "write every displayed frame to DIR as frame_NNNNNN.png");
   app.add_option("--screenshot", screenshot_texts, "write the frame shown at show time T to FILE (PNG): T=FILE; repeatable")
       ->allow_extra_args(false);
   app.add_flag("--quiet", o.quiet, "no progress bar on standard error");
-  CLI::Option* gain_option = app.add_option("--gain", gain_text, "gain in dB after the sound card's output, from -40 to 20 (default 9)");
+  CLI::Option* gain_option =
+      app.add_option("--gain", gain_text, "gain in dB after the sound card's output, from -40 to 20 (default 9)");
   app.add_option("--dir", dos_dir_text, "the DOS current directory (default: the bundled song's folder)");
-  CLI::Option* clock_option = app.add_option("--clock", clock_text, "DOS clock at start, HH:MM:SS (default: the host's local time)");
+  CLI::Option* clock_option =
+      app.add_option("--clock", clock_text, "DOS clock at start, HH:MM:SS (default: the host's local time)");
   app.add_option("--machine", o.machine, "PC to emulate: 386, 486 or pentium (default 486)");
   app.add_option("--key", key_texts, "press and release a key at show time T: T:NAME (esc, space, enter, a letter, a digit); repeatable")->allow_extra_args(false);
   CLI::Option* until_option = app.add_option("--until", until_text, "end the show at show time T as Esc does");
@@ -150,10 +153,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--report", report_text, "write a JSON summary of the run to FILE");
   app.add_option("--music", music_text, "play FILE: it appears in the DOS folder as musiikki.s3m (read only)");
   app.add_option("--wav", wav_text, "record the sound to FILE (16-bit stereo WAV, 48000 Hz)");
-  CLI::Option* gus_base_option = app.add_option("--gus-base", gus_base_text, "I/O base of the sound card: 0x200..0x270 in steps of 0x10 (default 0x220)");
+  CLI::Option* gus_base_option = app.add_option(
+      "--gus-base", gus_base_text, "I/O base of the sound card: 0x200..0x270 in steps of 0x10 (default 0x220)");
   app.add_flag("--no-gus", no_gus, "a PC without the sound card");
   app.add_option("--record", record_text, "render the show headless into an MP4 video (H.264 and AAC) at FILE, with ffmpeg");
-  CLI::Option* record_size_option = app.add_option("--record-size", record_size_text, "picture size of --record, WxH (default 1440x1080); the 4:3 picture is centred in it");
+  CLI::Option* record_size_option =
+      app.add_option("--record-size", record_size_text,
+                     "picture size of --record, WxH (default 1440x1080); the 4:3 picture is centred in it");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
   app.allow_extras(false);
 
@@ -212,12 +218,14 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     const auto t = colon == std::string::npos ? std::nullopt : ParseShowTime(k.substr(0, colon));
     const uint8_t code = colon == std::string::npos ? 0 : MakeCodeForKeyName(k.substr(colon + 1));
     if (!t || code == 0)
-      return refuse("--key", "T:NAME, " + show_time + " and a key (esc, space, enter, a letter, a digit), e.g. 3.5:esc", k);
+      return refuse("--key", "T:NAME, " + show_time + " and a key (esc, space, enter, a letter, a digit), e.g. 3.5:esc",
+                    k);
     o.keys.push_back({*t, code});
   }
   if (until_option->count() > 0) {
     o.until_seconds = ParseShowTime(until_text);
-    if (!o.until_seconds) return refuse("--until", show_time + " in seconds or minutes:seconds, e.g. 30 or 1:15", until_text);
+    if (!o.until_seconds)
+      return refuse("--until", show_time + " in seconds or minutes:seconds, e.g. 30 or 1:15", until_text);
   }
   if (!frames_text.empty()) {
     std::error_code ec;

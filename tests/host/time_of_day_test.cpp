@@ -52,7 +52,8 @@ TEST(TimeOfDay, EveryPartLastsAsLongAsAtNoon) {
     const char* what;
   };
   for (const Case& c : {Case{"00:59:42", "the hour in the credits"}, Case{"00:58:20", "the hour in the fire"},
-                        Case{"23:58:50", "midnight in the greetings"}, Case{"23:59:00", "midnight in the rolling bars"}}) {
+                        Case{"23:58:50", "midnight in the greetings"},
+                        Case{"23:59:00", "midnight in the rolling bars"}}) {
     const std::vector<PartLength> parts = PartsOfShowAt(c.clock);
     ASSERT_EQ(parts.size(), noon.size()) << c.clock;
     for (size_t i = 0; i < parts.size(); ++i) {
