@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "frame/main_block.h"
+#include "frame/play_module.h"
 #include "host/audio_output.h"
 #include "host/cp437.h"
+#include "host/embedded_song.h"
 #include "host/file_output.h"
 #include "host/frame_capture.h"
 #include "host/frame_fanout.h"
@@ -27,8 +29,6 @@
 namespace host {
 namespace {
 
-// How long the whole show runs, for the progress bar's share and time left.
-constexpr double kExpectedShowSeconds = 135.0;
 // The exit code of a run whose recording could not be finished.
 constexpr int kRecordingFailed = 1;
 
@@ -76,6 +76,7 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   pc.dos().SetDirectory(options.dos_dir);
   if (options.music) pc.dos().MapFile("musiikki.s3m", *options.music);
+  pc.dos().ProvideFile("musiikki.s3m", EmbeddedSong());
   pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
   const ClockTime clock = options.clock.value_or(HostLocalTime());
   pc.dos().SetClock(clock.hour, clock.minute, clock.second);
@@ -127,7 +128,7 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
   }
 #ifdef BEATFLASH_WINDOW
   std::unique_ptr<SdlWindow> window;
-  if (!options.headless && DisplayAvailable()) {
+  if (!options.headless && !options.play && DisplayAvailable()) {
     std::string error;
     window = SdlWindow::Open(pc, {options.scale, options.fullscreen}, &error);
     if (!window) std::fprintf(stderr, "beatflash: %s; running without a window\n", error.c_str());
@@ -161,8 +162,15 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
   if (window && audio.has_device()) window->LetAudioPace();
 #endif
 
-  ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet);
-  const machine::ProgramTerminated end = machine::RunProgram(pc, program ? program : &ProgramEntry);
+  ProgressBar progress = options.play
+                             ? ProgressBar(pc,
+                                           [&pc](double show, double host, bool) {
+                                             return PlayStatusLine(pc.markers(), show, host);
+                                           },
+                                           !options.quiet)
+                             : ProgressBar(pc, ExpectedShowSeconds(words, options.until_seconds), !options.quiet);
+  if (!program) program = options.play ? &PlayModuleEntry : &ProgramEntry;
+  const machine::ProgramTerminated end = machine::RunProgram(pc, program);
   progress.Finish();
   if (!audio.Finish()) {
     std::fprintf(stderr, "beatflash: cannot write --wav file '%s'\n", options.wav->c_str());

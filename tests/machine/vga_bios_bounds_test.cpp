@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                      pc.vga().ScrollUp(0, 0, 0, 0, 255, 255);
                    },
                    11, 0, false}),
-    [](const ::testing::TestParamInfo<BoundsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BoundsCase>& p) { return std::string(p.param.name); });
 
 // The grid of an honest data area is the screen: a glyph on the last row is
 // drawn, and one more line feed scrolls it up a row.
