@@ -3,13 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#ifdef BEATFLASH_WINDOW
-#include "host/sdl_audio.h"
-#else
-namespace host {
-class SdlAudio {};  // the build without the window has no audio device
-}  // namespace host
-#endif
+#include "host/watch_io.h"
 
 namespace host {
 
@@ -43,24 +37,12 @@ void AudioOutput::Deliver(const std::vector<int16_t>& frames) {
   if (sink_) sink_->OnSound(frames.data(), frames.size() / 2);
 }
 
-void AudioOutput::OpenDevice() {
-#ifdef BEATFLASH_WINDOW
-  std::string error;
-  device_ = SdlAudio::Open(&error);
-  if (!device_) {
-    std::fprintf(stderr, "beatflash: no sound: cannot open the audio device (%s)\n", error.c_str());
-    return;
-  }
+void AudioOutput::AttachDevice(SoundDevice* device) {
+  device_ = device;
   Arm();
-#endif
 }
 
-uint64_t AudioOutput::underruns() const {
-#ifdef BEATFLASH_WINDOW
-  if (device_) return device_->underruns();
-#endif
-  return 0;
-}
+uint64_t AudioOutput::underruns() const { return device_ ? device_->underruns() : 0; }
 
 void AudioOutput::Arm() {
   if (armed_ || !card_) return;
@@ -73,9 +55,7 @@ void AudioOutput::Arm() {
 void AudioOutput::OnEvent(void* self, machine::Time due) {
   auto* out = static_cast<AudioOutput*>(self);
   out->Take();
-#ifdef BEATFLASH_WINDOW
   if (out->device_) out->device_->WaitForRoom();
-#endif
   out->pc_.scheduler().Schedule(machine::EventId::kHostAudio, due + kInterval);
 }
 
@@ -89,9 +69,7 @@ void AudioOutput::Take() {
       resampler_->Process(voices, left_right, frames, resampled_);
       Deliver(resampled_);
     }
-#ifdef BEATFLASH_WINDOW
     if (device_) device_->Play(voices, left_right, frames);
-#endif
   });
 }
 
@@ -116,9 +94,7 @@ bool AudioOutput::Finish() {
     ok = wav_->Close();
     wav_.reset();
   }
-#ifdef BEATFLASH_WINDOW
   if (device_) device_->Drain(0.5);
-#endif
   return ok;
 }
 

@@ -20,7 +20,7 @@
 
 namespace host {
 
-class SdlAudio;
+class SoundDevice;
 
 class AudioOutput {
  public:
@@ -36,9 +36,9 @@ class AudioOutput {
   bool RecordWav(const std::filesystem::path& file);
   // Hands the sound the WAV file gets to `sink` as well (the video recorder).
   void AddSoundSink(SoundSink* sink);
-  // Opens the host's audio device; on failure prints one line and the run
-  // goes on without sound. Without the window build there is no device.
-  void OpenDevice();
+  // From now on the card's output also goes to `device` (not owned), and
+  // the device's consumption paces the machine.
+  void AttachDevice(SoundDevice* device);
   // Takes the last frames, flushes the resampler, plays out the device
   // queue. False when the WAV file could not be written completely.
   bool Finish();
@@ -58,7 +58,7 @@ class AudioOutput {
   std::unique_ptr<WavWriter> wav_;
   SoundSink* sink_ = nullptr;
   std::unique_ptr<AudioResampler> resampler_;
-  std::unique_ptr<SdlAudio> device_;
+  SoundDevice* device_ = nullptr;
   LineGain line_gain_;
   std::vector<int16_t> line_out_;  // the card's output after the line gain
   std::vector<int16_t> resampled_;

@@ -114,6 +114,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--machine", o.machine, "PC to emulate: 386, 486 or pentium (default 486)");
   app.add_option("--key", key_texts, "press and release a key at show time T: T:NAME (esc, space, enter, a letter, a digit); repeatable")->allow_extra_args(false);
   app.add_option("--until", until_text, "end the show at show time T as Esc does");
+  std::string start_text;
+  app.add_option("--start", start_text, "start watching at show time T (the window runs the show up to T first)");
   app.add_option("--dos-stdout", dos_stdout_text, "DOS standard output goes to FILE, as with > FILE");
   app.add_option("--trace", trace_text, "write one line per port access and interrupt to FILE");
   app.add_option("--report", report_text, "write a JSON summary of the run to FILE");
@@ -165,6 +167,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     const uint8_t code = colon == std::string::npos ? 0 : MakeCodeForKeyName(k.substr(colon + 1));
     if (!t || code == 0) return fail("bad --key '" + k + "': use T:NAME, e.g. 3.5:esc");
     o.keys.push_back({*t, code});
+  }
+  if (!start_text.empty()) {
+    o.start_seconds = ParseShowTime(start_text);
+    if (!o.start_seconds) return fail("bad --start '" + start_text + "': use seconds, e.g. 30 or 1:15");
   }
   if (!until_text.empty()) {
     o.until_seconds = ParseShowTime(until_text);

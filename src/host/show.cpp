@@ -19,7 +19,9 @@
 #include "host/run_stop.h"
 #include "host/show_recorder.h"
 #include "host/stop_request.h"
+#include "host/watch_session.h"
 #ifdef BEATFLASH_WINDOW
+#include "host/sdl_audio.h"
 #include "host/sdl_window.h"
 #endif
 #include "machine/machine.h"
@@ -39,19 +41,18 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-#ifdef BEATFLASH_WINDOW
 // A window is the default where there is a display to show it on.
 bool DisplayAvailable() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x11 && *x11) || (wayland && *wayland);
 }
-#endif
 
 // What the program tells the person running it, outside the emulated screen.
 void PrintDiagnostic(void* /*context*/, std::string_view line) {
   std::fprintf(stderr, "beatflash: %.*s\n", static_cast<int>(line.size()), line.data());
 }
+void IgnoreDiagnostic(void* /*context*/, std::string_view /*line*/) {}
 
 RecordSettings RecordSettingsFor(const Options& options) {
   RecordSettings s;
@@ -69,20 +70,63 @@ ClockTime HostLocalTime() {
   return {local.tm_hour, local.tm_min, local.tm_sec};
 }
 
-}  // namespace
+// What every run of the show shares, whichever machine runs it: a seek
+// replays with the same start clock.
+struct RunContext {
+  void (*program)() = nullptr;
+  ClockTime clock;
+  std::chrono::steady_clock::time_point start_wall;
+  WatchSession* watch = nullptr;  // null for a headless run
+};
 
-int RunShow(const Options& options, void (*program)()) {
-  const auto start_wall = std::chrono::steady_clock::now();
-  machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
+// The machine as the options ask for it, up to the program's start.
+void ConfigureMachine(machine::Machine& pc, const Options& options, const ClockTime& clock) {
   pc.dos().SetDirectory(options.dos_dir);
   if (options.music) pc.dos().MapFile("musiikki.s3m", *options.music);
   pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
-  const ClockTime clock = options.clock.value_or(HostLocalTime());
   pc.dos().SetClock(clock.hour, clock.minute, clock.second);
-
   std::vector<std::string> words;
   for (const std::string& w : options.words) words.push_back(ToCodePage437(w));
   pc.runtime().SetCommandLine(words);
+  for (const KeyPress& k : options.keys) PressKey(pc, k.at_seconds, k.make_code);
+  if (options.until_seconds) StopShowAt(pc, *options.until_seconds);
+}
+
+// The parts and the length of the show these options give: the same run
+// headless, quietly, with nothing composed and nothing kept.
+ShowOutline SurveyShow(const Options& options, const RunContext& run) {
+  machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
+  ConfigureMachine(pc, options, run.clock);
+  pc.runtime().SetDiagnosticSink(&IgnoreDiagnostic, nullptr);
+  machine::RunProgram(pc, run.program ? run.program : &ProgramEntry);
+  ShowOutline outline;
+  for (const machine::MarkedStretch& s : pc.markers().stretches())
+    outline.parts.push_back({s.name, machine::UnitsToSeconds(s.start)});
+  outline.end_seconds = machine::UnitsToSeconds(pc.now());
+  return outline;
+}
+
+// Binds a fresh machine to the watched run for as long as it runs.
+class WatchBinding {
+ public:
+  WatchBinding(WatchSession* watch, machine::Machine& pc, AudioOutput& audio) : watch_(watch) {
+    if (watch_) watch_->BeginRun(pc, audio);
+  }
+  ~WatchBinding() {
+    if (watch_) watch_->EndRun();
+  }
+  WatchBinding(const WatchBinding&) = delete;
+  WatchBinding& operator=(const WatchBinding&) = delete;
+
+ private:
+  WatchSession* watch_;
+};
+
+// One machine from the program's start to its end, or to a seek, which
+// unwinds it with a SeekRequest.
+int RunOnce(const Options& options, const RunContext& run) {
+  machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
+  ConfigureMachine(pc, options, run.clock);
 
   File stdout_file;
   std::unique_ptr<FileOutput> stdout_device;
@@ -112,8 +156,6 @@ int RunShow(const Options& options, void (*program)()) {
   if (timer_probe) listeners.Add(timer_probe.get());
   if (trace || timer_probe) pc.SetListener(&listeners);
 
-  for (const KeyPress& k : options.keys) PressKey(pc, k.at_seconds, k.make_code);
-  if (options.until_seconds) StopShowAt(pc, *options.until_seconds);
   StopRequestWatch stop_watch;
 
   FrameFanout frames;
@@ -124,19 +166,8 @@ int RunShow(const Options& options, void (*program)()) {
     capture = std::make_unique<FrameCapture>(options.frames_dir, std::move(shots));
     frames.Add(capture.get());
   }
-#ifdef BEATFLASH_WINDOW
-  std::unique_ptr<SdlWindow> window;
-  if (!options.headless && DisplayAvailable()) {
-    std::string error;
-    window = SdlWindow::Open(pc, {options.scale, options.fullscreen}, &error);
-    if (!window) std::fprintf(stderr, "beatflash: %s; running without a window\n", error.c_str());
-    frames.Add(window.get());
-  }
-  const bool windowed = window != nullptr;
-#else
-  const bool windowed = false;
-#endif
-  if (!windowed) ArmHeadlessPacing(pc);
+  frames.Add(run.watch);
+  if (!run.watch) ArmHeadlessPacing(pc);
 
   AudioOutput audio(pc, options.line_gain_db);
   if (options.wav && !audio.RecordWav(*options.wav)) {
@@ -155,13 +186,10 @@ int RunShow(const Options& options, void (*program)()) {
     audio.AddSoundSink(recorder.get());
   }
   if (!frames.empty()) pc.vga().SetFrameSink(&frames);
-  if (!options.headless) audio.OpenDevice();
-#ifdef BEATFLASH_WINDOW
-  if (window && audio.has_device()) window->LetAudioPace();
-#endif
+  const WatchBinding watching(run.watch, pc, audio);
 
-  ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet);
-  const machine::ProgramTerminated end = machine::RunProgram(pc, program ? program : &ProgramEntry);
+  ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet && !run.watch);
+  const machine::ProgramTerminated end = machine::RunProgram(pc, run.program ? run.program : &ProgramEntry);
   progress.Finish();
   if (!audio.Finish()) {
     std::fprintf(stderr, "beatflash: cannot write --wav file '%s'\n", options.wav->c_str());
@@ -186,17 +214,63 @@ int RunShow(const Options& options, void (*program)()) {
   if (options.report) {
     RunFacts facts;
     facts.show_seconds = machine::UnitsToSeconds(pc.now());
-    facts.host_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_wall).count();
+    facts.host_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - run.start_wall).count();
     facts.exit_code = exit_code;
     facts.machine = options.machine;
     facts.timer_probe = timer_probe.get();
     if (audio.has_device()) facts.audio_underruns = audio.underruns();
+    if (run.watch) facts.window = run.watch->Report();
     if (!WriteReport(*options.report, BuildReport(pc, facts))) {
       std::fprintf(stderr, "beatflash: cannot write --report file '%s'\n", options.report->c_str());
       return 2;
     }
   }
   return exit_code;
+}
+
+}  // namespace
+
+int RunShow(const Options& options, void (*program)(), const WatchDevices* watch_devices) {
+  RunContext run;
+  run.program = program;
+  run.clock = options.clock.value_or(HostLocalTime());
+  run.start_wall = std::chrono::steady_clock::now();
+  WatchDevices devices;
+#ifdef BEATFLASH_WINDOW
+  std::unique_ptr<SdlWindow> window;
+  std::unique_ptr<SdlAudio> sound;
+#endif
+  if (watch_devices) {
+    devices = *watch_devices;
+  } else if (!options.headless && DisplayAvailable()) {
+#ifdef BEATFLASH_WINDOW
+    std::string error;
+    window = SdlWindow::Open({options.scale, options.fullscreen}, &error);
+    if (!window) {
+      std::fprintf(stderr, "beatflash: %s\n", error.c_str());
+      return 2;
+    }
+    sound = SdlAudio::Open(&error);
+    if (!sound) std::fprintf(stderr, "beatflash: no sound: cannot open the audio device (%s)\n", error.c_str());
+    devices = {window.get(), sound.get(), &SystemWallClock()};
+#endif
+  }
+  if (!devices.viewer) {
+    if (options.start_seconds) {
+      std::fprintf(stderr, "beatflash: --start is for watching in a window; a headless run starts at 0\n");
+      return 2;
+    }
+    return RunOnce(options, run);
+  }
+  WatchSession session(devices, SurveyShow(options, run), options.start_seconds.value_or(0));
+  run.watch = &session;
+  for (;;) {
+    try {
+      return RunOnce(options, run);
+    } catch (const SeekRequest&) {
+      // The session knows where to: the next run replays to there.
+    }
+  }
 }
 
 }  // namespace host
