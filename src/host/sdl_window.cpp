@@ -65,6 +65,13 @@ bool IsSoftwareGl(const std::string& gl_renderer) {
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string* error) {
   const std::string display = DisplayName();
+  // Only an X display given: X11 or nothing, rather than SDL trying the
+  // others in turn, printing their complaints, and ending at one that
+  // shows no window. A driver the person chose is theirs.
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!std::getenv("SDL_VIDEODRIVER") && x11 && *x11 && !(wayland && *wayland))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = "cannot open the display " + display + " (" + SDL_GetError() + ")";
     return nullptr;

@@ -175,7 +175,8 @@ void WatchSession::WaitForWallClock() {
 
 void WatchSession::OnControl(Control control) {
   if (!pc_ || !arrived_) return;
-  const double now = now_seconds();
+  // Presses that come together add up: Right five times is 50 s.
+  const double now = seek_to_.value_or(now_seconds());
   switch (control) {
     case Control::kPause:
       paused_ = !paused_;

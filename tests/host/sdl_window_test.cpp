@@ -4,7 +4,15 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "host/window_screenshot.h"
+#include "host/window_title.h"
 
 #include "host/options.h"
 #include "host/sdl_keys.h"
@@ -66,6 +74,102 @@ TEST(WindowGeometry, WholeScalesAndTheFourThreeRectangle) {
   EXPECT_EQ(tall.w, 800);
   EXPECT_EQ(tall.h, 600);
   EXPECT_EQ(tall.y, 150);
+}
+
+// The executable with its own environment; what it printed and its exit code.
+struct Outcome {
+  int exit_code = -1;
+  std::string output;
+};
+Outcome RunBeatflash(const std::string& environment, const std::string& arguments) {
+  const std::string command =
+      "env -u WAYLAND_DISPLAY " + environment + " '" BEATFLASH_BINARY_DIR "/beatflash' " + arguments + " 2>&1";
+  Outcome o;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return o;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, p)) o.output += buf;
+  const int status = pclose(p);
+  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return o;
+}
+
+TEST(FirstRun, ADisplayThatShowsNoWindowIsOneLineAndExitCodeTwo) {
+  struct Case {
+    std::string environment;
+    std::string says;
+  };
+  // No X server listens on display 57; SDL's offscreen driver draws
+  // nowhere. Neither may turn into a run nobody sees.
+  for (const Case& c : {Case{"DISPLAY=:57", "beatflash: cannot open the display :57"},
+                        Case{"DISPLAY=:57 SDL_VIDEODRIVER=offscreen", "beatflash: cannot open the display :57: SDL's video driver 'offscreen' shows no window"}}) {
+    const Outcome o = RunBeatflash(c.environment, "--quiet --until 5");
+    EXPECT_EQ(o.exit_code, 2) << c.environment;
+    EXPECT_EQ(o.output.rfind(c.says, 0), 0u) << c.environment << ": " << o.output;
+    EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
+  }
+}
+
+TEST(FirstRun, WithoutADisplayTheRunIsHeadlessAndOpensNoSoundDevice) {
+  // SDL would name a sound server it cannot reach; nothing of it may show.
+  const Outcome o = RunBeatflash("-u DISPLAY SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=/nonexistent", "--quiet --until 3");
+  EXPECT_EQ(o.exit_code, 0);
+  EXPECT_EQ(o.output, "");
+}
+
+// A window on SDL's offscreen driver, which tests may use.
+class OffscreenWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    window_ = host::SdlWindow::Open({1, false, true}, &error);
+    ASSERT_NE(window_, nullptr) << error;
+  }
+  void TearDown() override {
+    window_.reset();
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  std::unique_ptr<host::SdlWindow> window_;
+};
+
+TEST_F(OffscreenWindow, TheProductRefusesTheDriverTestsUse) {
+  std::string error;
+  EXPECT_EQ(host::SdlWindow::Open({1, false, false}, &error), nullptr);
+  EXPECT_NE(error.find("shows no window"), std::string::npos) << error;
+}
+
+TEST_F(OffscreenWindow, F12SavesTheRawPictureAndTheShownOneIntoThePicturesFolder) {
+  const std::filesystem::path pictures = std::filesystem::temp_directory_path() / "beatflash-pictures";
+  std::filesystem::remove_all(pictures);
+  setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+  machine::Frame frame;
+  frame.width = 320;
+  frame.height = 200;
+  for (int i = 0; i < 320 * 200; ++i) frame.pixels.push_back(static_cast<uint32_t>(i % 320 < 160 ? 0xFF0000 : 0x0000FF));
+  window_->Show(frame, 62.5);
+  window_->SaveScreenshots();
+  unsetenv("XDG_PICTURES_DIR");
+  // The window is 320x240 at scale 1: the 4:3 picture fills it.
+  EXPECT_TRUE(std::filesystem::exists(pictures / "beatflash" / "beatflash-01m02.50s.png"));
+  EXPECT_TRUE(std::filesystem::exists(pictures / "beatflash" / "beatflash-01m02.50s-320x240.png"));
+  const machine::Frame shown = host::ScaleNearest(frame, 320, 240);
+  EXPECT_EQ(shown.at(159, 239), 0xFF0000u);
+  EXPECT_EQ(shown.at(160, 0), 0x0000FFu);
+}
+
+TEST(WindowTitle, ShowTimeLengthPartAndSound) {
+  host::ShowPosition at{62.9, 117.0, 12, 18, "PlaidPart"};
+  EXPECT_EQ(host::WindowTitle(at, true), "1:02 / 1:57 - 12/18 Plaid");
+  EXPECT_EQ(host::WindowTitle(at, false), "1:02 / 1:57 - 12/18 Plaid - no sound");
+  EXPECT_EQ(host::PositionLine(at), "1:02 / 1:57  part 12 of 18");
+  EXPECT_EQ(host::WindowTitle({5.0, 117.0, 0, 18, ""}, true), "0:05 / 1:57");
+  EXPECT_EQ(host::ReadablePartName("ScaledHyperbolaPart"), "Scaled Hyperbola");
+  EXPECT_EQ(host::ReadablePartName("Part"), "Part");
+  EXPECT_EQ(host::ScreenshotName(62.5), "beatflash-01m02.50s.png");
+  EXPECT_EQ(host::ScreenshotName(0.004), "beatflash-00m00.00s.png");
+  EXPECT_EQ(host::ScreenshotName(59.999), "beatflash-01m00.00s.png");
+  EXPECT_LT(host::ScreenshotName(9.5), host::ScreenshotName(10.25));  // names sort in show order
 }
 
 bool g_escape_seen = false;
