@@ -40,6 +40,21 @@ std::string GlRendererName() {
   return name ? reinterpret_cast<const char*>(name) : "";
 }
 
+// The controls, as video players place them; held keys repeat the seeks
+// and volume steps.
+struct ControlKey {
+  SDL_Scancode key;
+  Control control;
+  bool repeats;
+};
+constexpr ControlKey kControlKeys[] = {
+    {SDL_SCANCODE_SPACE, Control::kPause, false},         {SDL_SCANCODE_LEFT, Control::kBack, true},
+    {SDL_SCANCODE_RIGHT, Control::kForward, true},        {SDL_SCANCODE_PAGEUP, Control::kPreviousPart, false},
+    {SDL_SCANCODE_PAGEDOWN, Control::kNextPart, false},   {SDL_SCANCODE_HOME, Control::kRestart, false},
+    {SDL_SCANCODE_UP, Control::kVolumeUp, true},          {SDL_SCANCODE_DOWN, Control::kVolumeDown, true},
+    {SDL_SCANCODE_M, Control::kMute, false},
+};
+
 constexpr uint32_t kOverlayInk = 0xFFFFFFFF;
 constexpr uint32_t kOverlayPaper = 0xA0000000;  // translucent black behind the letters
 constexpr int kOverlayPad = 3;                  // pixels of paper around the text, before scaling
@@ -247,39 +262,20 @@ bool SdlWindow::HandleKey(bool down, int scancode, int modifiers, bool repeat, V
     if (down && !repeat) ToggleFullscreen();
     return true;
   }
-  auto control = [&](Control c, bool repeats) {
-    if (down && (repeats || !repeat)) input.OnControl(c);
+  if (key == SDL_SCANCODE_F12) {
+    if (down && !repeat) SaveScreenshots();
     return true;
-  };
-  switch (key) {
-    case SDL_SCANCODE_F12:
-      if (down && !repeat) SaveScreenshots();
-      return true;
-    case SDL_SCANCODE_F:
-    case SDL_SCANCODE_F11:
-      if (down && !repeat) ToggleFullscreen();
-      return true;
-    case SDL_SCANCODE_SPACE:
-      return control(Control::kPause, false);
-    case SDL_SCANCODE_LEFT:
-      return control(Control::kBack, true);
-    case SDL_SCANCODE_RIGHT:
-      return control(Control::kForward, true);
-    case SDL_SCANCODE_PAGEUP:
-      return control(Control::kPreviousPart, false);
-    case SDL_SCANCODE_PAGEDOWN:
-      return control(Control::kNextPart, false);
-    case SDL_SCANCODE_HOME:
-      return control(Control::kRestart, false);
-    case SDL_SCANCODE_UP:
-      return control(Control::kVolumeUp, true);
-    case SDL_SCANCODE_DOWN:
-      return control(Control::kVolumeDown, true);
-    case SDL_SCANCODE_M:
-      return control(Control::kMute, false);
-    default:
-      return false;
   }
+  if (key == SDL_SCANCODE_F || key == SDL_SCANCODE_F11) {
+    if (down && !repeat) ToggleFullscreen();
+    return true;
+  }
+  for (const ControlKey& c : kControlKeys) {
+    if (c.key != key) continue;
+    if (down && (c.repeats || !repeat)) input.OnControl(c.control);
+    return true;
+  }
+  return false;
 }
 
 void SdlWindow::PollInput(ViewerInput& input) {

@@ -4,8 +4,6 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "host/sdl_window.h"
 #include "host/show.h"
 #include "platform/pc.h"
+#include "support/beatflash_process.h"
 
 namespace {
 
@@ -76,22 +75,9 @@ TEST(WindowGeometry, WholeScalesAndTheFourThreeRectangle) {
   EXPECT_EQ(tall.y, 150);
 }
 
-// The executable with its own environment; what it printed and its exit code.
-struct Outcome {
-  int exit_code = -1;
-  std::string output;
-};
-Outcome RunBeatflash(const std::string& environment, const std::string& arguments) {
-  const std::string command =
-      "env -u WAYLAND_DISPLAY " + environment + " '" BEATFLASH_BINARY_DIR "/beatflash' " + arguments + " 2>&1";
-  Outcome o;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return o;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) o.output += buf;
-  const int status = pclose(p);
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return o;
+// The executable with its own environment, as a person at a terminal runs it.
+testing_support::Outcome RunBeatflash(const std::string& environment, const std::string& arguments) {
+  return testing_support::RunBeatflashProcess("-u WAYLAND_DISPLAY " + environment, arguments);
 }
 
 TEST(FirstRun, ADisplayThatShowsNoWindowIsOneLineAndExitCodeTwo) {
@@ -103,7 +89,7 @@ TEST(FirstRun, ADisplayThatShowsNoWindowIsOneLineAndExitCodeTwo) {
   // nowhere. Neither may turn into a run nobody sees.
   for (const Case& c : {Case{"DISPLAY=:57", "beatflash: cannot open the display :57"},
                         Case{"DISPLAY=:57 SDL_VIDEODRIVER=offscreen", "beatflash: cannot open the display :57: SDL's video driver 'offscreen' shows no window"}}) {
-    const Outcome o = RunBeatflash(c.environment, "--quiet --until 5");
+    const testing_support::Outcome o = RunBeatflash(c.environment, "--quiet --until 5");
     EXPECT_EQ(o.exit_code, 2) << c.environment;
     EXPECT_EQ(o.output.rfind(c.says, 0), 0u) << c.environment << ": " << o.output;
     EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
@@ -112,7 +98,7 @@ TEST(FirstRun, ADisplayThatShowsNoWindowIsOneLineAndExitCodeTwo) {
 
 TEST(FirstRun, WithoutADisplayTheRunIsHeadlessAndOpensNoSoundDevice) {
   // SDL would name a sound server it cannot reach; nothing of it may show.
-  const Outcome o = RunBeatflash("-u DISPLAY SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=/nonexistent", "--quiet --until 3");
+  const testing_support::Outcome o = RunBeatflash("-u DISPLAY SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=/nonexistent", "--quiet --until 3");
   EXPECT_EQ(o.exit_code, 0);
   EXPECT_EQ(o.output, "");
 }

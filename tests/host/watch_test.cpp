@@ -4,8 +4,6 @@
 // presents, so these runs take no wall time of their own.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include "host/show.h"
 #include "host/watch_session.h"
 #include "machine/machine.h"
+#include "support/png_read.h"
 
 namespace {
 
@@ -268,25 +267,6 @@ TEST(WatchPacing, PauseHoldsShowTimeAndSoundSampleForSample) {
   EXPECT_EQ(paused.lines_.front(), "paused");
 }
 
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-Png ReadPng(const fs::path& file) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  Png out;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  return out;
-}
-
 TEST(WatchSeek, ASeekShowsThePictureAHeadlessRunHasAtThatTime) {
   FakeClock clock;
   FakeSound sound(clock);
@@ -304,7 +284,7 @@ TEST(WatchSeek, ASeekShowsThePictureAHeadlessRunHasAtThatTime) {
   const fs::path shot = TempFile("at-target.png");
   headless.screenshots.push_back({viewer.seek_target_, shot});
   ASSERT_EQ(host::RunShow(headless), 0);
-  const Png png = ReadPng(shot);
+  const testing_support::Png png = testing_support::ReadPng(shot);
   const machine::Frame& f = *viewer.after_seek_;
   ASSERT_EQ(png.width, f.width);
   ASSERT_EQ(png.height, f.height);
