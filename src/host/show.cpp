@@ -76,7 +76,8 @@ struct RunContext {
   void (*program)() = nullptr;
   ClockTime clock;
   std::chrono::steady_clock::time_point start_wall;
-  WatchSession* watch = nullptr;  // null for a headless run
+  machine::FrameSink* watcher = nullptr;  // sees every frame of the run
+  WatchSession* watch = nullptr;          // null for a headless run
 };
 
 // The machine as the options ask for it, up to the program's start.
@@ -159,6 +160,7 @@ int RunOnce(const Options& options, const RunContext& run) {
   StopRequestWatch stop_watch;
 
   FrameFanout frames;
+  frames.Add(run.watcher);
   std::unique_ptr<FrameCapture> capture;
   if (options.frames_dir || !options.screenshots.empty()) {
     std::vector<Screenshot> shots;
@@ -230,9 +232,11 @@ int RunOnce(const Options& options, const RunContext& run) {
 
 }  // namespace
 
-int RunShow(const Options& options, void (*program)(), const WatchDevices* watch_devices) {
+int RunShow(const Options& options, void (*program)(), machine::FrameSink* watcher,
+            const WatchDevices* watch_devices) {
   RunContext run;
   run.program = program;
+  run.watcher = watcher;
   run.clock = options.clock.value_or(HostLocalTime());
   run.start_wall = std::chrono::steady_clock::now();
   WatchDevices devices;

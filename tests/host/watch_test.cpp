@@ -218,7 +218,7 @@ Watched Watch(host::Options o, FakeClock& clock, FakeViewer& viewer, FakeSound* 
   host::WatchDevices devices{&viewer, sound, &clock};
   const double start = clock.Seconds();
   Watched w;
-  w.exit_code = host::RunShow(o, nullptr, &devices);
+  w.exit_code = host::RunShow(o, nullptr, nullptr, &devices);
   w.wall_seconds = clock.Seconds() - start;
   w.report = ReadJson(*o.report);
   return w;
