@@ -80,13 +80,21 @@ bool IsSoftwareGl(const std::string& gl_renderer) {
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string* error) {
   const std::string display = DisplayName();
-  // Only an X display given: X11 or nothing, rather than SDL trying the
-  // others in turn, printing their complaints, and ending at one that
-  // shows no window. A driver the person chose is theirs.
+  // Only one kind of display given: its driver or nothing, rather than SDL
+  // trying the others in turn, printing their complaints, and ending at one
+  // that shows no window. A driver the person chose is theirs.
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (!std::getenv("SDL_VIDEODRIVER") && x11 && *x11 && !(wayland && *wayland))
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  const bool has_x11 = x11 && *x11, has_wayland = wayland && *wayland;
+  if (!std::getenv("SDL_VIDEODRIVER") && has_x11 != has_wayland)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x11 ? "x11" : "wayland");
+  // A Wayland display named relative to a runtime folder that is not set
+  // cannot be opened; its library would say so on standard error itself.
+  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  if (has_wayland && !has_x11 && wayland[0] != '/' && !(runtime_dir && *runtime_dir)) {
+    *error = "cannot open the display " + display + " (XDG_RUNTIME_DIR is not set)";
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = "cannot open the display " + display + " (" + SDL_GetError() + ")";
     return nullptr;
