@@ -125,6 +125,13 @@ TEST_F(OffscreenWindow, TheProductRefusesTheDriverTestsUse) {
   EXPECT_NE(error.find("shows no window"), std::string::npos) << error;
 }
 
+TEST_F(OffscreenWindow, ASizeTheScreenCannotHoldIsRefusedWithTheSizeThatFits) {
+  std::string error;
+  EXPECT_EQ(host::SdlWindow::Open({100, false, true}, &error), nullptr);
+  EXPECT_EQ(error.rfind("--scale 100 asks for a 32000x24000 window", 0), 0u) << error;
+  EXPECT_NE(error.find("fits"), std::string::npos) << error;
+}
+
 TEST_F(OffscreenWindow, F12SavesTheRawPictureAndTheShownOneIntoThePicturesFolder) {
   const std::filesystem::path pictures = std::filesystem::temp_directory_path() / "beatflash-pictures";
   std::filesystem::remove_all(pictures);
@@ -170,8 +177,11 @@ void EscapeHook() {
 }
 
 // Colour bars, a line of text, a moving line; after two seconds the window
-// is closed as a user would.
+// is closed as a user would. The first run of the program is the quick
+// headless one that finds the show's length; the window watches the second.
+int g_program_runs = 0;
 void WindowProgram() {
+  ++g_program_runs;
   SetInterruptVector(0x09, &EscapeHook);
   BiosSetVideoMode(0x13);
   for (uint16_t y = 0; y < 192; ++y) {
@@ -183,7 +193,7 @@ void WindowProgram() {
   for (int frame = 0; frame < 600; ++frame) {
     for (uint16_t x = 0; x < 320; ++x) PokeB(0xA000, static_cast<uint16_t>((frame % 192) * 320 + x), 15);
     DelayMs(14);
-    if (frame == 140) {
+    if (frame == 140 && g_program_runs == 2) {
       SDL_Event quit{};
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
@@ -199,6 +209,7 @@ TEST(WindowRun, DISABLED_CloseButtonEndsTheShowAsEscDoes) {
   o.quiet = true;
   o.scale = 2;
   g_escape_seen = false;
+  g_program_runs = 0;
   EXPECT_EQ(host::RunShow(o, &WindowProgram), 0);
   EXPECT_TRUE(g_escape_seen) << "the close button pressed Esc";
 }
