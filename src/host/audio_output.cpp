@@ -37,8 +37,9 @@ void AudioOutput::Deliver(const std::vector<int16_t>& frames) {
   if (sink_) sink_->OnSound(frames.data(), frames.size() / 2);
 }
 
-void AudioOutput::AttachDevice(SoundDevice* device) {
+void AudioOutput::AttachDevice(SoundDevice* device, std::function<void()> after_wait) {
   device_ = device;
+  after_wait_ = std::move(after_wait);
   Arm();
 }
 
@@ -55,7 +56,10 @@ void AudioOutput::Arm() {
 void AudioOutput::OnEvent(void* self, machine::Time due) {
   auto* out = static_cast<AudioOutput*>(self);
   out->Take();
-  if (out->device_) out->device_->WaitForRoom();
+  if (out->device_) {
+    out->device_->WaitForRoom();
+    if (out->after_wait_) out->after_wait_();
+  }
   out->pc_.scheduler().Schedule(machine::EventId::kHostAudio, due + kInterval);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,8 +38,9 @@ class AudioOutput {
   // Hands the sound the WAV file gets to `sink` as well (the video recorder).
   void AddSoundSink(SoundSink* sink);
   // From now on the card's output also goes to `device` (not owned), and
-  // the device's consumption paces the machine.
-  void AttachDevice(SoundDevice* device);
+  // the device's consumption paces the machine; `after_wait` runs each time
+  // the machine has waited for the device (the window presents then).
+  void AttachDevice(SoundDevice* device, std::function<void()> after_wait = {});
   // Takes the last frames, flushes the resampler, plays out the device
   // queue. False when the WAV file could not be written completely.
   bool Finish();
@@ -59,6 +61,7 @@ class AudioOutput {
   SoundSink* sink_ = nullptr;
   std::unique_ptr<AudioResampler> resampler_;
   SoundDevice* device_ = nullptr;
+  std::function<void()> after_wait_;
   LineGain line_gain_;
   std::vector<int16_t> line_out_;  // the card's output after the line gain
   std::vector<int16_t> resampled_;

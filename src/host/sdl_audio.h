@@ -37,6 +37,7 @@ class SdlAudio final : public SoundDevice {
   void Play(int voices, const int16_t* left_right, size_t frames) override;
   void WaitForRoom() override;
   double QueuedSeconds() override;
+  double LatencySeconds() override { return static_cast<double>(kDeviceFrames) / rate_; }
   bool playing() override { return started_; }
   void SetPaused(bool paused) override;
   void Flush() override;

@@ -31,6 +31,8 @@ class SoundDevice {
   // once the queue first reaches it.
   virtual void WaitForRoom() = 0;
   virtual double QueuedSeconds() = 0;
+  // Sound taken from the queue but not yet heard (the device's own buffer).
+  virtual double LatencySeconds() = 0;
   // True once playback has started (and until a Flush).
   virtual bool playing() = 0;
   // A paused device plays nothing and keeps what is queued, sample for sample.

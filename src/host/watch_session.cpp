@@ -46,7 +46,7 @@ void WatchSession::BeginRun(machine::Machine& pc, AudioOutput& audio) {
   pc_ = &pc;
   audio_ = &audio;
   arrived_ = false;
-  frame_fresh_ = false;
+  held_count_ = 0;
   wall_started_ = false;
   closed_ = false;
   keys_.PressAgain(pc);
@@ -75,8 +75,18 @@ void WatchSession::OnFrame(const machine::Frame& frame) {
     return;
   }
   if (frame.pixels.empty()) return;
-  frame_ = frame;
-  frame_fresh_ = true;
+  if (held_count_ == kHeldFrames) {  // the oldest was never due in time
+    held_first_ = (held_first_ + 1) % kHeldFrames;
+    --held_count_;
+    ++dropped_;
+  }
+  machine::Frame& slot = Held(held_count_++);
+  slot.width = frame.width;
+  slot.height = frame.height;
+  slot.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+  slot.refresh_hz = frame.refresh_hz;
+  slot.number = frame.number;
+  slot.time = frame.time;
   pc_->scheduler().Schedule(machine::EventId::kHostPace, pc_->now());
 }
 
@@ -86,7 +96,7 @@ void WatchSession::Arrive(const machine::Frame* shown) {
   if (devices_.sound) {
     devices_.sound->SetVolume(volume_db_, muted_);
     devices_.sound->SetPaused(paused_);
-    audio_->AttachDevice(devices_.sound);
+    audio_->AttachDevice(devices_.sound, [this] { PresentDue(); });
   }
   if (overlay_since_ < 0 || seeks_ > 0) Say(PositionLine(Position()));
   if (shown) {
@@ -102,7 +112,7 @@ void WatchSession::AtFrame() {
   TakeStopRequest(*pc_);  // Ctrl+C in the terminal
   devices_.viewer->PollInput(*this);
   AfterInput();
-  PresentOrDrop();
+  PresentDue();
   UpdateTitle();
   if (!devices_.sound) WaitForWallClock();
 }
@@ -131,28 +141,39 @@ void WatchSession::HoldWhilePaused() {
   wall_started_ = false;
 }
 
-void WatchSession::PresentOrDrop() {
-  if (!frame_fresh_) return;
-  frame_fresh_ = false;
+void WatchSession::PresentDue() {
+  if (held_count_ == 0 || paused_) return;
+  // The show time the speakers are at; without sound playing, the machine's.
+  double heard = now_seconds();
+  SoundDevice* sound = devices_.sound;
+  const bool playing = sound && sound->playing();
+  if (playing) heard -= sound->QueuedSeconds() + sound->LatencySeconds();
+  size_t due = 0;  // frames whose time has come
+  while (due < held_count_ && machine::UnitsToSeconds(Held(due).time) <= heard) ++due;
+  if (due == 0) return;
+  const machine::Frame& frame = Held(due - 1);
+  dropped_ += due - 1;  // overtaken by a newer one
   bool late = false;
-  if (devices_.sound) {
-    late = devices_.sound->playing() && devices_.sound->QueuedSeconds() < present_cost_ + kPresentMargin;
+  if (sound) {
+    late = playing && sound->QueuedSeconds() < present_cost_ + kPresentMargin;
   } else if (wall_started_) {
-    const double period = frame_.refresh_hz > 0 ? 1.0 / frame_.refresh_hz : 1.0 / 70;
-    const double due = wall_base_ + machine::UnitsToSeconds(pc_->now() - virtual_base_);
-    late = devices_.clock->Seconds() > due + period;
+    const double period = frame.refresh_hz > 0 ? 1.0 / frame.refresh_hz : 1.0 / 70;
+    const double on_time = wall_base_ + machine::UnitsToSeconds(pc_->now() - virtual_base_);
+    late = devices_.clock->Seconds() > on_time + period;
   }
   if (late) {
     ++dropped_;
     present_cost_ *= kDroppedCostDecay;
-    return;
+  } else {
+    UpdateOverlay();
+    const double before = devices_.clock->Seconds();
+    devices_.viewer->Show(frame, machine::UnitsToSeconds(frame.time));
+    const double took = devices_.clock->Seconds() - before;
+    present_cost_ = std::max(took, present_cost_ * kPresentCostDecay);
+    ++presented_;
   }
-  UpdateOverlay();
-  const double before = devices_.clock->Seconds();
-  devices_.viewer->Show(frame_, now_seconds());
-  const double took = devices_.clock->Seconds() - before;
-  present_cost_ = std::max(took, present_cost_ * kPresentCostDecay);
-  ++presented_;
+  held_first_ = (held_first_ + due) % kHeldFrames;
+  held_count_ -= due;
 }
 
 void WatchSession::WaitForWallClock() {

@@ -4,12 +4,14 @@
 //
 // Pacing: the audio device is the clock. The machine feeds it every few
 // milliseconds and waits while it has enough queued (host/audio_output.h),
-// so show time follows the sound the speakers play. At each frame boundary
-// the picture is presented only if that cannot starve the device: when the
-// queue holds less than the longest recent presentation took, the picture
-// is dropped (and counted), never the sound and never show time. Without a
-// device the frame boundaries wait for the wall clock instead, and a
-// picture more than a frame late is dropped.
+// so show time follows the sound the speakers play. Completed frames wait
+// (a few of them) until the sound of their time is heard, and are presented
+// then, so picture and sound meet; only the newest due frame is presented,
+// and only if that cannot starve the device: when the queue holds less than
+// the longest recent presentation took, the picture is dropped (and
+// counted), never the sound and never show time. Without a device the frame
+// boundaries wait for the wall clock instead, and a picture more than a
+// frame late is dropped.
 //
 // Controls: pause stops the machine at a frame boundary and the device
 // where it is (both continue sample for sample); volume and mute act on the
@@ -17,6 +19,7 @@
 // is a replay (host/replay.h): the run unwinds with a SeekRequest, the host
 // builds a fresh run, and BeginRun takes it headless to the target.
 #pragma once
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,7 +81,8 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void AtFrame();
   void AfterInput();
   void HoldWhilePaused();
-  void PresentOrDrop();
+  void PresentDue();
+  machine::Frame& Held(size_t i) { return held_[(held_first_ + i) % kHeldFrames]; }
   void WaitForWallClock();
   void Seek(double seconds);
   void Say(const std::string& line);
@@ -97,8 +101,11 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   AudioOutput* audio_ = nullptr;
   std::unique_ptr<ReplayToTarget> replay_;
   bool arrived_ = false;
-  machine::Frame frame_;  // the last frame completed, to present at the pacing point
-  bool frame_fresh_ = false;
+  // Frames completed and not yet presented, oldest first, in a ring whose
+  // pictures keep their memory from frame to frame.
+  static constexpr size_t kHeldFrames = 8;
+  std::array<machine::Frame, kHeldFrames> held_;
+  size_t held_first_ = 0, held_count_ = 0;
   bool closed_ = false;
 
   // Controls.

@@ -64,6 +64,7 @@ class FakeSound final : public host::SoundDevice {
     Update();
     return queued_;
   }
+  double LatencySeconds() override { return 0; }
   bool playing() override { return started_; }
   void SetPaused(bool paused) override {
     Update();
@@ -88,6 +89,11 @@ class FakeSound final : public host::SoundDevice {
 
   const std::vector<int16_t>& received() const { return received_; }
   const std::vector<int16_t>& played() const { return played_; }
+  // Show time heard so far (a run from the start without seeks).
+  double heard_seconds() {
+    Update();
+    return heard_;
+  }
 
  private:
   struct Sample {
@@ -104,6 +110,7 @@ class FakeSound final : public host::SoundDevice {
     while (!queue_.empty() && queue_.front().duration <= budget_) {
       budget_ -= queue_.front().duration;
       queued_ -= queue_.front().duration;
+      heard_ += queue_.front().duration;
       played_.insert(played_.end(), {queue_.front().left, queue_.front().right});
       queue_.pop_front();
     }
@@ -119,7 +126,7 @@ class FakeSound final : public host::SoundDevice {
   double queued_ = 0;
   std::vector<int16_t> received_, played_;
   bool started_ = false, paused_ = false, draining_ = false;
-  double last_ = 0, budget_ = 0;
+  double last_ = 0, budget_ = 0, heard_ = 0;
   uint64_t underruns_ = 0;
 };
 
@@ -138,6 +145,11 @@ class FakeViewer final : public host::Viewer {
       : clock_(clock), present_cost_(present_cost), script_(std::move(script)) {}
 
   void Show(const machine::Frame& frame, double show_seconds) override {
+    if (sound_ && sound_->playing()) {
+      const double ahead = machine::UnitsToSeconds(frame.time) - sound_->heard_seconds();
+      max_ahead_ = std::max(max_ahead_, ahead);
+      max_behind_ = std::max(max_behind_, -ahead);
+    }
     clock_.Sleep(present_cost_);
     ++shown_;
     if (capture_next_) {
@@ -171,6 +183,8 @@ class FakeViewer final : public host::Viewer {
   }
   std::string renderer() const override { return "fake"; }
 
+  FakeSound* sound_ = nullptr;  // to compare each picture's time with the sound heard
+  double max_ahead_ = 0, max_behind_ = 0;
   uint64_t shown_ = 0;
   std::optional<machine::Frame> after_seek_;
   double after_seek_seconds_ = 0;
@@ -228,12 +242,16 @@ TEST(WatchPacing, ASlowPresenterDropsPicturesNeverSoundOrShowTime) {
   FakeClock fast_clock, slow_clock;
   FakeSound fast_sound(fast_clock), slow_sound(slow_clock);
   FakeViewer fast(fast_clock, 0.001), slow(slow_clock, 0.020);  // a frame lasts 14.3 ms
+  fast.sound_ = &fast_sound;
   const Watched a = Watch(ShowOptions(6), fast_clock, fast, &fast_sound, "fast");
   const Watched b = Watch(ShowOptions(6), slow_clock, slow, &slow_sound, "slow");
   ASSERT_EQ(a.exit_code, 0);
   ASSERT_EQ(b.exit_code, 0);
 
   EXPECT_EQ(a.report["window"]["frames_dropped"], 0);
+  // Each picture appears as the sound of its moment is heard.
+  EXPECT_LT(fast.max_ahead_, 0.003);
+  EXPECT_LT(fast.max_behind_, 0.003);
   EXPECT_GT(b.report["window"]["frames_dropped"].get<int>(), 50);
   EXPECT_GT(b.report["window"]["frames_presented"].get<int>(), 100);
   EXPECT_EQ(b.report["window"]["frames_presented"].get<uint64_t>(), slow.shown_);
