@@ -2,8 +2,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 ASAN_BUILD ?= build-asan
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build run test bench clean fuzz sanitize sanitize-shows soak
+.PHONY: all deps configure build run test bench clean fuzz sanitize sanitize-shows soak install install-built uninstall
 
 all: build
 
@@ -23,6 +25,18 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The executable, its manual page, a desktop entry and an icon under
+# $(DESTDIR)$(PREFIX); the files are those of CMake's install rules.
+install: build
+	@$(MAKE) --no-print-directory install-built
+install-built:
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+INSTALLED = bin/beatflash share/man/man6/beatflash.6 share/applications/beatflash.desktop \
+	share/icons/hicolor/256x256/apps/beatflash.png
+uninstall:
+	rm -f $(addprefix "$(DESTDIR)$(PREFIX)"/,$(INSTALLED))
 
 bench: build
 	@bash bench/run.sh $(BUILD)

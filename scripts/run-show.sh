@@ -11,7 +11,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   status=0
   "$build/beatflash" "$@" 2> >(tee "$errors" >&2) || status=$?
   wait  # for tee to pass on the last line
-  if [ "$status" -eq 2 ] && grep -q "cannot open the display\|window" "$errors"; then
+  if [ "$status" -eq 2 ] && grep -q "cannot open the display\|cannot open a .* window\|asks for a .* window" "$errors"; then
     echo "No window could be opened. To record the show into a video instead:" >&2
     echo "  DISPLAY= WAYLAND_DISPLAY= make run     (writes $video)" >&2
     echo "  $build/beatflash --record show.mp4" >&2

@@ -3,21 +3,18 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "host/output_paths.h"
+#include "host/version.h"
+#include "machine/dos.h"
 #include "machine/profile.h"
 
 namespace host {
 namespace {
-
-std::filesystem::path DefaultDosDirectory() {
-  const std::filesystem::path bundled = BEATFLASH_ASSET_DIR;
-  std::error_code ec;
-  if (std::filesystem::is_directory(bundled, ec)) return bundled;
-  return ".";
-}
 
 std::optional<ClockTime> ParseClock(const std::string& text) {
   ClockTime t;
@@ -27,6 +24,40 @@ std::optional<ClockTime> ParseClock(const std::string& text) {
     return std::nullopt;
   return t;
 }
+
+// Why an input file named by `option` cannot be read, or nothing. It is
+// opened without waiting: a FIFO or a device would hold the run here.
+std::optional<std::string> InputFileProblem(const std::string& option, const std::string& path) {
+  if (std::FILE* f = machine::OpenRegularFileForReading(path)) {
+    std::fclose(f);
+    return std::nullopt;
+  }
+  if (errno == EINVAL) return option + " '" + path + "' is not a regular file";
+  return "cannot read " + option + " file '" + path + "': " + std::strerror(errno);
+}
+
+// What --help says after the options: the DOS words, times, keys, exit codes.
+constexpr char kHelpFooter[] =
+    "WORDs after the options are the DOS command line, e.g. `beatflash -- -ei ääniä`.\n"
+    "Times T are show time in seconds (12.5) or minutes and seconds (1:02.5).\n"
+    "\n"
+    "Keys in the window:\n"
+    "  Esc                   end the show (the program's own exit)\n"
+    "  Space                 pause and go on\n"
+    "  Left, Right           seek back, forward\n"
+    "  PgUp, PgDn            the previous, the next part\n"
+    "  Home                  start the show again\n"
+    "  Up, Down              volume up, down\n"
+    "  M                     sound off and on\n"
+    "  F, F11, Alt+Enter     whole screen on and off\n"
+    "  F12                   save the picture shown as PNG files\n"
+    "  Ctrl+C, close button  end as Esc does; a second Ctrl+C quits at once\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  the show's end, Esc, Ctrl+C, --until (for --play: the song's end)\n"
+    "  1  a capture or the video could not be finished, or the console fonts are missing\n"
+    "  2  a mistake on the command line (one line says what to do), or --play FILE is no playable module\n"
+    "  N  a run-time error N of the program (for example 101: standard output could not be written)";
 
 }  // namespace
 
@@ -86,11 +117,8 @@ std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text) {
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
   Options o;
-  o.dos_dir = DefaultDosDirectory();
   CLI::App app{"beatflash: a self-running audiovisual show on its own emulated PC.", "beatflash"};
-  app.footer(
-      "WORDs after the options are the DOS command line, e.g. `beatflash -- -ei ääniä`.\n"
-      "Times are show time in seconds (12.5) or minutes and seconds (1:02.5).");
+  app.footer(kHelpFooter);
   std::string clock_text, until_text, dos_dir_text;
   std::vector<std::string> key_texts;
   std::string dos_stdout_text, trace_text, report_text, music_text, wav_text, gus_base_text;
@@ -109,7 +137,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_flag("--quiet", o.quiet, "no progress bar on standard error");
   app.add_option("--gain", o.line_gain_db, "gain in dB after the sound card's output, -40..20 (default 9)")
       ->check(CLI::Range(-40.0, 20.0));
-  app.add_option("--dir", dos_dir_text, "the DOS current directory (default: the bundled song's folder)");
+  app.add_option("--dir", dos_dir_text, "the DOS current directory: the program reads its files from DIR (default: a folder holding only the show's own song)");
   app.add_option("--clock", clock_text, "DOS clock at start, HH:MM:SS (default: the host's local time)");
   app.add_option("--machine", o.machine, "PC to emulate: 386, 486 or pentium (default 486)");
   app.add_option("--key", key_texts, "press and release a key at show time T: T:NAME (esc, space, enter, a letter, a digit); repeatable")->allow_extra_args(false);
@@ -120,18 +148,34 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--trace", trace_text, "write one line per port access and interrupt to FILE");
   app.add_option("--report", report_text, "write a JSON summary of the run to FILE");
   app.add_option("--music", music_text, "play FILE: it appears in the DOS folder as musiikki.s3m (read only)");
+  std::string play_text;
+  app.add_option("--play", play_text,
+                 "play the S3M module FILE through the show's player and sound card, without the show, to its end "
+                 "(to the sound device; with --wav as fast as the host can)");
   app.add_option("--wav", wav_text, "record the sound to FILE (16-bit stereo WAV, 48000 Hz)");
   app.add_option("--gus-base", gus_base_text, "I/O base of the sound card: 0x200..0x270 in steps of 0x10 (default 0x220)");
   app.add_flag("--no-gus", no_gus, "a PC without the sound card");
   app.add_option("--record", record_text, "render the show headless into an MP4 video (H.264 and AAC) at FILE, with ffmpeg");
   app.add_option("--record-size", record_size_text, "picture size of --record, WxH (default 1440x1080); the 4:3 picture is centred in it");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
+  // How --help names each value: files FILE, folders DIR.
+  for (const char* file_option : {"--dos-stdout", "--trace", "--report", "--music", "--play", "--wav", "--record"})
+    app.get_option(file_option)->type_name("FILE");
+  for (const char* dir_option : {"--frames", "--dir"}) app.get_option(dir_option)->type_name("DIR");
+  for (const auto& [option, shape] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"--screenshot", "T=FILE"}, {"--key", "T:NAME"}, {"--until", "T"}, {"--clock", "HH:MM:SS"},
+           {"--machine", "386|486|pentium"}, {"--gus-base", "0x2X0"}, {"--record-size", "WxH"}, {"--scale", "N"},
+           {"--gain", "DB"}, {"words", "WORD"}})
+    app.get_option(option)->type_name(shape);
+  app.set_version_flag("--version", VersionText(), "print the version and the commit it was built from");
   app.allow_extras(false);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     return {std::nullopt, 0, app.help()};
+  } catch (const CLI::CallForVersion&) {
+    return {std::nullopt, 0, VersionText()};
   } catch (const CLI::ExtrasError& e) {
     // CLI11 lists the words it did not expect after a colon.
     const std::string what = e.what();
@@ -194,11 +238,14 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (!trace_text.empty()) o.trace = trace_text;
   if (!report_text.empty()) o.report = report_text;
   if (!music_text.empty()) {
-    std::error_code ec;
-    std::FILE* f = std::filesystem::is_directory(music_text, ec) ? nullptr : std::fopen(music_text.c_str(), "rb");
-    if (!f) return fail("cannot read --music file '" + music_text + "'");
-    std::fclose(f);
+    if (const auto problem = InputFileProblem("--music", music_text)) return fail(*problem);
     o.music = music_text;
+  }
+  if (!play_text.empty()) {
+    if (!music_text.empty()) return fail("--play and --music exclude each other");
+    if (const auto problem = InputFileProblem("--play", play_text)) return fail(*problem);
+    o.play = o.music = play_text;
+    if (!wav_text.empty()) o.headless = true;
   }
   if (!wav_text.empty()) {
     if (const auto problem = OutputFileProblem(wav_text)) return fail("cannot write --wav '" + wav_text + "': " + *problem);

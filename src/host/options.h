@@ -40,6 +40,7 @@ struct Options {
   std::optional<std::filesystem::path> trace;
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> music;  // appears in the DOS folder as "musiikki.s3m"
+  std::optional<std::filesystem::path> play;   // the module player instead of the show (the module is `music`)
   std::optional<std::filesystem::path> record;  // an MP4 of the show (runs headless)
   int record_width = 1440, record_height = 1080;
   std::optional<std::filesystem::path> wav;

@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "frame/main_block.h"
+#include "frame/play_module.h"
 #include "host/audio_output.h"
 #include "host/cp437.h"
+#include "host/embedded_song.h"
 #include "host/file_output.h"
 #include "host/frame_capture.h"
 #include "host/frame_fanout.h"
@@ -29,8 +31,6 @@
 namespace host {
 namespace {
 
-// How long the whole show runs, for the progress bar's share and time left.
-constexpr double kExpectedShowSeconds = 135.0;
 // The exit code of a run whose recording could not be finished.
 constexpr int kRecordingFailed = 1;
 
@@ -78,17 +78,24 @@ struct RunContext {
   std::chrono::steady_clock::time_point start_wall;
   machine::FrameSink* watcher = nullptr;  // sees every frame of the run
   WatchSession* watch = nullptr;          // null for a headless run
+  SoundDevice* sound = nullptr;           // a run heard without a window (the module player)
 };
+
+// The DOS command line in code page 437.
+std::vector<std::string> DosWords(const Options& options) {
+  std::vector<std::string> words;
+  for (const std::string& w : options.words) words.push_back(ToCodePage437(w));
+  return words;
+}
 
 // The machine as the options ask for it, up to the program's start.
 void ConfigureMachine(machine::Machine& pc, const Options& options, const ClockTime& clock) {
   pc.dos().SetDirectory(options.dos_dir);
   if (options.music) pc.dos().MapFile("musiikki.s3m", *options.music);
+  pc.dos().ProvideFile("musiikki.s3m", EmbeddedSong());
   pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
   pc.dos().SetClock(clock.hour, clock.minute, clock.second);
-  std::vector<std::string> words;
-  for (const std::string& w : options.words) words.push_back(ToCodePage437(w));
-  pc.runtime().SetCommandLine(words);
+  pc.runtime().SetCommandLine(DosWords(options));
   for (const KeyPress& k : options.keys) PressKey(pc, k.at_seconds, k.make_code);
   if (options.until_seconds) StopShowAt(pc, *options.until_seconds);
 }
@@ -189,9 +196,19 @@ int RunOnce(const Options& options, const RunContext& run) {
   }
   if (!frames.empty()) pc.vga().SetFrameSink(&frames);
   const WatchBinding watching(run.watch, pc, audio);
+  if (run.sound) audio.AttachDevice(run.sound);
 
-  ProgressBar progress(pc, options.until_seconds.value_or(kExpectedShowSeconds), !options.quiet && !run.watch);
-  const machine::ProgramTerminated end = machine::RunProgram(pc, run.program ? run.program : &ProgramEntry);
+  // A watched run shows its progress in the window's title.
+  const bool show_progress = !options.quiet && !run.watch;
+  ProgressBar progress = options.play
+                             ? ProgressBar(pc,
+                                           [&pc](double show, double host, bool) {
+                                             return PlayStatusLine(pc.markers(), show, host);
+                                           },
+                                           show_progress)
+                             : ProgressBar(pc, ExpectedShowSeconds(DosWords(options), options.until_seconds), show_progress);
+  void (*program)() = run.program ? run.program : options.play ? &PlayModuleEntry : &ProgramEntry;
+  const machine::ProgramTerminated end = machine::RunProgram(pc, program);
   progress.Finish();
   if (!audio.Finish()) {
     std::fprintf(stderr, "beatflash: cannot write --wav file '%s'\n", options.wav->c_str());
@@ -246,7 +263,7 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
 #endif
   if (watch_devices) {
     devices = *watch_devices;
-  } else if (!options.headless && DisplayAvailable()) {
+  } else if (!options.headless && !options.play && DisplayAvailable()) {
 #ifdef BEATFLASH_WINDOW
     std::string error;
     window = SdlWindow::Open({options.scale, options.fullscreen}, &error);
@@ -264,6 +281,15 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
       std::fprintf(stderr, "beatflash: --start is for watching in a window; a headless run starts at 0\n");
       return 2;
     }
+#ifdef BEATFLASH_WINDOW
+    // The module player plays to the sound device, display or not.
+    if (options.play && !options.headless && !watch_devices) {
+      std::string error;
+      sound = SdlAudio::Open(&error);
+      if (!sound) std::fprintf(stderr, "beatflash: no sound: cannot open the audio device (%s)\n", error.c_str());
+      run.sound = sound.get();
+    }
+#endif
     return RunOnce(options, run);
   }
   WatchSession session(devices, SurveyShow(options, run), options.start_seconds.value_or(0));

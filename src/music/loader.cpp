@@ -36,12 +36,22 @@ void WriteNumber(uint32_t n) { ConsoleWrite(std::to_string(n)); }
 
 uint8_t* AllocateBlock(uint32_t size) { return static_cast<uint8_t*>(HeapAllocate(size)); }
 
-// A channel's pan from the file's pan table: a byte without bit 5 carries
-// no pan, and such a channel gets the stereo default.
-uint8_t StoredPan(uint8_t stored, int channel) {
+// A channel's pan from the file's pan table. A byte without bit 5 carries
+// no pan: the channel then sits on the side its channel setting names (0-7
+// left, 8-15 right, whether muted or not), and only a channel whose setting
+// names no side (a synthesiser channel, an unused one) gets the alternating
+// stereo default.
+uint8_t StoredPan(uint8_t stored, int channel, uint8_t setting) {
   constexpr uint8_t kPanGiven = 0x20;
+  constexpr uint8_t kMuted = 0x80;
+  constexpr uint8_t kFirstRightSetting = 8;
+  constexpr uint8_t kLastSampleSetting = 15;
+  constexpr uint8_t kLeft = 3;
+  constexpr uint8_t kRight = 12;
   if (stored & kPanGiven) return stored;
-  return channel % 2 == 0 ? 12 : 3;
+  const uint8_t side = setting & static_cast<uint8_t>(~kMuted);
+  if (side <= kLastSampleSetting) return side < kFirstRightSetting ? kLeft : kRight;
+  return channel % 2 == 0 ? kRight : kLeft;
 }
 
 void FillPanTable(const ModuleFile& file, uint32_t pan_table_offset, bool* ok) {
@@ -53,7 +63,9 @@ void FillPanTable(const ModuleFile& file, uint32_t pan_table_offset, bool* ok) {
       *ok = false;
       return;
     }
-    for (int c = 0; c < 32; ++c) Module.PanTable[c] = StoredPan(Module.PanTable[c], c);
+    for (int c = 0; c < 32; ++c) {
+      Module.PanTable[c] = StoredPan(Module.PanTable[c], c, header[s3m::kChannelSettings + c]);
+    }
   } else if (stereo) {
     FillWords(Module.PanTable, 16, 0x030C);
   } else {
