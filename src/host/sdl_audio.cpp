@@ -72,12 +72,12 @@ void SdlAudio::UpdateDevicePause() { SDL_PauseAudioDevice(device_, started_ && !
 
 void SdlAudio::WaitForRoom() {
   if (!started_) {
-    if (QueuedSeconds() < kQueueTarget) return;
+    if (QueuedSeconds() < target_) return;
     started_ = true;
     counting_ = true;
     UpdateDevicePause();
   }
-  while (!paused_ && QueuedSeconds() > kQueueTarget) SDL_Delay(1);
+  while (!paused_ && QueuedSeconds() > target_) SDL_Delay(1);
 }
 
 void SdlAudio::SetPaused(bool paused) {

@@ -5,7 +5,7 @@
 // The virtual clock is paced by the device's consumption: after each batch
 // the caller waits while more than kQueueTarget of sound is queued, so the
 // machine stays just ahead of what the speakers play. Latency: the queue
-// (30 ms), the resampler's look-ahead (about 10 ms at 18 voices),
+// (30 ms, more while presenting a picture takes longer), the resampler's look-ahead (about 10 ms at 18 voices),
 // one device buffer (11 ms) and one feed interval (2 ms), under 55 ms in
 // all. Playback starts once the queue first reaches its target; a callback
 // that finds too little sound plays silence for the rest and counts as an
@@ -36,6 +36,7 @@ class SdlAudio final : public SoundDevice {
 
   void Play(int voices, const int16_t* left_right, size_t frames) override;
   void WaitForRoom() override;
+  void SetQueueTarget(double seconds) override { target_ = seconds > kQueueTarget ? seconds : kQueueTarget; }
   double QueuedSeconds() override;
   double LatencySeconds() override { return static_cast<double>(kDeviceFrames) / rate_; }
   bool playing() override { return started_; }
@@ -54,6 +55,7 @@ class SdlAudio final : public SoundDevice {
   SDL_AudioDeviceID device_ = 0;
   int rate_ = 0;
   std::unique_ptr<AudioQueue> queue_;  // made once the device's rate is known
+  double target_ = kQueueTarget;
   bool started_ = false;
   bool paused_ = false;
   std::atomic<bool> counting_{false};

@@ -30,6 +30,9 @@ class SoundDevice {
   // Blocks while more than the device's target is queued; starts playback
   // once the queue first reaches it.
   virtual void WaitForRoom() = 0;
+  // Keeps at least `seconds` queued from now on (never less than the
+  // device's own target): room for a slow presentation.
+  virtual void SetQueueTarget(double seconds) = 0;
   virtual double QueuedSeconds() = 0;
   // Sound taken from the queue but not yet heard (the device's own buffer).
   virtual double LatencySeconds() = 0;

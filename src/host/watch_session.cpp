@@ -172,6 +172,7 @@ void WatchSession::PresentDue() {
     present_cost_ = std::max(took, present_cost_ * kPresentCostDecay);
     ++presented_;
   }
+  if (sound) sound->SetQueueTarget(std::min(kMaxQueue, present_cost_ + kPresentMargin + kQueueHeadroom));
   held_first_ = (held_first_ + due) % kHeldFrames;
   held_count_ -= due;
 }

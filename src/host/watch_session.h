@@ -9,7 +9,9 @@
 // then, so picture and sound meet; only the newest due frame is presented,
 // and only if that cannot starve the device: when the queue holds less than
 // the longest recent presentation took, the picture is dropped (and
-// counted), never the sound and never show time. Without a device the frame
+// counted), never the sound and never show time. The device is asked to
+// keep that much queued and some to spare, so a slow presenter still
+// presents some pictures instead of none. Without a device the frame
 // boundaries wait for the wall clock instead, and a picture more than a
 // frame late is dropped.
 //
@@ -49,6 +51,10 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   static constexpr double kOverlayHold = 1.0;  // seconds the line stays
   static constexpr double kOverlayFade = 0.5;  // then fades out over this
   static constexpr double kPresentMargin = 0.004;  // sound kept in hand beyond a presentation's cost
+  // The device keeps enough queued to present through, with this much to
+  // spare, up to kMaxQueue (more would put the sound too far behind keys).
+  static constexpr double kQueueHeadroom = 0.010;
+  static constexpr double kMaxQueue = 0.100;
 
   WatchSession(WatchDevices devices, ShowOutline outline, double start_seconds);
   ~WatchSession() override;

@@ -38,7 +38,7 @@ class FakeClock final : public host::WallClock {
 // Plays the card's frames at the card's own rate, in the fake clock's time.
 class FakeSound final : public host::SoundDevice {
  public:
-  static constexpr double kTarget = 0.030;
+  static constexpr double kDeviceTarget = 0.030;
 
   explicit FakeSound(FakeClock& clock) : clock_(clock) {}
 
@@ -54,12 +54,13 @@ class FakeSound final : public host::SoundDevice {
   void WaitForRoom() override {
     Update();
     if (!started_) {
-      if (queued_ < kTarget) return;
+      if (queued_ < target_) return;
       started_ = true;
       last_ = clock_.Seconds();
     }
-    while (!paused_ && QueuedSeconds() > kTarget) clock_.Sleep(0.001);
+    while (!paused_ && QueuedSeconds() > target_) clock_.Sleep(0.001);
   }
+  void SetQueueTarget(double seconds) override { target_ = std::max(kDeviceTarget, seconds); }
   double QueuedSeconds() override {
     Update();
     return queued_;
@@ -127,6 +128,7 @@ class FakeSound final : public host::SoundDevice {
   std::vector<int16_t> received_, played_;
   bool started_ = false, paused_ = false, draining_ = false;
   double last_ = 0, budget_ = 0, heard_ = 0;
+  double target_ = kDeviceTarget;
   uint64_t underruns_ = 0;
 };
 
@@ -239,31 +241,40 @@ Watched Watch(host::Options o, FakeClock& clock, FakeViewer& viewer, FakeSound* 
 }
 
 TEST(WatchPacing, ASlowPresenterDropsPicturesNeverSoundOrShowTime) {
-  FakeClock fast_clock, slow_clock;
-  FakeSound fast_sound(fast_clock), slow_sound(slow_clock);
-  FakeViewer fast(fast_clock, 0.001), slow(slow_clock, 0.020);  // a frame lasts 14.3 ms
+  FakeClock fast_clock;
+  FakeSound fast_sound(fast_clock);
+  FakeViewer fast(fast_clock, 0.001);
   fast.sound_ = &fast_sound;
   const Watched a = Watch(ShowOptions(6), fast_clock, fast, &fast_sound, "fast");
-  const Watched b = Watch(ShowOptions(6), slow_clock, slow, &slow_sound, "slow");
   ASSERT_EQ(a.exit_code, 0);
-  ASSERT_EQ(b.exit_code, 0);
-
   EXPECT_EQ(a.report["window"]["frames_dropped"], 0);
   // Each picture appears as the sound of its moment is heard.
   EXPECT_LT(fast.max_ahead_, 0.003);
   EXPECT_LT(fast.max_behind_, 0.003);
-  EXPECT_GT(b.report["window"]["frames_dropped"].get<int>(), 50);
-  EXPECT_GT(b.report["window"]["frames_presented"].get<int>(), 100);
-  EXPECT_EQ(b.report["window"]["frames_presented"].get<uint64_t>(), slow.shown_);
-  // Both reach the same show time, in the wall time of the sound.
-  const double show = b.report["show_seconds"];
-  EXPECT_EQ(a.report["show_seconds"].get<double>(), show);
-  EXPECT_NEAR(b.wall_seconds, show, 0.01 * show + 0.05);
-  EXPECT_EQ(slow_sound.underruns(), 0u);
-  // Every block of sound reached the device once and was played in order.
-  EXPECT_EQ(slow_sound.received(), fast_sound.received());
-  EXPECT_EQ(slow_sound.played(), slow_sound.received());
-  EXPECT_GT(slow_sound.received().size(), static_cast<size_t>(2 * 5 * 19000));
+  const double show = a.report["show_seconds"];
+  EXPECT_GT(fast_sound.received().size(), static_cast<size_t>(2 * 5 * 19000));
+
+  // A frame lasts 14.3 ms: slower presenters, one of them slower than the
+  // sound the device keeps queued of its own accord (30 ms).
+  for (const double cost : {0.020, 0.045}) {
+    SCOPED_TRACE(cost);
+    FakeClock slow_clock;
+    FakeSound slow_sound(slow_clock);
+    FakeViewer slow(slow_clock, cost);
+    const Watched b = Watch(ShowOptions(6), slow_clock, slow, &slow_sound, "slow");
+    ASSERT_EQ(b.exit_code, 0);
+    EXPECT_GT(b.report["window"]["frames_dropped"].get<int>(), 50);
+    EXPECT_GT(b.report["window"]["frames_presented"].get<int>(), 50);
+    EXPECT_EQ(b.report["window"]["frames_presented"].get<uint64_t>(), slow.shown_);
+    // The same show time, in the wall time of the sound (and of the first
+    // pictures, presented before the sound starts).
+    EXPECT_EQ(b.report["show_seconds"].get<double>(), show);
+    EXPECT_NEAR(b.wall_seconds, show, 0.01 * show + 0.05 + 3 * cost);
+    EXPECT_EQ(slow_sound.underruns(), 0u);
+    // Every block of sound reached the device once and was played in order.
+    EXPECT_EQ(slow_sound.received(), fast_sound.received());
+    EXPECT_EQ(slow_sound.played(), slow_sound.received());
+  }
 }
 
 TEST(WatchPacing, PauseHoldsShowTimeAndSoundSampleForSample) {
