@@ -15,6 +15,7 @@
 
 #include "host/audio_resampler.h"
 #include "host/line_gain.h"
+#include "host/problem.h"
 #include "host/sound_sink.h"
 #include "host/wav_writer.h"
 #include "machine/machine.h"
@@ -33,8 +34,11 @@ class AudioOutput {
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
-  // False when the file cannot be written.
-  bool RecordWav(const std::filesystem::path& file);
+  // Opens the WAV recording.
+  Problem RecordWav(const std::filesystem::path& file);
+  // Gives up the WAV recording before the run, removing the file if
+  // RecordWav created it.
+  void DiscardWav();
   // Hands the sound the WAV file gets to `sink` as well (the video recorder).
   void AddSoundSink(SoundSink* sink);
   // From now on the card's output also goes to `device` (not owned), and
@@ -42,8 +46,8 @@ class AudioOutput {
   // the machine has waited for the device (the window presents then).
   void AttachDevice(SoundDevice* device, std::function<void()> after_wait = {});
   // Takes the last frames, flushes the resampler, plays out the device
-  // queue. False when the WAV file could not be written completely.
-  bool Finish();
+  // queue. A problem when the WAV file could not be written completely.
+  Problem Finish();
 
   bool has_device() const { return device_ != nullptr; }
   uint64_t underruns() const;

@@ -1,5 +1,5 @@
-// --record FILE: the show as an H.264/AAC MP4, encoded by Debian's ffmpeg
-// while the show runs.
+// --record FILE: the show as H.264/AAC in an MP4 or Matroska file, encoded
+// by Debian's ffmpeg while the show runs.
 //
 // The recorder scales each frame sharply to the recording's size and sends
 // it, with the sound, to an ffmpeg child through a pipe as a Matroska
@@ -8,6 +8,7 @@
 // MP4), so the picture stays in step with the sound across the display's
 // rate changes, with no temporary files and no pass after the show.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -17,13 +18,16 @@
 #include "host/background_writer.h"
 #include "host/child_process.h"
 #include "host/frame_scaler.h"
+#include "host/problem.h"
 #include "host/record_timeline.h"
+#include "host/video_file_check.h"
 #include "machine/time.h"
 
 namespace host {
 
 struct RecordSettings {
   std::filesystem::path file;
+  VideoContainer container = VideoContainer::kMp4;
   int width = 1440;
   int height = 1080;
   int audio_rate = 0;  // frames a second of the sound; 0 records no sound
@@ -37,23 +41,25 @@ class VideoRecorder {
  public:
   explicit VideoRecorder(const RecordSettings& settings);
 
-  // Starts ffmpeg. False with a one-line `error` when it is missing or does
-  // not start.
-  bool Start(std::string& error);
+  // Starts ffmpeg; a problem when it is missing or does not start.
+  Problem Start();
   // A frame of 0x00RRGGBB pixels whose scan began at `shown_at`.
   void AddFrame(const uint32_t* pixels, int width, int height, int pitch, machine::Time shown_at);
   // Stereo sound that follows what was added before: `frames` left/right pairs.
   void AddSound(const int16_t* left_right, size_t frames);
   // Ends the stream at `end` (the run's last virtual time) and waits for
-  // ffmpeg to finish the file. The last picture stays up to the end. False
-  // with a one-line `error` when the file is not complete.
-  bool Finish(machine::Time end, std::string& error);
+  // ffmpeg to finish the file. The last picture stays up to the end. A
+  // problem when the file is not there and complete.
+  Problem Finish(machine::Time end);
 
   uint64_t frames() const { return video_.frames(); }
 
  private:
   void WriteBlock(uint64_t track, uint64_t time_us, const void* data, size_t size);
   void WritePendingSound();
+  // Asked while the run waits for ffmpeg: false (and ffmpeg killed) once a
+  // stop was asked for and ffmpeg has done nothing for a while.
+  bool HelperAlive();
 
   RecordSettings settings_;
   ChildProcess ffmpeg_;
@@ -62,6 +68,10 @@ class VideoRecorder {
   VideoTimeline video_;
   std::vector<int16_t> sound_;  // added since the last block
   uint64_t sound_frames_written_ = 0;
+  // The stall watch: ffmpeg's last activity figure and when it last changed.
+  uint64_t helper_activity_ = 0;
+  std::chrono::steady_clock::time_point helper_active_at_{};
+  bool helper_killed_ = false;
 };
 
 }  // namespace host

@@ -1,10 +1,10 @@
 #include "host/window_screenshot.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
 #include "host/png_file.h"
+#include "host/problem.h"
 #include "host/window_title.h"
 
 namespace host {
@@ -41,8 +41,7 @@ std::vector<std::filesystem::path> SaveWindowScreenshots(const machine::Frame& f
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
-      std::fprintf(stderr, "beatflash: cannot save the screenshot: cannot make the folder '%s': %s\n",
-                   folder.c_str(), ec.message().c_str());
+      PrintMessage("cannot save the screenshot: cannot make the folder '" + folder.string() + "': " + ec.message());
       return written;
     }
   }
@@ -52,12 +51,11 @@ std::vector<std::filesystem::path> SaveWindowScreenshots(const machine::Frame& f
   const std::filesystem::path shown =
       folder / (stem + "-" + std::to_string(shown_width) + "x" + std::to_string(shown_height) + ".png");
   auto save = [&written](const std::filesystem::path& path, const machine::Frame& picture) {
-    std::string error;
-    if (WritePng(path, picture, &error)) {
-      std::fprintf(stderr, "beatflash: saved %s\n", path.c_str());
-      written.push_back(path);
+    if (const Problem problem = WritePng(path, picture, "the screenshot")) {
+      PrintMessage(*problem);
     } else {
-      std::fprintf(stderr, "beatflash: cannot save the screenshot: %s\n", error.c_str());
+      PrintMessage("saved " + path.string());
+      written.push_back(path);
     }
   };
   save(raw, frame);
