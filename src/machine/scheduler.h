@@ -5,6 +5,7 @@
 // comparison; everything else happens here, on the slow path.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "machine/time.h"

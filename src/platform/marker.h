@@ -4,19 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "machine/machine.h"
-
-inline void MarkPartStart(std::string_view name) {
-  machine::Machine& pc = machine::Machine::Current();
-  pc.markers().Begin(name, pc.now());
-}
-inline void MarkPartEnd() {
-  machine::Machine& pc = machine::Machine::Current();
-  pc.markers().End(pc.now());
-}
-inline void MarkFrame() { machine::Machine::Current().markers().CountFrame(); }
+void MarkPartStart(std::string_view name);
+void MarkPartEnd();
+void MarkFrame();
 // A point of interest: a tag and three values, stamped with the present time.
-inline void MarkEvent(uint16_t tag, uint16_t a, uint16_t b, uint16_t c) {
-  machine::Machine& pc = machine::Machine::Current();
-  pc.markers().Event(tag, a, b, c, pc.now());
-}
+void MarkEvent(uint16_t tag, uint16_t a, uint16_t b, uint16_t c);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/machine.h"
+#include "machine/machine_core.h"
 
 inline uint8_t PeekB(uint16_t segment, uint16_t offset) {
   return machine::Machine::Current().Read8(machine::Linear(segment, offset));
