@@ -91,11 +91,7 @@ class Machine {
   void Write8(uint32_t linear, uint8_t value) {
     MemoryPage& p = memory_.Page(linear);
     Spend(p.write_cost);
-    if (p.direct) {
-      p.direct[linear & 0xFFF] = value;
-    } else if (p.device) {
-      p.device->Write8(linear, value);
-    }
+    Store8(p, linear, value);  // into the page as the events left it
   }
   uint16_t Read16(uint32_t linear) {
     MemoryPage& p = memory_.Page(linear);
@@ -108,14 +104,95 @@ class Machine {
   void Write16(uint32_t linear, uint16_t value) {
     MemoryPage& p = memory_.Page(linear);
     Spend(p.write_cost);
-    if (p.direct && (linear & 0xFFF) != 0xFFF) {
-      p.direct[linear & 0xFFF] = static_cast<uint8_t>(value);
-      p.direct[(linear & 0xFFF) + 1] = static_cast<uint8_t>(value >> 8);
-    } else if (p.device) {
-      p.device->Write16(linear, value);
-    } else {
-      WriteRaw8(linear, static_cast<uint8_t>(value));
-      WriteRaw8(linear + 1, static_cast<uint8_t>(value >> 8));
+    Store16(p, linear, value);
+  }
+
+  // Far accesses: segment:offset, the offset wrapping within its segment
+  // (a word at offset FFFF is two byte accesses, its high byte at offset 0).
+  uint16_t ReadFar16(uint16_t segment, uint16_t offset) {
+    if (offset == 0xFFFF) {
+      const uint8_t low = Read8(Linear(segment, offset));
+      return static_cast<uint16_t>(low | Read8(Linear(segment, 0)) << 8);
+    }
+    return Read16(Linear(segment, offset));
+  }
+  void WriteFar16(uint16_t segment, uint16_t offset, uint16_t value) {
+    if (offset == 0xFFFF) {
+      Write8(Linear(segment, offset), static_cast<uint8_t>(value));
+      Write8(Linear(segment, 0), static_cast<uint8_t>(value >> 8));
+      return;
+    }
+    Write16(Linear(segment, offset), value);
+  }
+
+  // --- runs of stores -----------------------------------------------------
+  // `count` byte stores at offset, offset + step, ... of `segment` (offsets
+  // wrap within it), the i-th of value(i): charged, timed and interrupted
+  // exactly as the same Write8 calls one by one. Stores onto plain storage
+  // go in stretches that end at a page end, at the segment's end or at the
+  // store after which an event comes due; the clock stays in a register
+  // meanwhile. A device page takes its stores one by one.
+  template <typename Value>
+  void WriteRun8(uint16_t segment, uint16_t offset, uint16_t step, uint32_t count, Value value) {
+    uint32_t i = 0;
+    while (i < count) {
+      const uint32_t linear = Linear(segment, offset);
+      MemoryPage& p = memory_.Page(linear);
+      uint32_t n = p.direct ? StoresInPage(linear, offset, step, 1, count - i) : 0;
+      if (n == 0) {
+        Write8(linear, value(i));
+        offset = static_cast<uint16_t>(offset + step);
+        ++i;
+        continue;
+      }
+      const bool event = StoresBeforeEvent(p.write_cost, n);
+      // As in Write8, the store that brings an event due lands after it.
+      const uint32_t before = event ? n - 1 : n;
+      uint8_t* const d = p.direct;
+      uint32_t at = linear & kPageMask;
+      for (uint32_t k = 0; k < before; ++k, at += step) d[at] = value(i + k);
+      now_ += p.write_cost * n;
+      if (event) {
+        const uint8_t last = value(i + before);
+        ServiceEventsWithin(p.write_cost);
+        Store8(p, Linear(segment, static_cast<uint16_t>(offset + before * step)), last);
+      }
+      offset = static_cast<uint16_t>(offset + n * step);
+      i += n;
+    }
+  }
+  // `count` word stores at offset, offset + 2, ... of `segment`, as
+  // WriteFar16 calls one by one.
+  template <typename Value>
+  void WriteRun16(uint16_t segment, uint16_t offset, uint32_t count, Value value) {
+    uint32_t i = 0;
+    while (i < count) {
+      const uint32_t linear = Linear(segment, offset);
+      MemoryPage& p = memory_.Page(linear);
+      uint32_t n = p.direct ? StoresInPage(linear, offset, 2, 2, count - i) : 0;
+      if (n == 0) {
+        WriteFar16(segment, offset, value(i));
+        offset = static_cast<uint16_t>(offset + 2);
+        ++i;
+        continue;
+      }
+      const bool event = StoresBeforeEvent(p.write_cost, n);
+      const uint32_t before = event ? n - 1 : n;
+      uint8_t* const d = p.direct;
+      uint32_t at = linear & kPageMask;
+      for (uint32_t k = 0; k < before; ++k, at += 2) {
+        const uint16_t v = value(i + k);
+        d[at] = static_cast<uint8_t>(v);
+        d[at + 1] = static_cast<uint8_t>(v >> 8);
+      }
+      now_ += p.write_cost * n;
+      if (event) {
+        const uint16_t last = value(i + before);
+        ServiceEventsWithin(p.write_cost);
+        Store16(p, Linear(segment, static_cast<uint16_t>(offset + 2 * before)), last);
+      }
+      offset = static_cast<uint16_t>(offset + 2 * n);
+      i += n;
     }
   }
 
@@ -166,6 +243,52 @@ class Machine {
   uint64_t interrupts_delivered(int irq) const { return delivered_[irq & 7]; }
 
  private:
+  static constexpr uint32_t kPageMask = (1u << MemoryMap::kPageBits) - 1;
+
+  // How many of `left` stores of `width` bytes, `step` apart, from `linear`
+  // (at `offset` of its segment) stay whole within the page and the segment.
+  static uint32_t StoresInPage(uint32_t linear, uint16_t offset, uint16_t step, uint32_t width, uint32_t left) {
+    const uint32_t in_page = kPageMask - (linear & kPageMask);  // bytes after the first one
+    const uint32_t in_segment = 0xFFFFu - offset;
+    const uint32_t room = in_page < in_segment ? in_page : in_segment;
+    if (room + 1 < width) return 0;
+    const uint32_t fit = step == 0 ? left : (room + 1 - width) / step + 1;
+    return fit < left ? fit : left;
+  }
+  // Shortens `n` stores of `cost` each to end at the one after which the
+  // next event is due; true when it does.
+  bool StoresBeforeEvent(Time cost, uint32_t& n) const {
+    const Time next = scheduler_.next();
+    if (next <= now_) {
+      n = 1;
+      return true;
+    }
+    if (cost == 0) return false;
+    const Time until_event = (next - now_ - 1) / cost + 1;  // stores until now >= next
+    if (until_event > n) return false;
+    n = static_cast<uint32_t>(until_event);
+    return true;
+  }
+  // What a store does after its time is charged.
+  void Store8(MemoryPage& p, uint32_t linear, uint8_t value) {
+    if (p.direct) {
+      p.direct[linear & kPageMask] = value;
+    } else if (p.device) {
+      p.device->Write8(linear, value);
+    }
+  }
+  void Store16(MemoryPage& p, uint32_t linear, uint16_t value) {
+    if (p.direct && (linear & kPageMask) != kPageMask) {
+      p.direct[linear & kPageMask] = static_cast<uint8_t>(value);
+      p.direct[(linear & kPageMask) + 1] = static_cast<uint8_t>(value >> 8);
+    } else if (p.device) {
+      p.device->Write16(linear, value);
+    } else {
+      WriteRaw8(linear, static_cast<uint8_t>(value));
+      WriteRaw8(linear + 1, static_cast<uint8_t>(value >> 8));
+    }
+  }
+
   uint8_t ReadRaw8(uint32_t linear);
   void WriteRaw8(uint32_t linear, uint8_t value);
 
