@@ -37,15 +37,18 @@ class IoBus {
   struct Entry {
     PortDevice* device = nullptr;
     Time cost = 0;  // time one access to this port takes on the bus
+    // A byte read that gives `held_value` without the device, until then.
+    Time held_until = 0;
+    uint8_t held_value = 0;
   };
 
   void Register(uint16_t base, uint16_t count, PortDevice* device, Time cost) {
-    for (uint16_t i = 0; i < count; ++i) entries_[(base + i) & kPortMask] = {device, cost};
+    for (uint16_t i = 0; i < count; ++i) entries_[(base + i) & kPortMask] = {device, cost, 0, 0};
   }
   void Unregister(uint16_t base, uint16_t count, PortDevice* device) {
     for (uint16_t i = 0; i < count; ++i) {
       Entry& e = entries_[(base + i) & kPortMask];
-      if (e.device == device) e = {nullptr, empty_cost_};
+      if (e.device == device) e = {nullptr, empty_cost_, 0, 0};
     }
   }
   void SetEmptyCost(Time cost) {
@@ -55,6 +58,17 @@ class IoBus {
     empty_cost_ = cost;
   }
   const Entry& At(uint16_t port) const { return entries_[port & kPortMask]; }
+
+  // A device whose port reads the same byte, with no effect on the device,
+  // until a known time (a status bit between two edges) says so; reads of
+  // it until then are answered here. The device drops the hold the moment
+  // anything else could change what the read gives or does.
+  void HoldRead(uint16_t port, uint8_t value, Time until) {
+    Entry& e = entries_[port & kPortMask];
+    e.held_value = value;
+    e.held_until = until;
+  }
+  void DropHeldRead(uint16_t port) { entries_[port & kPortMask].held_until = 0; }
 
  private:
   std::array<Entry, kPortMask + 1> entries_{};
