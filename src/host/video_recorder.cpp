@@ -51,12 +51,20 @@ bool VideoRecorder::Start(std::string& error) {
   if (!ffmpeg_.Start(FfmpegArguments(settings_), error)) return false;
   writer_ = std::make_unique<BackgroundWriter>([this](const void* data, size_t size) { return ffmpeg_.Write(data, size); },
                                                kQueuedFrames * scaler_.output().size());
-  writer_->Push(MatroskaHeader({settings_.width, settings_.height, kPixelLayout, settings_.audio_rate}));
   return true;
+}
+
+void VideoRecorder::WriteHeader() {
+  if (header_written_ || !writer_) return;
+  MatroskaTracks tracks{settings_.width, settings_.height, kPixelLayout, settings_.audio_rate};
+  if (nominal_hz_ > 0) tracks.video_frame_ns = static_cast<uint64_t>(1e9 / nominal_hz_ + 0.5);
+  writer_->Push(MatroskaHeader(tracks));
+  header_written_ = true;
 }
 
 void VideoRecorder::WriteBlock(uint64_t track, uint64_t time_us, const void* data, size_t size) {
   if (!writer_) return;
+  WriteHeader();
   std::vector<uint8_t> block = writer_->TakeBuffer();
   const std::vector<uint8_t> head = MatroskaBlockHeader(track, time_us, size);
   block.insert(block.end(), head.begin(), head.end());
@@ -75,9 +83,18 @@ void VideoRecorder::WritePendingSound() {
 
 void VideoRecorder::AddFrame(const uint32_t* pixels, int width, int height, int pitch, machine::Time shown_at) {
   WritePendingSound();
+  // A picture the same as the one before is not sent: the one before stays
+  // up until the next that differs, which keeps its own time (the first
+  // picture always goes).
+  const bool changed = scaler_.Scale(pixels, width, height, pitch);
+  if (!changed && video_.frames() != 0) {
+    ++repeated_frames_;
+    last_repeat_at_ = shown_at;
+    return;
+  }
+  last_repeat_at_.reset();
   const std::optional<uint64_t> stamp = video_.Stamp(shown_at);
   if (!stamp) return;
-  scaler_.Scale(pixels, width, height, pitch);
   const std::vector<uint8_t>& out = scaler_.output();
   WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size());
 }
@@ -95,8 +112,15 @@ bool VideoRecorder::Finish(machine::Time end, std::string& error) {
   // long as the run. A run that ended before its first frame gets a black one.
   const std::vector<uint8_t>& out = scaler_.output();
   if (video_.frames() == 0 && video_.Stamp(0)) WriteBlock(kMatroskaVideoTrack, 0, out.data(), out.size());
+  // The last repeat goes out too: a player gives the closing copy the length
+  // of the gap before it, which is then one frame, as without repeats left out.
+  if (last_repeat_at_) {
+    if (const std::optional<uint64_t> stamp = video_.Stamp(*last_repeat_at_))
+      WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size());
+  }
   const uint64_t end_us = UnitsToMicroseconds(end);
   if (video_.StampMicroseconds(end_us)) WriteBlock(kMatroskaVideoTrack, end_us, out.data(), out.size());
+  WriteHeader();
   const bool broken = !writer_->Close();
   const int code = ffmpeg_.Finish();
   if (code == 0 && !broken) return true;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ class VideoRecorder {
   // Starts ffmpeg. False with a one-line `error` when it is missing or does
   // not start.
   bool Start(std::string& error);
+  // The display's refresh rate, before the first frame: the usual length
+  // of a frame the video declares (which sets the last picture's length
+  // when repeated pictures are left out).
+  void SetNominalFrameRate(double hz) { nominal_hz_ = hz; }
   // A frame of 0x00RRGGBB pixels whose scan began at `shown_at`.
   void AddFrame(const uint32_t* pixels, int width, int height, int pitch, machine::Time shown_at);
   // Stereo sound that follows what was added before: `frames` left/right pairs.
@@ -49,9 +54,13 @@ class VideoRecorder {
   // with a one-line `error` when the file is not complete.
   bool Finish(machine::Time end, std::string& error);
 
-  uint64_t frames() const { return video_.frames(); }
+  // The frames of the show in the video, a repeated picture included; the
+  // pictures sent are fewer by the repeats.
+  uint64_t frames() const { return video_.frames() + repeated_frames_; }
+  uint64_t repeated_frames() const { return repeated_frames_; }
 
  private:
+  void WriteHeader();  // before the first block, once
   void WriteBlock(uint64_t track, uint64_t time_us, const void* data, size_t size);
   void WritePendingSound();
 
@@ -62,6 +71,10 @@ class VideoRecorder {
   VideoTimeline video_;
   std::vector<int16_t> sound_;  // added since the last block
   uint64_t sound_frames_written_ = 0;
+  uint64_t repeated_frames_ = 0;
+  double nominal_hz_ = 0;
+  bool header_written_ = false;
+  std::optional<machine::Time> last_repeat_at_;  // the latest repeat left out, since the last picture sent
 };
 
 }  // namespace host
