@@ -89,10 +89,11 @@ void VideoRecorder::AddFrame(const uint32_t* pixels, int width, int height, int 
   const bool changed = scaler_.Scale(pixels, width, height, pitch);
   if (!changed && video_.frames() != 0) {
     ++repeated_frames_;
-    last_repeat_at_ = shown_at;
+    latest_repeats_[0] = latest_repeats_[1];
+    latest_repeats_[1] = shown_at;
     return;
   }
-  last_repeat_at_.reset();
+  latest_repeats_ = {};
   const std::optional<uint64_t> stamp = video_.Stamp(shown_at);
   if (!stamp) return;
   const std::vector<uint8_t>& out = scaler_.output();
@@ -112,10 +113,12 @@ bool VideoRecorder::Finish(machine::Time end, std::string& error) {
   // long as the run. A run that ended before its first frame gets a black one.
   const std::vector<uint8_t>& out = scaler_.output();
   if (video_.frames() == 0 && video_.Stamp(0)) WriteBlock(kMatroskaVideoTrack, 0, out.data(), out.size());
-  // The last repeat goes out too: a player gives the closing copy the length
-  // of the gap before it, which is then one frame, as without repeats left out.
-  if (last_repeat_at_) {
-    if (const std::optional<uint64_t> stamp = video_.Stamp(*last_repeat_at_))
+  // The last two repeats go out too, so that the video ends on frames one
+  // period apart as it would without repeats left out (the encoder's
+  // reordering makes a file's length depend on its last frames' spacing).
+  for (const std::optional<machine::Time>& repeat : latest_repeats_) {
+    if (!repeat) continue;
+    if (const std::optional<uint64_t> stamp = video_.Stamp(*repeat))
       WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size());
   }
   const uint64_t end_us = UnitsToMicroseconds(end);

@@ -8,6 +8,7 @@
 // MP4), so the picture stays in step with the sound across the display's
 // rate changes, with no temporary files and no pass after the show.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -74,7 +75,8 @@ class VideoRecorder {
   uint64_t repeated_frames_ = 0;
   double nominal_hz_ = 0;
   bool header_written_ = false;
-  std::optional<machine::Time> last_repeat_at_;  // the latest repeat left out, since the last picture sent
+  // The times of the latest two repeats left out since the last picture sent.
+  std::array<std::optional<machine::Time>, 2> latest_repeats_;
 };
 
 }  // namespace host
