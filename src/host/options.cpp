@@ -95,6 +95,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   std::vector<std::string> key_texts;
   std::string dos_stdout_text, trace_text, report_text, music_text, wav_text, gus_base_text;
   std::string record_text, record_size_text;
+  std::optional<std::string> record_quality_text;
   bool no_gus = false;
 
   app.add_flag("--headless", o.headless, "run without a window, as fast as the host can (the default without a display)");
@@ -123,6 +124,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_flag("--no-gus", no_gus, "a PC without the sound card");
   app.add_option("--record", record_text, "render the show headless into an MP4 video (H.264 and AAC) at FILE, with ffmpeg");
   app.add_option("--record-size", record_size_text, "picture size of --record, WxH (default 1440x1080); the 4:3 picture is centred in it");
+  app.add_option("--record-quality", record_quality_text,
+                 "encoding of --record: standard (default) or high (a slower encoding, about twice the file)");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
   app.allow_extras(false);
 
@@ -215,6 +218,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     if (!size) return fail("bad --record-size '" + record_size_text + "': use WxH with even numbers, e.g. 1440x1080");
     o.record_width = size->first;
     o.record_height = size->second;
+  }
+  if (record_quality_text) {
+    if (*record_quality_text != "standard" && *record_quality_text != "high")
+      return fail("bad --record-quality '" + *record_quality_text + "': use standard or high");
+    o.record_high_quality = *record_quality_text == "high";
   }
   return {o, 0, {}};
 }

@@ -58,6 +58,7 @@ RecordSettings RecordSettingsFor(const Options& options) {
   s.file = *options.record;
   s.width = options.record_width;
   s.height = options.record_height;
+  s.quality = options.record_high_quality ? RecordQuality::kHigh : RecordQuality::kStandard;
   s.audio_rate = AudioOutput::kWavRate;
   return s;
 }

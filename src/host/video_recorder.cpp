@@ -7,14 +7,24 @@ namespace {
 
 constexpr uint32_t kPixelLayout = FourCc('I', '4', '2', '0');  // planar Y'CbCr 4:2:0, ffmpeg's yuv420p
 
-// The encoder's settings: a visually lossless quality for sharp pixel art,
-// and a speed that keeps up with a headless run on a few cores.
-constexpr const char* kPreset = "fast";
-constexpr const char* kQuality = "18";
-// A ceiling for the stretches of noise-like pictures, which at full quality
-// would take most of the file; everything else stays well below it.
-constexpr const char* kMaxBitRate = "24M";
-constexpr const char* kRateBuffer = "48M";
+// The encoder's settings, chosen by measurement against the raw pictures
+// of the show's hardest stretch (20-40 s, noise and formula parts changing
+// every frame, where the bit-rate ceiling binds): `standard` ("faster" with
+// the sub-pixel search of "fast", tuned for SSIM) gives a higher SSIM than
+// "fast" did, at the same file size and three quarters of its encoding
+// time; `high` gives the noise-like parts twice the bits and a much slower
+// search. Eight encoding threads and a lookahead of 20 frames keep ffmpeg
+// under 400 MB at 1440x1080.
+struct EncoderSettings {
+  const char* preset;
+  const char* quality;       // constant rate factor: visually lossless for sharp pixel art
+  const char* max_bit_rate;  // a ceiling for the noise-like stretches
+  const char* rate_buffer;
+  const char* tuning;        // x264's own parameters beyond the preset
+};
+constexpr EncoderSettings kStandardEncoding{"faster", "18", "24M", "48M", "subme=6:rc-lookahead=20"};
+constexpr EncoderSettings kHighEncoding{"medium", "16", "48M", "96M", "rc-lookahead=20"};
+constexpr const char* kEncoderThreads = "8";
 constexpr const char* kSoundBitRate = "192k";
 // How far the writer may fall behind the emulation, in frames.
 constexpr size_t kQueuedFrames = 6;
@@ -25,10 +35,13 @@ std::vector<std::string> FfmpegArguments(const RecordSettings& s) {
   std::vector<std::string> a = {s.ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error",
                                 "-f", "matroska", "-i", "pipe:0", "-map", "0:v:0"};
   if (s.audio_rate > 0) a.insert(a.end(), {"-map", "0:a:0"});
+  const EncoderSettings& e = s.quality == RecordQuality::kHigh ? kHighEncoding : kStandardEncoding;
   a.insert(a.end(), {// The frames arrive at their final size in the encoder's own form (BT.709,
                      // video range, which players assume at this size), and the file says so.
                      "-pix_fmt", "yuv420p", "-c:v", "libx264",
-                     "-preset", kPreset, "-crf", kQuality, "-maxrate", kMaxBitRate, "-bufsize", kRateBuffer, "-colorspace", "bt709", "-color_primaries", "bt709",
+                     "-preset", e.preset, "-tune", "ssim", "-crf", e.quality, "-maxrate", e.max_bit_rate,
+                     "-bufsize", e.rate_buffer, "-threads", kEncoderThreads, "-x264-params", e.tuning,
+                     "-colorspace", "bt709", "-color_primaries", "bt709",
                      "-color_trc", "bt709", "-color_range", "tv",
                      // Every frame keeps its own time, to the microsecond: no frames dropped or
                      // repeated, and no rounding to a frame rate ffmpeg guessed from the first frames.

@@ -24,10 +24,15 @@
 
 namespace host {
 
+// How the video is encoded: `standard` as fast as the picture allows,
+// `high` a slower encoding and about twice the file for the noise-like parts.
+enum class RecordQuality { kStandard, kHigh };
+
 struct RecordSettings {
   std::filesystem::path file;
   int width = 1440;
   int height = 1080;
+  RecordQuality quality = RecordQuality::kStandard;
   int audio_rate = 0;  // frames a second of the sound; 0 records no sound
   std::string ffmpeg = "ffmpeg";
 };
