@@ -2,8 +2,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 ASAN_BUILD ?= build-asan
+WEB_BUILD ?= build-web
+# Debian's emscripten finds its JavaScript tools' modules only through this.
+EM_ENV = NODE_PATH=/usr/share/nodejs
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build run test bench clean fuzz sanitize sanitize-shows soak
+.PHONY: all deps configure build run test bench clean fuzz sanitize sanitize-shows soak install install-built uninstall web serve test-web
 
 all: build
 
@@ -23,6 +28,18 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The executable, its manual page, a desktop entry and an icon under
+# $(DESTDIR)$(PREFIX); the files are those of CMake's install rules.
+install: build
+	@$(MAKE) --no-print-directory install-built
+install-built:
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+INSTALLED = bin/beatflash share/man/man6/beatflash.6 share/applications/beatflash.desktop \
+	share/icons/hicolor/256x256/apps/beatflash.png
+uninstall:
+	rm -f $(addprefix "$(DESTDIR)$(PREFIX)"/,$(INSTALLED))
 
 bench: build
 	@bash bench/run.sh $(BUILD)
@@ -45,3 +62,20 @@ sanitize-shows: sanitize
 # Every module of the modules folder as the show's music, to the end.
 soak: sanitize
 	bash scripts/soak-modules.sh $(ASAN_BUILD)
+
+# The show as a web page: $(WEB_BUILD)/index.html, index.js and index.wasm,
+# built with Debian's emscripten. The song comes from the native build.
+web: configure
+	cmake --build $(BUILD) --target musiikki
+	@[ -f $(WEB_BUILD)/build.ninja ] || $(EM_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja \
+	  -DBEATFLASH_SONG=$(abspath $(BUILD))/assets/musiikki.s3m > /dev/null
+	$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve: web
+	@echo "beatflash: http://127.0.0.1:8000/"
+	python3 -m http.server 8000 --bind 127.0.0.1 --directory $(WEB_BUILD)
+
+# The page in headless chromium against the native program's screenshots;
+# PAGE_PNG=docs/web-page.png also takes the README's picture of the page.
+test-web: build web
+	node --experimental-websocket --no-warnings tests/web/page_test.mjs $(WEB_BUILD) $(BUILD)/beatflash $(PAGE_PNG)

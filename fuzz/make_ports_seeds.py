@@ -19,6 +19,8 @@ def in8(pick): return bytes([IN8]) + pick
 def wait(us): return bytes([WAIT]) + struct.pack('<H', us)
 def mode(m): return bytes([MODE, m])
 def poke(window, offset, v): return bytes([POKE, window]) + struct.pack('<HB', offset, v)
+# Window 2: the BIOS data area at 0040:0000, offset 0..255.
+def bda_poke(offset, v): return poke(2, offset, v)
 
 def reg16(r, v): return out8(gf1_hi(3), r) + out16(gf1_hi(4), v)
 def reg8(r, v): return out8(gf1_hi(3), r) + out8(gf1_hi(5), v)
@@ -71,6 +73,13 @@ seeds = {
         out16(vga(0x3D4), 0x000E) + out16(vga(0x3D4), 0xFF0F) + wait(20000),
     'vga_odd_timing': mode(0x13) + out16(vga(0x3D4), 0x0011) + out16(vga(0x3D4), 0x0006) + out16(vga(0x3D4), 0x0000) +
         out16(vga(0x3D4), 0x0012) + out8(vga(0x3C2), 0xE7) + wait(40000),
+    # Found by the fuzzer: a teletype character in mode 13h with the cursor
+    # on row 200, far below the screen; the BIOS must not draw there.
+    'vga_teletype_row_200': mode(0x13) + bytes([TEXT, 2, 0, 200, 0, TEXT, 0, ord('A'), 0, 0x0F]),
+    # The data area says glyphs of 255 lines, 65535 columns and 256 rows.
+    'vga_bda_geometry': mode(0x13) + bda_poke(0x85, 0xFF) + bda_poke(0x4A, 0xFF) + bda_poke(0x4B, 0xFF) +
+        bda_poke(0x84, 0xFF) + bytes([TEXT, 2, 0, 30, 50, TEXT, 0, ord('B'), 0, 0x0F,
+                                      TEXT, 3, 0, 1, 0, 0, 255, 255]) + wait(20000),
 }
 
 out = pathlib.Path(sys.argv[1])

@@ -2,9 +2,10 @@
 // the input is a sequence of operations, each an opcode byte and its
 // arguments. Ports are picked from the card's windows (GF1 base+0..F and
 // base+0x100..0x107, VGA 0x3B0..0x3EF) or given whole; memory operations
-// reach the A000 and B800 windows; time advances let the GF1 mix and the
-// VGA beam run and compose frames; the BIOS mode set and text services
-// run on whatever state the ports left. Every frame is checked for its size.
+// reach the A000 and B800 windows and the BIOS data area; time advances
+// let the GF1 mix and the VGA beam run and compose frames; the BIOS mode
+// set and text services run on whatever state the ports and the data area
+// left. Every frame is checked for its size.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,9 +52,12 @@ uint16_t PickPort(Reader& in, uint16_t gf1_base) {
   }
 }
 
+// Window 2 is the BIOS data area (256 bytes), which the text services read
+// their geometry from; odd windows are text memory, the rest graphics.
 uint32_t PickAddress(Reader& in) {
   const uint8_t window = in.Byte();
   const uint16_t offset = in.Word();
+  if ((window & 3) == 2) return 0x400u + (offset & 0xFFu);
   return ((window & 1) ? 0xB8000u : 0xA0000u) + offset;
 }
 

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libpng-dev libsoxr-dev zlib1g-dev nlohmann-json3-dev libcli11-dev
   console-data
   ffmpeg sox openmpt123 xvfb xauth
+  emscripten nodejs chromium
 )
 missing=()
 for p in "${packages[@]}"; do

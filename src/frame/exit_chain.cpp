@@ -2,7 +2,9 @@
 
 void InitExitChain() {
   ExitChain.Head = kNilFarPtr;
-  ExitChain.SavedExitHook = GetExitHook();
+  // Initialised again, the chain keeps the hook from before its first
+  // initialisation: saving itself would make it its own successor.
+  if (GetExitHook() != &RunExitChain) ExitChain.SavedExitHook = GetExitHook();
   SetExitHook(&RunExitChain);
 }
 
@@ -21,11 +23,11 @@ void RunExitChain() {
     if (FarProc procedure = ProcFromFarPointer(node->procedure)) procedure();
     p = node->next;
   }
+  // The hook from before the chain goes back into the slot, and the
+  // program-end path, which calls hooks until the slot stays empty, calls
+  // it next: once. Calling it here as well would run it twice.
   SetExitHook(ExitChain.SavedExitHook);
-  if (ExitChain.SavedExitHook) {
-    ExitChain.SavedExitHook();
-    return;
-  }
+  if (ExitChain.SavedExitHook) return;
   // End with the code the program end recorded: 0 for a normal end or Esc,
   // the error number after a run-time failure.
   Halt(ExitCode());

@@ -1,14 +1,13 @@
 #include "frame/keyboard_hook.h"
 
 #include "frame/exit_chain.h"
+#include "frame/pic_ports.h"
 #include "platform/ports.h"
 #include "platform/runtime.h"
 #include "vga/mode_set.h"
 
 namespace {
 constexpr uint16_t kKeyboardDataPort = 0x60;
-constexpr uint16_t kPicCommandPort = 0x20;
-constexpr uint8_t kEndOfInterrupt = 0x20;
 }  // namespace
 
 void InstallKeyboardHook() {
@@ -19,7 +18,7 @@ void InstallKeyboardHook() {
 
 void KeyboardHook() {
   const uint8_t scan_code = InPortB(kKeyboardDataPort);
-  OutPortB(kPicCommandPort, kEndOfInterrupt);
+  OutPortB(pic_port::kCommand, pic_port::kNonSpecificEoi);
   if (scan_code == kEscMakeCode) {
     SetVideoMode(0x03);
     Halt(0);

@@ -21,12 +21,6 @@
 
 namespace {
 
-// "ääniä" in code page 437.
-constexpr char kNoSoundWord[] = "\x84\x84\x6E\x69\x84";
-constexpr char kNoSoundOption[] = "-ei";
-constexpr char kHiddenPartOption[] = "-hidepart";
-constexpr char kHiddenPartWord[] = "vault";
-
 enum class Clear : bool { kNo, kYes };
 
 // Runs one part under its name, for the run report, and clears the

@@ -12,6 +12,12 @@ struct MainBlockState {
 };
 inline MainBlockState MainBlock{};
 
+// The command-line option pairs. "ääniä" in code page 437.
+constexpr char kNoSoundOption[] = "-ei";
+constexpr char kNoSoundWord[] = "\x84\x84\x6E\x69\x84";
+constexpr char kHiddenPartOption[] = "-hidepart";
+constexpr char kHiddenPartWord[] = "vault";
+
 inline void ResetMainBlockState() { MainBlock = MainBlockState{}; }
 
 // The program entry: everything from the run-time start-up to the end.

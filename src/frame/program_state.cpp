@@ -3,6 +3,7 @@
 #include "frame/exit_chain.h"
 #include "frame/keyboard_hook.h"
 #include "frame/main_block.h"
+#include "frame/play_module.h"
 #include "gus/gus_card.h"
 #include "gus/gus_voices.h"
 #include "hidden/hidden_part.h"
@@ -18,6 +19,7 @@ void ResetProgramState() {
   ResetExitChainState();
   ResetKeyboardHookState();
   ResetMainBlockState();
+  ResetPlayModuleState();
   ResetVgaUnitState();
   ResetTimerServiceState();
   ResetGusCardState();

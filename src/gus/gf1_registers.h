@@ -49,9 +49,13 @@ constexpr uint8_t kRead = 0x80;           // added to a register number to read 
 }  // namespace gf1_reg
 
 // Register values used by the driver.
+constexpr uint8_t kVoiceStopped = 0x01;  // voice control: the voice has stopped (read), or stop it (written)
 constexpr uint8_t kStopVoice = 0x02;  // voice control: stop the voice
 constexpr uint8_t kStopRamp = 0x02;   // volume control: stop the ramp
 constexpr uint8_t kRampDown = 0x40;   // volume control: decreasing ramp
+constexpr uint8_t kActiveVoicesSet = 0xC0;  // active voices: bits 7-6 are written as ones
+constexpr uint8_t kRampCeiling = 0xFF;      // ramp bound: the loudest level, a bound left wide open
+constexpr uint8_t kSilentBound = 0x10;      // ramp bound: upper byte of 0x1000, VolumeTable entry 0
 
 inline void GusOut8(uint16_t offset, uint8_t value) {
   OutPortB(static_cast<uint16_t>(GusCard.GusBase + offset), value);

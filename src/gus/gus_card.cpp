@@ -99,7 +99,7 @@ void GusUpload(const uint8_t* source, uint32_t address, uint16_t count, uint8_t 
 
 void SetActiveVoices(int16_t highest_voice) {
   if (GusCard.GusBase == 0) return;
-  GusWrite8(gf1_reg::kActiveVoices, static_cast<uint8_t>(highest_voice | 0xC0));
+  GusWrite8(gf1_reg::kActiveVoices, static_cast<uint8_t>(highest_voice | kActiveVoicesSet));
   for (int voice = 0; voice <= highest_voice; ++voice) {
     GusSelectVoice(static_cast<uint8_t>(voice));
     GusWrite8(gf1_reg::kVoiceControl, kStopVoice);

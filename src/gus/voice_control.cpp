@@ -67,12 +67,12 @@ uint16_t GetVoiceVolume(uint8_t voice) {
 bool VoiceStopped(uint8_t voice) {
   if (Ignored(voice, kCardVoices)) return false;
   GusSelectVoice(voice);
-  return (GusRead8(gf1_reg::kVoiceControl) & 0x01) != 0;
+  return (GusRead8(gf1_reg::kVoiceControl) & kVoiceStopped) != 0;
 }
 
 void StartVoice(uint16_t voice, uint8_t mode, uint32_t current, uint32_t start, uint32_t end) {
   if (Ignored(voice, kCardVoices)) return;
-  const uint8_t run = static_cast<uint8_t>(mode & 0xFE);
+  const uint8_t run = static_cast<uint8_t>(mode & ~kVoiceStopped);
   DisableInterrupts();
   GusSelectVoice(static_cast<uint8_t>(voice));
   GusWrite8(gf1_reg::kVoiceControl, kStopVoice);
@@ -118,7 +118,7 @@ void RampVolumeTo(uint8_t voice, uint8_t volume_index, uint8_t rate) {
   GusWrite8(gf1_reg::kRampRate, rate);
   uint8_t direction = 0;
   if (target < present) {
-    GusWrite8(gf1_reg::kRampEnd, 0xFF);
+    GusWrite8(gf1_reg::kRampEnd, kRampCeiling);
     GusWrite8(gf1_reg::kRampStart, target_bound);
     direction = kRampDown;
   } else {
@@ -134,7 +134,7 @@ void FadeVoice(uint8_t voice, uint8_t rate) {
   GusSelectVoice(voice);
   GusWrite8(gf1_reg::kVolumeControl, kStopRamp);
   GusWrite8(gf1_reg::kRampRate, rate);
-  GusWrite8(gf1_reg::kRampEnd, 0xFF);
-  GusWrite8(gf1_reg::kRampStart, 0x10);
+  GusWrite8(gf1_reg::kRampEnd, kRampCeiling);
+  GusWrite8(gf1_reg::kRampStart, kSilentBound);
   StartRamp(kRampDown);
 }

@@ -14,6 +14,7 @@ namespace {
 constexpr uint32_t kCloudBlockBytes = 64000;  // 57600 of it used
 constexpr uint32_t kShapeBlockBytes = kCloudPoints * sizeof(TargetPoint);
 static_assert(kShapeBlockBytes == 14400);
+static_assert(kHiddenPartHeapBytes == kCloudBlockBytes + 5 * kShapeBlockBytes);
 constexpr uint16_t kTrailLines = 17;  // FadeTrails lines per frame: all 480 in 28 or 29 frames
 
 void SetPaletteEntry(uint16_t entry, uint8_t red, uint8_t green, uint8_t blue) {

@@ -18,6 +18,10 @@ inline HiddenPartState Hidden{};
 
 inline void ResetHiddenPartState() { Hidden = HiddenPartState{}; }
 
+// Heap the part takes when it starts: the 64000-byte cloud and five figures
+// of 14400 bytes.
+constexpr uint32_t kHiddenPartHeapBytes = 64000 + 5 * 14400;
+
 // The whole part: set-up and the 2096 frames of the choreography.
 void HiddenPart();
 // Mode 12h reprogrammed for unchained 256-colour pixels, 128 bytes per

@@ -1,7 +1,6 @@
 #include "host/audio_output.h"
 
 #include <cmath>
-#include <cstdio>
 
 #ifdef BEATFLASH_WINDOW
 #include "host/sdl_audio.h"
@@ -24,12 +23,18 @@ AudioOutput::~AudioOutput() {
   if (card_) card_->SetCapture(false);
 }
 
-bool AudioOutput::RecordWav(const std::filesystem::path& file) {
-  wav_ = WavWriter::Create(file, kWavRate, 2);
-  if (!wav_) return false;
+Problem AudioOutput::RecordWav(const std::filesystem::path& file) {
+  auto wav = std::make_unique<WavWriter>(kWavRate, 2);
+  if (Problem p = wav->Open(file)) return p;
+  wav_ = std::move(wav);
   if (!resampler_) resampler_ = std::make_unique<AudioResampler>(kWavRate);
   Arm();
-  return true;
+  return std::nullopt;
+}
+
+void AudioOutput::DiscardWav() {
+  if (wav_) wav_->Discard();
+  wav_.reset();
 }
 
 void AudioOutput::AddSoundSink(SoundSink* sink) {
@@ -48,7 +53,7 @@ void AudioOutput::OpenDevice() {
   std::string error;
   device_ = SdlAudio::Open(&error);
   if (!device_) {
-    std::fprintf(stderr, "beatflash: no sound: cannot open the audio device (%s)\n", error.c_str());
+    PrintMessage("no sound: cannot open the audio device (" + error + ")");
     return;
   }
   Arm();
@@ -95,11 +100,11 @@ void AudioOutput::Take() {
   });
 }
 
-bool AudioOutput::Finish() {
-  if (finished_) return true;
+Problem AudioOutput::Finish() {
+  if (finished_) return std::nullopt;
   finished_ = true;
   if (card_) Take();
-  bool ok = true;
+  Problem problem;
   if (resampler_) {
     resampled_.clear();
     if (card_) {
@@ -113,13 +118,13 @@ bool AudioOutput::Finish() {
   }
   if (wav_) {
     wav_frames_ = wav_->frames();
-    ok = wav_->Close();
+    problem = wav_->Close();
     wav_.reset();
   }
 #ifdef BEATFLASH_WINDOW
   if (device_) device_->Drain(0.5);
 #endif
-  return ok;
+  return problem;
 }
 
 }  // namespace host

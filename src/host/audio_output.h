@@ -14,6 +14,7 @@
 
 #include "host/audio_resampler.h"
 #include "host/line_gain.h"
+#include "host/problem.h"
 #include "host/sound_sink.h"
 #include "host/wav_writer.h"
 #include "machine/machine.h"
@@ -32,16 +33,19 @@ class AudioOutput {
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
-  // False when the file cannot be written.
-  bool RecordWav(const std::filesystem::path& file);
+  // Opens the WAV recording.
+  Problem RecordWav(const std::filesystem::path& file);
+  // Gives up the WAV recording before the run, removing the file if
+  // RecordWav created it.
+  void DiscardWav();
   // Hands the sound the WAV file gets to `sink` as well (the video recorder).
   void AddSoundSink(SoundSink* sink);
   // Opens the host's audio device; on failure prints one line and the run
   // goes on without sound. Without the window build there is no device.
   void OpenDevice();
   // Takes the last frames, flushes the resampler, plays out the device
-  // queue. False when the WAV file could not be written completely.
-  bool Finish();
+  // queue. A problem when the WAV file could not be written completely.
+  Problem Finish();
 
   bool has_device() const { return device_ != nullptr; }
   uint64_t underruns() const;

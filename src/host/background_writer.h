@@ -4,6 +4,7 @@
 // taking turns. The queue is bounded, so a slow encoder slows the run down
 // rather than filling memory. The bytes and their order are those pushed.
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,11 @@ namespace host {
 class BackgroundWriter {
  public:
   // `write` returns false when the sink has failed; nothing more is written.
-  BackgroundWriter(std::function<bool(const void*, size_t)> write, size_t max_queued_bytes);
+  // While Push or Close waits for the sink, `while_waiting` is called every
+  // few milliseconds on the waiting thread (it may end the sink, so that
+  // its write fails and the wait ends).
+  BackgroundWriter(std::function<bool(const void*, size_t)> write, size_t max_queued_bytes,
+                   std::function<void()> while_waiting = {});
   ~BackgroundWriter();  // as Close
   BackgroundWriter(const BackgroundWriter&) = delete;
   BackgroundWriter& operator=(const BackgroundWriter&) = delete;
@@ -30,9 +35,13 @@ class BackgroundWriter {
   bool Push(std::vector<uint8_t> block);
   // Writes what is queued and ends the thread. False when a write failed.
   bool Close();
+  bool failed();
 
  private:
   void Run();
+  // Waits on `lock` until `ready`, calling while_waiting_ between looks.
+  template <typename Ready>
+  void WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready);
 
   std::function<bool(const void*, size_t)> write_;
   size_t max_queued_bytes_;
@@ -42,7 +51,9 @@ class BackgroundWriter {
   std::vector<std::vector<uint8_t>> spare_;
   size_t queued_bytes_ = 0;
   bool closing_ = false;
+  bool done_ = false;  // the thread has written or dropped everything
   bool failed_ = false;
+  std::function<void()> while_waiting_;
   std::thread thread_;
 };
 

@@ -7,13 +7,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <thread>
 
 extern char** environ;
 
 namespace host {
 namespace {
+
+// How often a wait that is watched looks again.
+constexpr std::chrono::milliseconds kWaitPoll{10};
 
 // A larger pipe lets the helper fall a frame or two behind without stalling
 // the emulation at every write.
@@ -43,16 +49,10 @@ std::optional<std::filesystem::path> FindProgram(const std::string& name) {
 
 ChildProcess::~ChildProcess() { Finish(); }
 
-bool ChildProcess::Start(const std::vector<std::string>& args, std::string& error) {
-  if (args.empty()) {
-    error = "no program to start";
-    return false;
-  }
+Problem ChildProcess::Start(const std::vector<std::string>& args) {
+  if (args.empty()) return "no program to start";
   int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    error = std::string("cannot make a pipe: ") + std::strerror(errno);
-    return false;
-  }
+  if (pipe2(fds, O_CLOEXEC) != 0) return std::string("cannot make a pipe: ") + std::strerror(errno);
   fcntl(fds[1], F_SETPIPE_SZ, kPipeBytes);  // a hint: the default size works too
 
   posix_spawn_file_actions_t actions;
@@ -80,14 +80,14 @@ bool ChildProcess::Start(const std::vector<std::string>& args, std::string& erro
   close(fds[0]);
   if (rc != 0) {
     close(fds[1]);
-    error = "cannot start " + args[0] + ": " + std::strerror(rc);
-    return false;
+    return "cannot start " + args[0] + ": " + std::strerror(rc);
   }
-  // A write to a helper that has ended must fail, not kill beatflash.
+  // A write to a helper that has ended must fail, not kill beatflash (main
+  // ignores SIGPIPE for the whole program; this holds for tests too).
   signal(SIGPIPE, SIG_IGN);
   pid_ = pid;
   pipe_ = fds[1];
-  return true;
+  return std::nullopt;
 }
 
 bool ChildProcess::Write(const void* data, size_t size) {
@@ -107,19 +107,56 @@ bool ChildProcess::Write(const void* data, size_t size) {
   return true;
 }
 
-int ChildProcess::Finish() {
+int ChildProcess::Finish(const std::function<bool()>& keep_waiting) {
   if (pipe_ >= 0) {
     close(pipe_);
     pipe_ = -1;
   }
   if (pid_ <= 0) return -1;
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  if (keep_waiting) {
+    for (;;) {
+      const pid_t r = waitpid(pid_, &status, WNOHANG);
+      if (r == pid_ || (r < 0 && errno != EINTR)) break;
+      if (!keep_waiting()) {
+        Kill();
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+      std::this_thread::sleep_for(kWaitPoll);
+    }
+  } else {
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   pid_ = -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
+}
+
+void ChildProcess::Kill() {
+  if (pid_ > 0) kill(-pid_, SIGKILL);  // the child leads a process group of its own
+}
+
+uint64_t ChildProcess::Activity() const {
+  if (pid_ <= 0) return 0;
+  // Characters read and written through system calls: the encoder reads
+  // the pipe and writes its file while it works, even while it finishes.
+  std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+  if (!io) {
+    // Where the counts cannot be read, the child is taken to be working:
+    // better to wait for a stalled helper than to kill a busy one.
+    static uint64_t unknown = 0;
+    return ++unknown;
+  }
+  std::string key;
+  uint64_t value = 0, activity = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:" || key == "wchar:") activity += value;
+  }
+  return activity;
 }
 
 }  // namespace host

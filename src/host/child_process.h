@@ -7,10 +7,14 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "host/problem.h"
 
 namespace host {
 
@@ -24,14 +28,23 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  // Starts `args[0]`, searched on PATH. False with `error` set on failure.
-  bool Start(const std::vector<std::string>& args, std::string& error);
+  // Starts `args[0]`, searched on PATH.
+  Problem Start(const std::vector<std::string>& args);
   // Writes to the child's standard input, all of it; false once the child
   // has stopped reading (it has ended).
   bool Write(const void* data, size_t size);
   // Closes the pipe, waits for the child, and returns its exit code (or 128
-  // + the signal that ended it; -1 when nothing was started).
-  int Finish();
+  // + the signal that ended it; -1 when nothing was started). While it
+  // waits, `keep_waiting` is asked every few milliseconds; once it says no,
+  // the child is killed.
+  int Finish(const std::function<bool()>& keep_waiting = {});
+  // Ends the child and whatever it started, at once (its process group).
+  void Kill();
+  // A figure that grows while the child works: the bytes it has read and
+  // written. It stands still while the child is stopped, waits for
+  // something that does not come, or only spins. Where the system does not
+  // tell, it always grows.
+  uint64_t Activity() const;
   bool running() const { return pid_ > 0; }
 
  private:

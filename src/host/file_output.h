@@ -1,21 +1,19 @@
-// DOS standard output redirected into a host file.
+// DOS standard output redirected into a host file (--dos-stdout). Every
+// write reaches the file before DOS returns, as with a redirected handle; a
+// failed write is the program's write fault.
 #pragma once
-#include <cstdio>
-#include <filesystem>
-
+#include "host/output_file.h"
 #include "machine/dos.h"
 
 namespace host {
 
 class FileOutput final : public machine::DosOutputDevice {
  public:
-  explicit FileOutput(std::FILE* file) : file_(file) {}
-  bool Write(const uint8_t* data, size_t size) override {
-    return std::fwrite(data, 1, size, file_) == size && std::fflush(file_) == 0;
-  }
+  explicit FileOutput(OutputFile& file) : file_(file) {}
+  bool Write(const uint8_t* data, size_t size) override { return file_.Write(data, size) && file_.Flush(); }
 
  private:
-  std::FILE* file_;
+  OutputFile& file_;
 };
 
 }  // namespace host

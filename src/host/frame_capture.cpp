@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "host/png_file.h"
 
@@ -32,12 +33,11 @@ bool FrameCapture::WantsPicture(machine::Time frame_start, machine::Time frame_p
 void FrameCapture::OnFrame(const machine::Frame& frame) {
   if (frame.pixels.empty()) return;
   if (frames_dir_) {
-    std::string error;
-    if (WritePng(*frames_dir_ / FrameFileName(frame.number), frame, &error)) {
-      ++frames_written_;
+    if (Problem p = WritePng(*frames_dir_ / FrameFileName(frame.number), frame, "--frames")) {
+      Fail(*p);
+      frames_dir_.reset();  // the rest would fail the same way
     } else {
-      Fail("cannot write frame " + std::to_string(frame.number) + " to '" + frames_dir_->string() + "': " + error);
-      frames_dir_.reset();
+      ++frames_written_;
     }
   }
   // Screenshots due before this frame was completed show the previous one.
@@ -48,7 +48,7 @@ void FrameCapture::OnFrame(const machine::Frame& frame) {
   if (!pending_.empty()) last_ = frame;
 }
 
-bool FrameCapture::Finish(machine::Time end_of_run) {
+Problem FrameCapture::Finish(machine::Time end_of_run) {
   while (!pending_.empty()) {
     const Screenshot& shot = pending_.front();
     if (last_ && machine::SecondsToUnits(shot.at_seconds) <= end_of_run) {
@@ -59,17 +59,21 @@ bool FrameCapture::Finish(machine::Time end_of_run) {
     }
     pending_.erase(pending_.begin());
   }
-  return !failed_;
+  if (first_problem_ && more_problems_ > 0)
+    return *first_problem_ + " (and " + std::to_string(more_problems_) + " more captures failed)";
+  return first_problem_;
 }
 
 void FrameCapture::WriteScreenshot(const Screenshot& shot, const machine::Frame& frame) {
-  std::string error;
-  if (!WritePng(shot.file, frame, &error)) Fail("cannot write --screenshot '" + shot.file.string() + "': " + error);
+  if (Problem p = WritePng(shot.file, frame, "--screenshot")) Fail(*p);
 }
 
 void FrameCapture::Fail(const std::string& what) {
-  std::fprintf(stderr, "beatflash: %s\n", what.c_str());
-  failed_ = true;
+  if (first_problem_) {
+    ++more_problems_;
+  } else {
+    first_problem_ = what;
+  }
 }
 
 }  // namespace host

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/problem.h"
 #include "machine/frame_sink.h"
 
 namespace host {
@@ -27,8 +28,8 @@ class FrameCapture final : public machine::FrameSink {
   bool WantsPicture(machine::Time frame_start, machine::Time frame_period) override;
   void OnFrame(const machine::Frame& frame) override;
   // At the end of the run: writes the screenshots whose time the run
-  // reached, and reports the rest. Returns false if any capture failed.
-  bool Finish(machine::Time end_of_run);
+  // reached. The first capture that failed, if any, and how many more did.
+  Problem Finish(machine::Time end_of_run);
   uint64_t frames_written() const { return frames_written_; }
 
  private:
@@ -39,7 +40,8 @@ class FrameCapture final : public machine::FrameSink {
   std::vector<Screenshot> pending_;  // ordered by time
   std::optional<machine::Frame> last_;
   uint64_t frames_written_ = 0;
-  bool failed_ = false;
+  Problem first_problem_;
+  int more_problems_ = 0;
 };
 
 std::string FrameFileName(uint64_t number);

@@ -1,11 +1,18 @@
 // beatflash [OPTIONS] [--] [WORD...]
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
 #include "host/options.h"
+#include "host/problem.h"
 #include "host/show.h"
 
 int main(int argc, char** argv) {
+  // A write into a closed pipe or past the file size limit fails with its
+  // error, which takes the path of any failed write, instead of ending the
+  // process before it can finish its files and say what happened.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   const host::ParseResult parsed = host::ParseOptions(argc, argv);
   if (!parsed.options) {
     std::fputs(parsed.message.c_str(), parsed.exit_code == 0 ? stdout : stderr);
@@ -16,7 +23,7 @@ int main(int argc, char** argv) {
     return host::RunShow(*parsed.options);
   } catch (const std::exception& e) {
     // A machine that cannot be built (its font files missing, say).
-    std::fprintf(stderr, "beatflash: %s\n", e.what());
+    host::PrintMessage(e.what());
     return 1;
   }
 }

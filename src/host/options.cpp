@@ -3,21 +3,21 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
+#include <tuple>
 
 #include "host/output_paths.h"
+#include "host/version.h"
+#include "host/video_file_check.h"
+#include "machine/dos.h"
 #include "machine/profile.h"
 
 namespace host {
 namespace {
-
-std::filesystem::path DefaultDosDirectory() {
-  const std::filesystem::path bundled = BEATFLASH_ASSET_DIR;
-  std::error_code ec;
-  if (std::filesystem::is_directory(bundled, ec)) return bundled;
-  return ".";
-}
 
 std::optional<ClockTime> ParseClock(const std::string& text) {
   ClockTime t;
@@ -28,7 +28,74 @@ std::optional<ClockTime> ParseClock(const std::string& text) {
   return t;
 }
 
+// Decimal digits with at most one point, at least one digit: a plain
+// number without exponent, sign or blanks. strtod never throws; the
+// digit rule keeps out "inf", "nan" and hexadecimal floats.
+std::optional<double> ParseUnsignedDecimal(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
+      text.find('.') != text.rfind('.') || text == ".")
+    return std::nullopt;
+  return std::strtod(text.c_str(), nullptr);
+}
+
+// The value as a message shows it: as given, cut short when it is long.
+std::string Quoted(const std::string& text) {
+  constexpr size_t kShown = 24;
+  return "'" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "'";
+}
+
+// Why an input file named by `option` cannot be read, or nothing. It is
+// opened without waiting: a FIFO or a device would hold the run here.
+std::optional<std::string> InputFileProblem(const std::string& option, const std::string& path) {
+  if (std::FILE* f = machine::OpenRegularFileForReading(path)) {
+    std::fclose(f);
+    return std::nullopt;
+  }
+  if (errno == EINVAL) return option + " '" + path + "' is not a regular file";
+  return "cannot read " + option + " file '" + path + "': " + std::strerror(errno);
+}
+
+// What --help says after the options: the DOS words, times, keys, exit codes.
+constexpr char kHelpFooter[] =
+    "WORDs after the options are the DOS command line, e.g. `beatflash -- -ei ääniä`.\n"
+    "Times T are show time in seconds (12.5) or minutes and seconds (1:02.5).\n"
+    "\n"
+    "Keys in the window:\n"
+    "  Esc                   end the show (the program's own exit)\n"
+    "  Space                 pause and go on\n"
+    "  Left, Right           seek back, forward\n"
+    "  PgUp, PgDn            the previous, the next part\n"
+    "  Home                  start the show again\n"
+    "  Up, Down              volume up, down\n"
+    "  M                     sound off and on\n"
+    "  F, F11, Alt+Enter     whole screen on and off\n"
+    "  F12                   save the picture shown as PNG files\n"
+    "  Ctrl+C, close button  end as Esc does; a second Ctrl+C quits at once\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  the show's end, Esc, Ctrl+C, --until (for --play: the song's end)\n"
+    "  1  a capture or the video could not be finished, or the console fonts are missing\n"
+    "  2  a mistake on the command line (one line says what to do), or --play FILE is no playable module\n"
+    "  N  a run-time error N of the program (for example 101: standard output could not be written)";
+
 }  // namespace
+
+std::optional<int> ParseScale(const std::string& text) {
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const int value = std::atoi(text.c_str());
+  if (value < 1 || value > kMaxScale) return std::nullopt;
+  return value;
+}
+
+std::optional<double> ParseGain(const std::string& text) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const auto magnitude = ParseUnsignedDecimal(negative || (!text.empty() && text[0] == '+') ? text.substr(1) : text);
+  if (!magnitude) return std::nullopt;
+  const double db = negative ? -*magnitude : *magnitude;
+  if (db < kMinGainDb || db > kMaxGainDb) return std::nullopt;
+  return db;
+}
 
 std::optional<uint16_t> ParseGusBase(const std::string& text) {
   std::string digits = text;
@@ -58,20 +125,19 @@ uint8_t MakeCodeForKeyName(const std::string& raw) {
 }
 
 std::optional<double> ParseShowTime(const std::string& text) {
-  if (text.empty()) return std::nullopt;
   double minutes = 0;
   std::string seconds_part = text;
   if (const size_t colon = text.find(':'); colon != std::string::npos) {
     const std::string m = text.substr(0, colon);
     if (m.empty() || m.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    minutes = std::stod(m);
+    minutes = std::strtod(m.c_str(), nullptr);
     seconds_part = text.substr(colon + 1);
   }
-  if (seconds_part.empty() || seconds_part.find_first_not_of("0123456789.") != std::string::npos ||
-      seconds_part.find('.') != seconds_part.rfind('.'))
-    return std::nullopt;
-  if (seconds_part == ".") return std::nullopt;
-  return minutes * 60 + std::stod(seconds_part);
+  const auto seconds = ParseUnsignedDecimal(seconds_part);
+  if (!seconds) return std::nullopt;
+  const double t = minutes * 60 + *seconds;
+  if (t > kLongestShowTime) return std::nullopt;
+  return t;
 }
 
 std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text) {
@@ -80,59 +146,79 @@ std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text) {
   if (text.find_first_not_of("0123456789xX") != std::string::npos) return std::nullopt;
   if (std::sscanf(text.c_str(), "%5d%c%5d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return std::nullopt;
   // Even sides: the encoder keeps colour at half resolution.
-  if (w < 64 || h < 48 || w > 7680 || h > 4320 || w % 2 != 0 || h % 2 != 0) return std::nullopt;
+  // At most 4K: what a person watches, and the most the encoder takes
+  // without gigabytes of memory.
+  if (w < 64 || h < 48 || w > kMaxRecordWidth || h > kMaxRecordHeight || w % 2 != 0 || h % 2 != 0) return std::nullopt;
   return std::pair{w, h};
 }
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
   Options o;
-  o.dos_dir = DefaultDosDirectory();
   CLI::App app{"beatflash: a self-running audiovisual show on its own emulated PC.", "beatflash"};
-  app.footer(
-      "WORDs after the options are the DOS command line, e.g. `beatflash -- -ei ääniä`.\n"
-      "Times are show time in seconds (12.5) or minutes and seconds (1:02.5).");
+  app.footer(kHelpFooter);
   std::string clock_text, until_text, dos_dir_text;
   std::vector<std::string> key_texts;
   std::string dos_stdout_text, trace_text, report_text, music_text, wav_text, gus_base_text;
-  std::string record_text, record_size_text;
+  std::string record_text, record_size_text, scale_text, gain_text;
   std::optional<std::string> record_quality_text;
   bool no_gus = false;
 
   app.add_flag("--headless", o.headless, "run without a window, as fast as the host can (the default without a display)");
   app.add_flag("--fullscreen", o.fullscreen, "start the window on the whole screen (Alt+Enter toggles)");
-  app.add_option("--scale", o.scale, "window picture size N x 320x240 (default: the largest that fits)")
-      ->check(CLI::PositiveNumber);
+  CLI::Option* scale_option = app.add_option(
+      "--scale", scale_text, "window picture size N x 320x240, N from 1 to 16 (default: the largest that fits)");
   std::string frames_text;
   std::vector<std::string> screenshot_texts;
   app.add_option("--frames", frames_text, "write every displayed frame to DIR as frame_NNNNNN.png");
   app.add_option("--screenshot", screenshot_texts, "write the frame shown at show time T to FILE (PNG): T=FILE; repeatable")
       ->allow_extra_args(false);
   app.add_flag("--quiet", o.quiet, "no progress bar on standard error");
-  app.add_option("--gain", o.line_gain_db, "gain in dB after the sound card's output, -40..20 (default 9)")
-      ->check(CLI::Range(-40.0, 20.0));
-  app.add_option("--dir", dos_dir_text, "the DOS current directory (default: the bundled song's folder)");
-  app.add_option("--clock", clock_text, "DOS clock at start, HH:MM:SS (default: the host's local time)");
+  CLI::Option* gain_option =
+      app.add_option("--gain", gain_text, "gain in dB after the sound card's output, from -40 to 20 (default 9)");
+  app.add_option("--dir", dos_dir_text, "the DOS current directory: the program reads its files from DIR (default: a folder holding only the show's own song)");
+  CLI::Option* clock_option =
+      app.add_option("--clock", clock_text, "DOS clock at start, HH:MM:SS (default: the host's local time)");
   app.add_option("--machine", o.machine, "PC to emulate: 386, 486 or pentium (default 486)");
   app.add_option("--key", key_texts, "press and release a key at show time T: T:NAME (esc, space, enter, a letter, a digit); repeatable")->allow_extra_args(false);
-  app.add_option("--until", until_text, "end the show at show time T as Esc does");
+  CLI::Option* until_option = app.add_option("--until", until_text, "end the show at show time T as Esc does");
   app.add_option("--dos-stdout", dos_stdout_text, "DOS standard output goes to FILE, as with > FILE");
   app.add_option("--trace", trace_text, "write one line per port access and interrupt to FILE");
   app.add_option("--report", report_text, "write a JSON summary of the run to FILE");
   app.add_option("--music", music_text, "play FILE: it appears in the DOS folder as musiikki.s3m (read only)");
+  std::string play_text;
+  app.add_option("--play", play_text,
+                 "play the S3M module FILE through the show's player and sound card, without the show, to its end "
+                 "(to the sound device; with --wav as fast as the host can)");
   app.add_option("--wav", wav_text, "record the sound to FILE (16-bit stereo WAV, 48000 Hz)");
-  app.add_option("--gus-base", gus_base_text, "I/O base of the sound card: 0x200..0x270 in steps of 0x10 (default 0x220)");
+  CLI::Option* gus_base_option = app.add_option(
+      "--gus-base", gus_base_text, "I/O base of the sound card: 0x200..0x270 in steps of 0x10 (default 0x220)");
   app.add_flag("--no-gus", no_gus, "a PC without the sound card");
-  app.add_option("--record", record_text, "render the show headless into an MP4 video (H.264 and AAC) at FILE, with ffmpeg");
-  app.add_option("--record-size", record_size_text, "picture size of --record, WxH (default 1440x1080); the 4:3 picture is centred in it");
+  app.add_option("--record", record_text, "render the show headless into a video (H.264 and AAC) at FILE.mp4 or FILE.mkv, with ffmpeg");
+  CLI::Option* record_size_option =
+      app.add_option("--record-size", record_size_text,
+                     "picture size of --record, WxH up to 3840x2160 (default 1440x1080); the 4:3 picture is centred in it");
   app.add_option("--record-quality", record_quality_text,
                  "encoding of --record: standard (default) or high (a slower encoding, about twice the file)");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
+  // How --help names each value: files FILE, folders DIR.
+  for (const char* file_option : {"--dos-stdout", "--trace", "--report", "--music", "--play", "--wav", "--record"})
+    app.get_option(file_option)->type_name("FILE");
+  for (const char* dir_option : {"--frames", "--dir"}) app.get_option(dir_option)->type_name("DIR");
+  for (const auto& [option, shape] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"--screenshot", "T=FILE"}, {"--key", "T:NAME"}, {"--until", "T"}, {"--clock", "HH:MM:SS"},
+           {"--machine", "386|486|pentium"}, {"--gus-base", "0x2X0"}, {"--record-size", "WxH"},
+           {"--record-quality", "standard|high"}, {"--scale", "N"},
+           {"--gain", "DB"}, {"words", "WORD"}})
+    app.get_option(option)->type_name(shape);
+  app.set_version_flag("--version", VersionText(), "print the version and the commit it was built from");
   app.allow_extras(false);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     return {std::nullopt, 0, app.help()};
+  } catch (const CLI::CallForVersion&) {
+    return {std::nullopt, 0, VersionText()};
   } catch (const CLI::ExtrasError& e) {
     // CLI11 lists the words it did not expect after a colon.
     const std::string what = e.what();
@@ -152,70 +238,101 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   auto fail = [](const std::string& what) {
     return ParseResult{std::nullopt, 2, "beatflash: " + what + " (see beatflash --help)"};
   };
+  // Every value with a number in it is refused in one form: the option, the
+  // rule with its range in words, and what was given.
+  auto refuse = [&fail](const char* option, const std::string& rule, const std::string& given) {
+    return fail(std::string(option) + ": use " + rule + ", not " + Quoted(given));
+  };
+  const std::string show_time = "a show time from 0 to 60:00";
+  // A number option given with an empty value is refused like any other bad value.
+  if (scale_option->count() > 0) {
+    const auto scale = ParseScale(scale_text);
+    if (!scale) return refuse("--scale", "a whole number from 1 to " + std::to_string(kMaxScale), scale_text);
+    o.scale = *scale;
+  }
+  if (gain_option->count() > 0) {
+    const auto gain = ParseGain(gain_text);
+    if (!gain) return refuse("--gain", "a number of dB from -40 to 20, e.g. 6 or -3.5", gain_text);
+    o.line_gain_db = *gain;
+  }
   if (!machine::FindMachineProfile(o.machine)) return fail("unknown --machine '" + o.machine + "': use 386, 486 or pentium");
   if (!dos_dir_text.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(dos_dir_text, ec)) return fail("--dir '" + dos_dir_text + "' is not a folder");
     o.dos_dir = dos_dir_text;
   }
-  if (!clock_text.empty()) {
+  if (clock_option->count() > 0) {
     o.clock = ParseClock(clock_text);
-    if (!o.clock) return fail("bad --clock '" + clock_text + "': use HH:MM:SS");
+    if (!o.clock) return refuse("--clock", "a time of day HH:MM:SS from 00:00:00 to 23:59:59", clock_text);
   }
   for (const std::string& k : key_texts) {
     const size_t colon = k.rfind(':');
     const auto t = colon == std::string::npos ? std::nullopt : ParseShowTime(k.substr(0, colon));
     const uint8_t code = colon == std::string::npos ? 0 : MakeCodeForKeyName(k.substr(colon + 1));
-    if (!t || code == 0) return fail("bad --key '" + k + "': use T:NAME, e.g. 3.5:esc");
+    if (!t || code == 0)
+      return refuse("--key", "T:NAME, " + show_time + " and a key (esc, space, enter, a letter, a digit), e.g. 3.5:esc",
+                    k);
     o.keys.push_back({*t, code});
   }
-  if (!until_text.empty()) {
+  if (until_option->count() > 0) {
     o.until_seconds = ParseShowTime(until_text);
-    if (!o.until_seconds) return fail("bad --until '" + until_text + "': use seconds, e.g. 30 or 1:15");
+    if (!o.until_seconds)
+      return refuse("--until", show_time + " in seconds or minutes:seconds, e.g. 30 or 1:15", until_text);
   }
+  // Every output path follows one rule: its folder must already be there
+  // (for --frames, the folder named), checked here, before the run.
   if (!frames_text.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(frames_text, ec);
     if (const auto problem = FolderProblem(frames_text)) return fail("cannot write --frames '" + frames_text + "': " + *problem);
     o.frames_dir = frames_text;
   }
   for (const std::string& s : screenshot_texts) {
     const size_t eq = s.find('=');
     const auto t = eq == std::string::npos ? std::nullopt : ParseShowTime(s.substr(0, eq));
-    if (!t || eq + 1 >= s.size()) return fail("bad --screenshot '" + s + "': use T=FILE, e.g. 12.5=shot.png");
+    if (!t || eq + 1 >= s.size()) return refuse("--screenshot", "T=FILE, " + show_time + ", e.g. 12.5=shot.png", s);
     if (const auto problem = OutputFileProblem(s.substr(eq + 1)))
       return fail("cannot write --screenshot '" + s.substr(eq + 1) + "': " + *problem);
     o.screenshots.push_back({*t, s.substr(eq + 1)});
   }
-  if (!dos_stdout_text.empty()) o.dos_stdout = dos_stdout_text;
-  if (!trace_text.empty()) o.trace = trace_text;
-  if (!report_text.empty()) o.report = report_text;
+  for (const auto& [option, text, target] : {std::tuple{"--dos-stdout", &dos_stdout_text, &o.dos_stdout},
+                                              std::tuple{"--trace", &trace_text, &o.trace},
+                                              std::tuple{"--report", &report_text, &o.report}}) {
+    if (text->empty()) continue;
+    if (const auto problem = OutputFileProblem(*text))
+      return fail(std::string("cannot write ") + option + " '" + *text + "': " + *problem);
+    *target = *text;
+  }
   if (!music_text.empty()) {
-    std::error_code ec;
-    std::FILE* f = std::filesystem::is_directory(music_text, ec) ? nullptr : std::fopen(music_text.c_str(), "rb");
-    if (!f) return fail("cannot read --music file '" + music_text + "'");
-    std::fclose(f);
+    if (const auto problem = InputFileProblem("--music", music_text)) return fail(*problem);
     o.music = music_text;
+  }
+  if (!play_text.empty()) {
+    if (!music_text.empty()) return fail("--play and --music exclude each other");
+    if (const auto problem = InputFileProblem("--play", play_text)) return fail(*problem);
+    o.play = o.music = play_text;
+    if (!wav_text.empty()) o.headless = true;
   }
   if (!wav_text.empty()) {
     if (const auto problem = OutputFileProblem(wav_text)) return fail("cannot write --wav '" + wav_text + "': " + *problem);
     o.wav = wav_text;
   }
-  if (!gus_base_text.empty()) {
+  if (gus_base_option->count() > 0) {
     if (no_gus) return fail("--gus-base and --no-gus exclude each other");
     const auto base = ParseGusBase(gus_base_text);
-    if (!base) return fail("bad --gus-base '" + gus_base_text + "': use 0x200..0x270 in steps of 0x10, e.g. 0x240");
+    if (!base) return refuse("--gus-base", "a port from 0x200 to 0x270 in steps of 0x10, e.g. 0x240", gus_base_text);
     o.gus_base = *base;
   }
   if (no_gus) o.gus_base = 0;
   if (!record_text.empty()) {
+    if (!ContainerForName(record_text))
+      return fail("--record '" + record_text + "': the video is MP4 or Matroska, so name it FILE.mp4 or FILE.mkv");
     if (const auto problem = OutputFileProblem(record_text)) return fail("cannot write --record '" + record_text + "': " + *problem);
     o.record = record_text;
     o.headless = true;
   }
-  if (!record_size_text.empty()) {
+  if (record_size_option->count() > 0) {
     const auto size = ParseRecordSize(record_size_text);
-    if (!size) return fail("bad --record-size '" + record_size_text + "': use WxH with even numbers, e.g. 1440x1080");
+    if (!size)
+      return refuse("--record-size", "WxH, even numbers from 64x48 up to 3840x2160 (4K), e.g. 1440x1080", record_size_text);
     o.record_width = size->first;
     o.record_height = size->second;
   }
@@ -224,6 +341,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return fail("bad --record-quality '" + *record_quality_text + "': use standard or high");
     o.record_high_quality = *record_quality_text == "high";
   }
+  if (const auto problem = SharedOutputProblem(o)) return fail(*problem);
   return {o, 0, {}};
 }
 

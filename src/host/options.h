@@ -39,6 +39,7 @@ struct Options {
   std::optional<std::filesystem::path> trace;
   std::optional<std::filesystem::path> report;
   std::optional<std::filesystem::path> music;  // appears in the DOS folder as "musiikki.s3m"
+  std::optional<std::filesystem::path> play;   // the module player instead of the show (the module is `music`)
   std::optional<std::filesystem::path> record;  // an MP4 of the show (runs headless)
   int record_width = 1440, record_height = 1080;
   bool record_high_quality = false;  // --record-quality high
@@ -55,14 +56,27 @@ struct ParseResult {
 
 ParseResult ParseOptions(int argc, const char* const* argv);
 
+// The ranges of the number options.
+constexpr int kMaxScale = 16;
+constexpr double kMinGainDb = -40, kMaxGainDb = 20;
+constexpr double kLongestShowTime = 3600;  // 60:00, far past the show's end
+
+// A window scale: a whole number from 1 to kMaxScale.
+std::optional<int> ParseScale(const std::string& text);
+// Gain in dB: a decimal number, optionally signed, from kMinGainDb to kMaxGainDb.
+std::optional<double> ParseGain(const std::string& text);
+
 // "esc", "space", "enter", a letter or a digit: its set-1 make code, or 0.
 uint8_t MakeCodeForKeyName(const std::string& name);
-// "WxH" with even sides of at least 64x48 and at most 7680x4320.
+// The largest --record-size (4K).
+constexpr int kMaxRecordWidth = 3840, kMaxRecordHeight = 2160;
+// "WxH" with even sides of at least 64x48 and at most 4K.
 std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text);
 // A sound-card base, hexadecimal with or without 0x: 0x200..0x270 in steps
 // of 0x10, or empty.
 std::optional<uint16_t> ParseGusBase(const std::string& text);
-// Show time in seconds: a decimal number of seconds, or MM:SS(.fff).
+// Show time in seconds: a decimal number of seconds, or MM:SS(.fff), up to
+// kLongestShowTime.
 std::optional<double> ParseShowTime(const std::string& text);
 
 }  // namespace host

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-namespace host {
+#include "host/output_file.h"
 
-bool WritePng(const std::filesystem::path& file, const machine::Frame& frame, std::string* error) {
-  if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height) {
-    *error = "no picture to write";
-    return false;
-  }
+namespace host {
+namespace {
+
+// The frame as PNG bytes; empty when libpng refuses it (`why` says why).
+std::vector<uint8_t> EncodePng(const machine::Frame& frame, std::string& why) {
   std::vector<uint8_t> rgb(static_cast<size_t>(frame.width) * frame.height * 3);
   for (size_t i = 0; i < static_cast<size_t>(frame.width) * frame.height; ++i) {
     const uint32_t p = frame.pixels[i];
@@ -26,12 +26,35 @@ bool WritePng(const std::filesystem::path& file, const machine::Frame& frame, st
   image.height = static_cast<png_uint_32>(frame.height);
   image.format = PNG_FORMAT_RGB;
   image.flags = PNG_IMAGE_FLAG_FAST;  // a run may write thousands of frames
-  if (!png_image_write_to_file(&image, file.c_str(), 0, rgb.data(), frame.width * 3, nullptr)) {
-    *error = image.message[0] ? image.message : "cannot write the file";
-    png_image_free(&image);
-    return false;
+  // Room for the largest PNG the picture can make, so one pass encodes it.
+  std::vector<uint8_t> png(PNG_IMAGE_PNG_SIZE_MAX(image));
+  png_alloc_size_t size = png.size();
+  if (png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), frame.width * 3, nullptr)) {
+    png.resize(size);
+  } else {
+    png.clear();
   }
-  return true;
+  if (png.empty()) why = image.message[0] ? image.message : "the picture cannot be encoded";
+  png_image_free(&image);
+  return png;
+}
+
+}  // namespace
+
+Problem WritePng(const std::filesystem::path& file, const machine::Frame& frame, const std::string& label) {
+  if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height)
+    return "cannot write " + label + " '" + file.string() + "': no picture to write";
+  std::string why;
+  const std::vector<uint8_t> png = EncodePng(frame, why);
+  if (png.empty()) return "cannot write " + label + " '" + file.string() + "': " + why;
+  OutputFile out;
+  if (Problem p = out.Open(file, label)) return p;
+  out.Write(png.data(), png.size());
+  if (Problem p = out.Close()) {
+    out.Discard();  // a file we created and could not fill; a device or link stays
+    return p;
+  }
+  return std::nullopt;
 }
 
 }  // namespace host

@@ -3,11 +3,15 @@
 #include <filesystem>
 #include <string>
 
+#include "host/problem.h"
 #include "machine/frame_sink.h"
 
 namespace host {
 
-// Returns false (and says why in `error`) when the file cannot be written.
-bool WritePng(const std::filesystem::path& file, const machine::Frame& frame, std::string* error);
+// The picture is encoded in memory and then written through OutputFile, so
+// a failed write leaves a device node or a link where it was; only a file
+// this call created is removed again. `label` names the file in the
+// problem ("--screenshot").
+Problem WritePng(const std::filesystem::path& file, const machine::Frame& frame, const std::string& label);
 
 }  // namespace host

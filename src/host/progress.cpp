@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "music/player_state.h"
+
 namespace host {
 namespace {
 
@@ -20,7 +22,21 @@ std::string Clock(double seconds) {
   return buf;
 }
 
+// The planar 320x480 mode's refresh: 25.175 MHz over 800 dots by 525 lines.
+constexpr double kRetraceFramesPerSecond = 25.175e6 / (800.0 * 525.0);
+
 }  // namespace
+
+double ExpectedShowSeconds(const std::vector<std::string>& dos_words, std::optional<double> until) {
+  const auto word = [&](size_t i) { return i < dos_words.size() ? std::string_view(dos_words[i]) : std::string_view(); };
+  const double seconds = LengthSeconds(PartSequenceLength(word(0), word(1)));
+  return until ? std::min(*until, seconds) : seconds;
+}
+
+double LengthSeconds(const SequenceLength& length) {
+  return length.Ticks * 65536.0 / machine::kPitHz + length.DelayMs / 1000.0 +
+         length.RetraceFrames / kRetraceFramesPerSecond;
+}
 
 std::string ProgressLine(double show_seconds, double expected_seconds, double host_seconds, int width) {
   const double share = expected_seconds > 0 ? std::clamp(show_seconds / expected_seconds, 0.0, 1.0) : 0.0;
@@ -36,8 +52,29 @@ std::string ProgressLine(double show_seconds, double expected_seconds, double ho
   return buf;
 }
 
+std::string PlayStatusLine(const machine::MarkerLog& markers, double show_seconds, double host_seconds) {
+  const auto& events = markers.events();
+  const auto row = std::find_if(events.rbegin(), events.rend(),
+                                [](const machine::MarkedEvent& e) { return e.tag == kRowStartMarker; });
+  char where[64] = "before the first row";
+  if (row != events.rend()) std::snprintf(where, sizeof where, "order %u  pattern %u  row %u", row->a, row->b, row->c);
+  const double speed = host_seconds > 0 ? show_seconds / host_seconds : 0.0;
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%s  time %s.%d  %.1fx real time", where, Clock(show_seconds).c_str(),
+                static_cast<int>(std::fmod(std::max(0.0, show_seconds), 1.0) * 10), speed);
+  return buf;
+}
+
 ProgressBar::ProgressBar(machine::Machine& pc, double expected_seconds, bool enabled)
-    : pc_(pc), expected_seconds_(expected_seconds), enabled_(enabled && isatty(STDERR_FILENO)) {
+    : ProgressBar(
+          pc,
+          [expected_seconds](double show, double host, bool final) {
+            return ProgressLine(show, final ? show : std::max(expected_seconds, show), host, 30);
+          },
+          enabled) {}
+
+ProgressBar::ProgressBar(machine::Machine& pc, LineMaker line, bool enabled)
+    : pc_(pc), line_(std::move(line)), enabled_(enabled && isatty(STDERR_FILENO)) {
   start_ = last_draw_ = std::chrono::steady_clock::now();
   if (!enabled_) return;
   pc_.scheduler().SetHandler(machine::EventId::kHostProgress, &ProgressBar::OnEvent, this);
@@ -64,8 +101,7 @@ void ProgressBar::Update(bool final) {
   shown_ = true;
   const double show = machine::UnitsToSeconds(pc_.now());
   const double host = std::chrono::duration<double>(now - start_).count();
-  const double expected = final ? show : std::max(expected_seconds_, show);
-  std::fprintf(stderr, "\r%s\033[K%s", ProgressLine(show, expected, host, 30).c_str(), final ? "\n" : "");
+  std::fprintf(stderr, "\r%s\033[K%s", line_(show, host, final).c_str(), final ? "\n" : "");
   std::fflush(stderr);
 }
 

@@ -1,6 +1,6 @@
 #include "host/report.h"
 
-#include <fstream>
+#include <string>
 
 #include "host/music_report.h"
 
@@ -58,11 +58,10 @@ nlohmann::json BuildReport(machine::Machine& pc, const RunFacts& facts) {
   return r;
 }
 
-bool WriteReport(const std::filesystem::path& file, const nlohmann::json& report) {
-  std::ofstream out(file);
-  if (!out) return false;
-  out << report.dump(2) << "\n";
-  return static_cast<bool>(out);
+Problem WriteReport(OutputFile& out, const nlohmann::json& report) {
+  const std::string text = report.dump(2) + "\n";
+  out.Write(text.data(), text.size());
+  return out.Close();
 }
 
 }  // namespace host

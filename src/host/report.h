@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/output_file.h"
 #include "host/timer_probe.h"
 #include "machine/machine.h"
 
@@ -22,6 +23,8 @@ struct RunFacts {
 // The summary of a finished run: the run's own facts and what each
 // subsystem reports of itself.
 nlohmann::json BuildReport(machine::Machine& pc, const RunFacts& facts);
-bool WriteReport(const std::filesystem::path& file, const nlohmann::json& report);
+// Writes `report` into `out`, opened before the run so that a file that
+// cannot be written is found before the show, and closes it.
+Problem WriteReport(OutputFile& out, const nlohmann::json& report);
 
 }  // namespace host

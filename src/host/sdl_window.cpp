@@ -98,11 +98,10 @@ void SdlWindow::SaveScreenshot() {
   frame.height = picture_h_;
   frame.pixels = picture_;
   const std::string name = ScreenshotName(machine::UnitsToSeconds(pc_.now()));
-  std::string error;
-  if (WritePng(name, frame, &error)) {
-    std::fprintf(stderr, "beatflash: saved %s\n", name.c_str());
+  if (const Problem problem = WritePng(name, frame, "the screenshot")) {
+    PrintMessage(*problem);
   } else {
-    std::fprintf(stderr, "beatflash: cannot save the screenshot: %s\n", error.c_str());
+    PrintMessage("saved " + name);
   }
 }
 

@@ -15,8 +15,8 @@ class ShowRecorder final : public machine::FrameSink, public SoundSink {
  public:
   explicit ShowRecorder(const RecordSettings& settings) : recorder_(settings) {}
 
-  bool Start(std::string& error) { return recorder_.Start(error); }
-  bool Finish(machine::Time end, std::string& error) { return recorder_.Finish(end, error); }
+  Problem Start() { return recorder_.Start(); }
+  Problem Finish(machine::Time end) { return recorder_.Finish(end); }
   uint64_t frames() const { return recorder_.frames(); }
 
   bool WantsPicture(machine::Time frame_start, machine::Time /*frame_period*/) override {

@@ -52,6 +52,8 @@ StopRequestWatch::~StopRequestWatch() {
 
 bool StopRequested() { return stop_signal != 0 && !stop_taken; }
 
+bool StopSignalReceived() { return stop_signal != 0; }
+
 bool TakeStopRequest(machine::Machine& pc) {
   if (!StopRequested()) return false;
   // The flag stays set, so that a second signal ends the process.

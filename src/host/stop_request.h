@@ -19,6 +19,9 @@ class StopRequestWatch {
 
 // True once a stop was asked for (and not yet taken by TakeStopRequest).
 bool StopRequested();
+// True once a stop was asked for, taken or not: what waits for a helper
+// program then stops waiting for one that has stalled.
+bool StopSignalReceived();
 // Called at a pacing point: on a pending stop, queues Esc at the present
 // virtual time and arms the run's backstop. True when it did.
 bool TakeStopRequest(machine::Machine& pc);

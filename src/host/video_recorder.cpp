@@ -1,6 +1,7 @@
 #include "host/video_recorder.h"
 
 #include "host/matroska_stream.h"
+#include "host/stop_request.h"
 
 namespace host {
 namespace {
@@ -31,6 +32,11 @@ constexpr const char* kEncoderThreads = "8";
 constexpr const char* kSoundBitRate = "192k";
 // How far the writer may fall behind the emulation, in frames.
 constexpr size_t kQueuedFrames = 6;
+// After a stop request, ffmpeg is given up when it has read and written
+// nothing for this long (stopped, blocked on something that does not come,
+// or spinning), so that the request ends the run within a second. A working
+// ffmpeg finishing its file keeps reading and writing and is waited for.
+constexpr std::chrono::milliseconds kHelperStall{500};
 
 }  // namespace
 
@@ -52,23 +58,41 @@ std::vector<std::string> FfmpegArguments(const RecordSettings& s) {
   if (*e.tune) a.insert(a.end(), {"-tune", e.tune});
   if (s.audio_rate > 0) a.insert(a.end(), {"-c:a", "aac", "-b:a", kSoundBitRate});
   // "file:" keeps a name with a colon or a leading dash from being read as
-  // a protocol or an option; the container is MP4 whatever the name ends in.
-  a.insert(a.end(), {"-movflags", "+faststart", "-f", "mp4", "-y", "file:" + s.file.string()});
+  // a protocol or an option.
+  if (s.container == VideoContainer::kMp4) {
+    a.insert(a.end(), {"-movflags", "+faststart", "-f", "mp4"});
+  } else {
+    a.insert(a.end(), {"-f", "matroska"});
+  }
+  a.insert(a.end(), {"-y", "file:" + s.file.string()});
   return a;
 }
 
 VideoRecorder::VideoRecorder(const RecordSettings& settings)
     : settings_(settings), scaler_(settings.width, settings.height) {}
 
-bool VideoRecorder::Start(std::string& error) {
-  if (!FindProgram(settings_.ffmpeg)) {
-    error = "--record needs " + settings_.ffmpeg + ", which was not found: install the ffmpeg package (sudo apt-get install ffmpeg)";
-    return false;
-  }
-  if (!ffmpeg_.Start(FfmpegArguments(settings_), error)) return false;
+Problem VideoRecorder::Start() {
+  if (!FindProgram(settings_.ffmpeg))
+    return "--record needs " + settings_.ffmpeg + ", which was not found: install the ffmpeg package (sudo apt-get install ffmpeg)";
+  if (Problem p = ffmpeg_.Start(FfmpegArguments(settings_))) return p;
   writer_ = std::make_unique<BackgroundWriter>([this](const void* data, size_t size) { return ffmpeg_.Write(data, size); },
-                                               kQueuedFrames * scaler_.output().size());
-  return true;
+                                               kQueuedFrames * scaler_.output().size(), [this] { HelperAlive(); });
+  return std::nullopt;  // the stream's header goes with the first block
+}
+
+bool VideoRecorder::HelperAlive() {
+  if (helper_killed_) return false;
+  const auto now = std::chrono::steady_clock::now();
+  const uint64_t activity = ffmpeg_.Activity();
+  if (!StopSignalReceived() || activity != helper_activity_) {
+    helper_activity_ = activity;
+    helper_active_at_ = now;
+    return true;
+  }
+  if (now - helper_active_at_ < kHelperStall) return true;
+  ffmpeg_.Kill();  // its pipe breaks, so the writer's wait ends too
+  helper_killed_ = true;
+  return false;
 }
 
 void VideoRecorder::WriteHeader() {
@@ -80,7 +104,7 @@ void VideoRecorder::WriteHeader() {
 }
 
 void VideoRecorder::WriteBlock(uint64_t track, uint64_t time_us, const void* data, size_t size) {
-  if (!writer_) return;
+  if (!writer_ || helper_killed_) return;
   WriteHeader();
   std::vector<uint8_t> block = writer_->TakeBuffer();
   const std::vector<uint8_t> head = MatroskaBlockHeader(track, time_us, size);
@@ -102,9 +126,10 @@ void VideoRecorder::AddFrame(const uint32_t* pixels, int width, int height, int 
   WritePendingSound();
   // A picture the same as the one before is not sent: the one before stays
   // up until the next that differs, which keeps its own time (the first
-  // picture always goes).
-  const bool changed = scaler_.Scale(pixels, width, height, pitch);
-  if (!changed && video_.frames() != 0) {
+  // picture always goes). Nothing is scaled once the stream has failed.
+  const bool failed = helper_killed_ || (writer_ && writer_->failed());
+  const bool changed = !failed && scaler_.Scale(pixels, width, height, pitch);
+  if (!failed && !changed && video_.frames() != 0) {
     ++repeated_frames_;
     latest_repeats_[0] = latest_repeats_[1];
     latest_repeats_[1] = shown_at;
@@ -112,7 +137,7 @@ void VideoRecorder::AddFrame(const uint32_t* pixels, int width, int height, int 
   }
   latest_repeats_ = {};
   const std::optional<uint64_t> stamp = video_.Stamp(shown_at);
-  if (!stamp) return;
+  if (!stamp || failed) return;
   const std::vector<uint8_t>& out = scaler_.output();
   WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size());
 }
@@ -122,8 +147,8 @@ void VideoRecorder::AddSound(const int16_t* left_right, size_t frames) {
   sound_.insert(sound_.end(), left_right, left_right + 2 * frames);
 }
 
-bool VideoRecorder::Finish(machine::Time end, std::string& error) {
-  if (!ffmpeg_.running()) return true;
+Problem VideoRecorder::Finish(machine::Time end) {
+  if (!ffmpeg_.running()) return std::nullopt;
   WritePendingSound();
   // The MP4 gives its last frame no time of its own: a copy of the last
   // picture stamped at the end of the run makes the picture last exactly as
@@ -142,11 +167,14 @@ bool VideoRecorder::Finish(machine::Time end, std::string& error) {
   if (video_.StampMicroseconds(end_us)) WriteBlock(kMatroskaVideoTrack, end_us, out.data(), out.size());
   WriteHeader();
   const bool broken = !writer_->Close();
-  const int code = ffmpeg_.Finish();
-  if (code == 0 && !broken) return true;
-  error = settings_.ffmpeg + " stopped with exit code " + std::to_string(code) + ": the recording '" +
-          settings_.file.string() + "' is not complete";
-  return false;
+  const int code = ffmpeg_.Finish([this] { return HelperAlive(); });
+  const std::string recording = "the recording '" + settings_.file.string() + "'";
+  if (helper_killed_) return settings_.ffmpeg + " did not respond after the stop request and was ended: " + recording + " is not complete";
+  if (code != 0 || broken)
+    return settings_.ffmpeg + " stopped with exit code " + std::to_string(code) + ": " + recording + " is not complete";
+  if (Problem wrong = IncompleteVideo(settings_.file, settings_.container))
+    return settings_.ffmpeg + " reported success, but " + recording + " " + *wrong;
+  return std::nullopt;
 }
 
 }  // namespace host

@@ -1,5 +1,5 @@
-// --record FILE: the show as an H.264/AAC MP4, encoded by Debian's ffmpeg
-// while the show runs.
+// --record FILE: the show as H.264/AAC in an MP4 or Matroska file, encoded
+// by Debian's ffmpeg while the show runs.
 //
 // The recorder scales each frame sharply to the recording's size and sends
 // it, with the sound, to an ffmpeg child through a pipe as a Matroska
@@ -9,6 +9,7 @@
 // rate changes, with no temporary files and no pass after the show.
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -19,7 +20,9 @@
 #include "host/background_writer.h"
 #include "host/child_process.h"
 #include "host/frame_scaler.h"
+#include "host/problem.h"
 #include "host/record_timeline.h"
+#include "host/video_file_check.h"
 #include "machine/time.h"
 
 namespace host {
@@ -30,6 +33,7 @@ enum class RecordQuality { kStandard, kHigh };
 
 struct RecordSettings {
   std::filesystem::path file;
+  VideoContainer container = VideoContainer::kMp4;
   int width = 1440;
   int height = 1080;
   RecordQuality quality = RecordQuality::kStandard;
@@ -44,9 +48,8 @@ class VideoRecorder {
  public:
   explicit VideoRecorder(const RecordSettings& settings);
 
-  // Starts ffmpeg. False with a one-line `error` when it is missing or does
-  // not start.
-  bool Start(std::string& error);
+  // Starts ffmpeg; a problem when it is missing or does not start.
+  Problem Start();
   // The display's refresh rate, before the first frame: the usual length
   // of a frame the video declares (which sets the last picture's length
   // when repeated pictures are left out).
@@ -56,9 +59,9 @@ class VideoRecorder {
   // Stereo sound that follows what was added before: `frames` left/right pairs.
   void AddSound(const int16_t* left_right, size_t frames);
   // Ends the stream at `end` (the run's last virtual time) and waits for
-  // ffmpeg to finish the file. The last picture stays up to the end. False
-  // with a one-line `error` when the file is not complete.
-  bool Finish(machine::Time end, std::string& error);
+  // ffmpeg to finish the file. The last picture stays up to the end. A
+  // problem when the file is not there and complete.
+  Problem Finish(machine::Time end);
 
   // The frames of the show in the video, a repeated picture included; the
   // pictures sent are fewer by the repeats.
@@ -69,6 +72,9 @@ class VideoRecorder {
   void WriteHeader();  // before the first block, once
   void WriteBlock(uint64_t track, uint64_t time_us, const void* data, size_t size);
   void WritePendingSound();
+  // Asked while the run waits for ffmpeg: false (and ffmpeg killed) once a
+  // stop was asked for and ffmpeg has done nothing for a while.
+  bool HelperAlive();
 
   RecordSettings settings_;
   ChildProcess ffmpeg_;
@@ -82,6 +88,10 @@ class VideoRecorder {
   bool header_written_ = false;
   // The times of the latest two repeats left out since the last picture sent.
   std::array<std::optional<machine::Time>, 2> latest_repeats_;
+  // The stall watch: ffmpeg's last activity figure and when it last changed.
+  uint64_t helper_activity_ = 0;
+  std::chrono::steady_clock::time_point helper_active_at_{};
+  bool helper_killed_ = false;
 };
 
 }  // namespace host

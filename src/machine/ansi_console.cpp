@@ -37,8 +37,9 @@ bool AnsiConsole::Write(const uint8_t* data, size_t size) {
 
 void AnsiConsole::MoveTo(int row, int column) {
   Bios& bios = machine_.bios();
-  row_ = std::clamp(row, 0, bios.screen_rows() - 1);
-  column_ = std::clamp(column, 0, bios.screen_columns() - 1);
+  // The data area's rows and columns may read 0 (the program can write it).
+  row_ = std::clamp(row, 0, std::max(0, bios.screen_rows() - 1));
+  column_ = std::clamp(column, 0, std::max(0, bios.screen_columns() - 1));
   bios.video()->SetCursor(bios.low_memory()[bda::kActivePage], static_cast<uint8_t>(row_),
                           static_cast<uint8_t>(column_));
 }

@@ -1,7 +1,14 @@
 #include "machine/dos.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "machine/machine.h"
 
@@ -22,14 +29,42 @@ bool IsPlainName(std::string_view name) {
   });
 }
 
+namespace fs = std::filesystem;
+
+// `path` is `folder` itself or lies below it (both already free of links).
+bool LiesInside(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    if (p == path.end() || *p != *f) return false;
+  }
+  return p != path.end();
+}
+
 }  // namespace
+
+std::FILE* OpenRegularFileForReading(const fs::path& path, bool follow_last_link) {
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow_last_link ? 0 : O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  // Reads of a regular file never wait; the flag only mattered for the open.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return f;
+}
 
 Dos::Dos(Machine& machine) : machine_(machine) {}
 
 Dos::~Dos() {
-  for (std::FILE*& f : files_) {
-    if (f) std::fclose(f);
-    f = nullptr;
+  for (OpenFile& f : files_) {
+    if (f.host) std::fclose(f.host);
+    f = {};
   }
 }
 
@@ -37,58 +72,103 @@ void Dos::MapFile(std::string_view dos_name, std::filesystem::path host_file) {
   mapped_[UpperName(dos_name)] = std::move(host_file);
 }
 
-std::filesystem::path Dos::Resolve(std::string_view name) const {
-  const std::string upper = UpperName(name);
-  if (auto it = mapped_.find(upper); it != mapped_.end()) return it->second;
+void Dos::ProvideFile(std::string_view dos_name, std::span<const uint8_t> bytes) {
+  provided_[UpperName(dos_name)] = bytes;
+}
+
+fs::path Dos::FindInDirectory(std::string_view name) const {
+  if (directory_.empty()) return {};
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(directory_, ec)) {
-    if (!entry.is_regular_file(ec)) continue;
-    if (UpperName(entry.path().filename().string()) == upper) return entry.path();
+  const fs::path folder = fs::canonical(directory_, ec);
+  if (ec) return {};
+  const std::string upper = UpperName(name);
+  std::string chosen_name;
+  fs::path chosen;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string entry_name = entry.path().filename().string();
+    if (UpperName(entry_name) != upper) continue;
+    const fs::path target = fs::canonical(entry.path(), ec);
+    if (ec || !LiesInside(target, folder) || !fs::is_regular_file(target, ec)) continue;
+    const bool exact = entry_name == name;
+    if (chosen.empty() || exact || (chosen_name != name && entry_name < chosen_name)) {
+      chosen_name = entry_name;
+      chosen = target;
+    }
   }
-  return {};
+  return chosen;
+}
+
+Dos::OpenFile* Dos::FileFor(int handle) {
+  const int i = handle - kFirstFileHandle;
+  if (i < 0 || i >= kMaxOpenFiles || !files_[i].open()) return nullptr;
+  return &files_[i];
 }
 
 int Dos::Open(std::string_view name, int* handle) {
   machine_.Spend(machine_.profile().dos_call);
   if (!IsPlainName(name)) return dos_error::kFileNotFound;
-  const std::filesystem::path path = Resolve(name);
-  if (path.empty()) return dos_error::kFileNotFound;
-  for (int i = 0; i < kMaxOpenFiles; ++i) {
-    if (files_[i]) continue;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return dos_error::kAccessDenied;
-    files_[i] = f;
-    *handle = kFirstFileHandle + i;
-    return 0;
+  OpenFile* slot = nullptr;
+  for (OpenFile& f : files_) {
+    if (!f.open()) {
+      slot = &f;
+      break;
+    }
   }
-  return dos_error::kTooManyFiles;
+  const std::string upper = UpperName(name);
+  const auto mapped = mapped_.find(upper);
+  const fs::path path = mapped != mapped_.end() ? mapped->second : FindInDirectory(name);
+  const auto provided = provided_.find(upper);
+  if (path.empty() && provided == provided_.end()) return dos_error::kFileNotFound;
+  if (!slot) return dos_error::kTooManyFiles;
+  if (!path.empty()) {
+    // A folder file was resolved above: its last part must not turn into a link since.
+    std::FILE* f = OpenRegularFileForReading(path, mapped != mapped_.end());
+    if (!f) return dos_error::kAccessDenied;
+    *slot = {f, nullptr, 0};
+  } else {
+    *slot = {nullptr, &provided->second, 0};
+  }
+  *handle = kFirstFileHandle + static_cast<int>(slot - files_);
+  return 0;
 }
 
 int Dos::Read(int handle, uint8_t* buffer, uint16_t count, uint16_t* read) {
   machine_.Spend(machine_.profile().dos_call);
   *read = 0;
-  const int i = handle - kFirstFileHandle;
-  if (i < 0 || i >= kMaxOpenFiles || !files_[i]) return dos_error::kInvalidHandle;
-  const size_t got = std::fread(buffer, 1, count, files_[i]);
-  if (got < count && std::ferror(files_[i])) return dos_error::kReadFault;
+  OpenFile* f = FileFor(handle);
+  if (!f) return dos_error::kInvalidHandle;
+  if (f->memory) {
+    const std::span<const uint8_t> bytes = *f->memory;
+    const size_t got = f->position < bytes.size() ? std::min<size_t>(count, bytes.size() - f->position) : 0;
+    if (got) std::memcpy(buffer, bytes.data() + f->position, got);
+    f->position += got;
+    *read = static_cast<uint16_t>(got);
+    return 0;
+  }
+  const size_t got = std::fread(buffer, 1, count, f->host);
+  if (got < count && std::ferror(f->host)) return dos_error::kReadFault;
   *read = static_cast<uint16_t>(got);
   return 0;
 }
 
 int Dos::Seek(int handle, uint32_t position) {
   machine_.Spend(machine_.profile().dos_call);
-  const int i = handle - kFirstFileHandle;
-  if (i < 0 || i >= kMaxOpenFiles || !files_[i]) return dos_error::kInvalidHandle;
-  if (std::fseek(files_[i], static_cast<long>(position), SEEK_SET) != 0) return dos_error::kReadFault;
+  OpenFile* f = FileFor(handle);
+  if (!f) return dos_error::kInvalidHandle;
+  if (f->memory) {
+    f->position = position;  // past the end is allowed; reads there give nothing
+    return 0;
+  }
+  if (std::fseek(f->host, static_cast<long>(position), SEEK_SET) != 0) return dos_error::kReadFault;
   return 0;
 }
 
 int Dos::Close(int handle) {
   machine_.Spend(machine_.profile().dos_call);
-  const int i = handle - kFirstFileHandle;
-  if (i < 0 || i >= kMaxOpenFiles || !files_[i]) return dos_error::kInvalidHandle;
-  std::fclose(files_[i]);
-  files_[i] = nullptr;
+  OpenFile* f = FileFor(handle);
+  if (!f) return dos_error::kInvalidHandle;
+  if (f->host) std::fclose(f->host);
+  *f = {};
   return 0;
 }
 

@@ -1,16 +1,27 @@
 // DOS as the program sees it: files in the current directory, standard
 // output, the clock.
 //
-// The current directory is a host folder. Only plain file names are opened
-// (no drive, no path, no "..", case-insensitive as DOS is), read-only; the
-// host may map a DOS name onto any host file. Standard output goes to a
-// device the host or the video card provides. The clock is derived from the
-// BIOS tick counter, as DOS derives it.
+// The current directory is a host folder, or none. Only plain file names are
+// opened (no drive, no path, no "..", case-insensitive as DOS is), read-only.
+// A name is looked up in this order: a host file the host mapped onto it
+// (any host file), then the folder, then a built-in file the host provided
+// (bytes in memory).
+//
+// From the folder only regular files are opened that still lie inside it
+// once symbolic links are resolved; anything else (a link out of the
+// folder, a FIFO, a device, a subfolder) is not there for the program. When
+// several entries match a name in different case, the one spelled exactly
+// as asked wins, and otherwise the first in byte order ("SONG.S3M" before
+// "Song.s3m" before "song.S3M").
+//
+// Standard output goes to a device the host or the video card provides.
+// The clock is derived from the BIOS tick counter, as DOS derives it.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -47,10 +58,14 @@ class Dos {
   explicit Dos(Machine& machine);
   ~Dos();
 
+  // An empty path: no host folder, only mapped and provided files.
   void SetDirectory(std::filesystem::path dir) { directory_ = std::move(dir); }
   const std::filesystem::path& directory() const { return directory_; }
   // Makes `host_file` appear in the directory under `dos_name`.
   void MapFile(std::string_view dos_name, std::filesystem::path host_file);
+  // Makes `bytes` appear under `dos_name` when neither a mapping nor the
+  // folder has that name. The bytes must outlive the machine.
+  void ProvideFile(std::string_view dos_name, std::span<const uint8_t> bytes);
   void SetStdout(DosOutputDevice* device) { stdout_ = device; }
 
   // Each returns 0 on success or a DOS error code.
@@ -65,13 +80,30 @@ class Dos {
   void SetClock(int hour, int minute, int second);
 
  private:
-  std::filesystem::path Resolve(std::string_view name) const;
+  // An open file: a host file, or bytes in memory with a position.
+  struct OpenFile {
+    std::FILE* host = nullptr;
+    const std::span<const uint8_t>* memory = nullptr;
+    size_t position = 0;
+    bool open() const { return host || memory; }
+  };
+
+  // The folder's regular file for `name` under the rules above, or empty.
+  std::filesystem::path FindInDirectory(std::string_view name) const;
+  OpenFile* FileFor(int handle);
 
   Machine& machine_;
-  std::filesystem::path directory_ = ".";
+  std::filesystem::path directory_;
   std::map<std::string, std::filesystem::path> mapped_;
+  std::map<std::string, std::span<const uint8_t>> provided_;
   DosOutputDevice* stdout_ = nullptr;
-  std::FILE* files_[kMaxOpenFiles] = {};
+  OpenFile files_[kMaxOpenFiles] = {};
 };
+
+// Opens a host file for reading without waiting on it (a FIFO with no
+// writer, a device): only a regular file is taken. `follow_last_link`
+// false refuses a symbolic link as the last part of the path. Returns
+// nullptr otherwise, with errno set (EINVAL when it is not a regular file).
+std::FILE* OpenRegularFileForReading(const std::filesystem::path& path, bool follow_last_link = true);
 
 }  // namespace machine

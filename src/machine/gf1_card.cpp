@@ -25,6 +25,22 @@ constexpr uint16_t kDramData = 0x107;
 
 constexpr uint8_t kMidiTransmitEmpty = 0x02;
 
+// Per-voice registers, acting on the voice chosen at the voice select port.
+constexpr uint8_t kVoiceControl = 0x00;   // the gf1:: voice bits: stop, 16-bit, loop, direction, IRQ
+constexpr uint8_t kFrequency = 0x01;      // position step per output sample, 1024 = one sample
+constexpr uint8_t kStartHigh = 0x02;      // loop start, address bits 19-7
+constexpr uint8_t kStartLow = 0x03;       // loop start, address bits 6-0 and fraction
+constexpr uint8_t kEndHigh = 0x04;        // loop end, address bits 19-7
+constexpr uint8_t kEndLow = 0x05;         // loop end, address bits 6-0 and fraction
+constexpr uint8_t kRampRate = 0x06;       // volume ramp step and its scale
+constexpr uint8_t kRampStart = 0x07;      // ramp's lower bound, upper byte of a volume
+constexpr uint8_t kRampEnd = 0x08;        // ramp's upper bound, upper byte of a volume
+constexpr uint8_t kCurrentVolume = 0x09;  // logarithmic volume in bits 15-4
+constexpr uint8_t kCurrentHigh = 0x0A;    // play position, address bits 19-7
+constexpr uint8_t kCurrentLow = 0x0B;     // play position, address bits 6-0 and fraction
+constexpr uint8_t kPan = 0x0C;            // 0 left .. 15 right, low nibble
+constexpr uint8_t kVolumeControl = 0x0D;  // the gf1:: ramp bits: stop, roll-over, loop, direction, IRQ
+
 // Global registers.
 constexpr uint8_t kActiveVoices = 0x0E;
 constexpr uint8_t kDmaControl = 0x41;
@@ -290,7 +306,7 @@ void Gf1Card::WriteRegister(uint8_t reg, uint16_t value) {
 void Gf1Card::WriteVoiceRegister(Gf1Voice& v, uint8_t reg, uint16_t value) {
   const uint8_t byte = static_cast<uint8_t>(value >> 8);
   switch (reg) {
-    case 0x00: {
+    case kVoiceControl: {
       const bool was_running = v.Running();
       v.control = WrittenControl(v.control, byte);
       if (!was_running && v.Running()) {
@@ -299,43 +315,43 @@ void Gf1Card::WriteVoiceRegister(Gf1Voice& v, uint8_t reg, uint16_t value) {
       }
       break;
     }
-    case 0x01:
+    case kFrequency:
       v.frequency = value;
       break;
-    case 0x02:
+    case kStartHigh:
       v.start = WithHigh(v.start, value);
       break;
-    case 0x03:
+    case kStartLow:
       v.start = WithLow(v.start, value & kEndpointLowMask);
       break;
-    case 0x04:
+    case kEndHigh:
       v.end = WithHigh(v.end, value);
       break;
-    case 0x05:
+    case kEndLow:
       v.end = WithLow(v.end, value & kEndpointLowMask);
       break;
-    case 0x06:
+    case kRampRate:
       v.ramp_rate = byte;
       break;
-    case 0x07:
+    case kRampStart:
       v.ramp_start = byte;
       break;
-    case 0x08:
+    case kRampEnd:
       v.ramp_end = byte;
       break;
-    case 0x09:
+    case kCurrentVolume:
       v.volume = static_cast<uint16_t>(value >> 4);
       break;
-    case 0x0A:
+    case kCurrentHigh:
       v.current = WithHigh(v.current, value);
       break;
-    case 0x0B:
+    case kCurrentLow:
       v.current = WithLow(v.current, value);
       break;
-    case 0x0C:
+    case kPan:
       v.pan = byte & 0x0F;
       break;
-    case 0x0D: {
+    case kVolumeControl: {
       const bool was_ramping = v.Ramping();
       v.volume_control = WrittenControl(v.volume_control, byte);
       Gf1BeginRamp(v, !was_ramping);
@@ -351,20 +367,20 @@ uint16_t Gf1Card::ReadRegister(uint8_t reg) {
   const Gf1Voice& v = voices_[voice_select_];
   auto byte = [](unsigned b) { return static_cast<uint16_t>((b & 0xFF) << 8); };
   switch (reg) {
-    case kReadBit | 0x00: return byte(v.control);
-    case kReadBit | 0x01: return static_cast<uint16_t>(v.frequency & 0xFFFE);
-    case kReadBit | 0x02: return High(v.start);
-    case kReadBit | 0x03: return Low(v.start);
-    case kReadBit | 0x04: return High(v.end);
-    case kReadBit | 0x05: return Low(v.end);
-    case kReadBit | 0x06: return byte(v.ramp_rate);
-    case kReadBit | 0x07: return byte(v.ramp_start);
-    case kReadBit | 0x08: return byte(v.ramp_end);
-    case kReadBit | 0x09: return static_cast<uint16_t>(v.volume << 4);
-    case kReadBit | 0x0A: return High(v.current);
-    case kReadBit | 0x0B: return Low(v.current);
-    case kReadBit | 0x0C: return byte(v.pan);
-    case kReadBit | 0x0D: return byte(v.volume_control);
+    case kReadBit | kVoiceControl: return byte(v.control);
+    case kReadBit | kFrequency: return static_cast<uint16_t>(v.frequency & 0xFFFE);
+    case kReadBit | kStartHigh: return High(v.start);
+    case kReadBit | kStartLow: return Low(v.start);
+    case kReadBit | kEndHigh: return High(v.end);
+    case kReadBit | kEndLow: return Low(v.end);
+    case kReadBit | kRampRate: return byte(v.ramp_rate);
+    case kReadBit | kRampStart: return byte(v.ramp_start);
+    case kReadBit | kRampEnd: return byte(v.ramp_end);
+    case kReadBit | kCurrentVolume: return static_cast<uint16_t>(v.volume << 4);
+    case kReadBit | kCurrentHigh: return High(v.current);
+    case kReadBit | kCurrentLow: return Low(v.current);
+    case kReadBit | kPan: return byte(v.pan);
+    case kReadBit | kVolumeControl: return byte(v.volume_control);
     case kReadBit | kActiveVoices: return byte(0xE0u | (active_voices_reg_ & 0x1Fu));
     case kIrqSource: {
       // The lowest voice with an IRQ pending; bits 7 (wave) and 6 (ramp) are

@@ -9,6 +9,8 @@ Heap::Heap(uint32_t size) : size_(Round(size)), storage_(new uint64_t[Round(size
 }
 
 void* Heap::Allocate(uint32_t size) {
+  // Bigger than the arena: refused before rounding could wrap it to a few bytes.
+  if (size > size_) return nullptr;
   const uint32_t need = Round(size == 0 ? 1 : size);
   for (size_t i = 0; i < free_.size(); ++i) {
     FreeBlock& b = free_[i];

@@ -110,12 +110,20 @@ void Machine::WriteRaw8(uint32_t linear, uint8_t value) {
 }
 
 void Machine::ServiceEventsWithin(Time cost) {
-  const Time end = now_;
-  const Time start = end - cost;
-  const Time first_due = scheduler_.next();
-  now_ = first_due > start ? first_due : start;
-  ServiceEvents();
-  BusyWaitUntil(end);
+  // Back to the start of the work; each event is run where the work has got
+  // to when it comes due, and an interrupt handler's time comes on top: the
+  // rest of the work resumes after it, as the interrupted CPU's would.
+  Time left = cost;
+  now_ -= cost;
+  for (;;) {
+    const Time due = scheduler_.next();
+    const Time step = due > now_ ? due - now_ : 0;
+    if (step > left) break;  // the next event comes after the work is done
+    now_ += step;
+    left -= step;
+    ServiceEvents();
+  }
+  now_ += left;
 }
 
 void Machine::ServiceEvents() {

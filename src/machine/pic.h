@@ -18,7 +18,7 @@ class Pic final : public PortDevice {
  public:
   static constexpr uint16_t kCommandPort = 0x20;
   static constexpr uint16_t kDataPort = 0x21;
-  static constexpr uint8_t kNonSpecificEoi = 0x20;
+  static constexpr uint8_t kNonSpecificEoi = 0x20;  // OCW2: end the highest level in service
 
   explicit Pic(Machine& machine);
   ~Pic() override;

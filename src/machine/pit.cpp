@@ -3,6 +3,19 @@
 #include "machine/machine.h"
 
 namespace machine {
+namespace {
+
+// Control word fields (port 0x43).
+constexpr int kSelectShift = 6;      // bits 7-6: channel 0..2, 3 = read-back
+constexpr int kAccessShift = 4;      // bits 5-4: 0 latch, 1 low byte, 2 high byte, 3 low then high
+constexpr uint8_t kAccessMask = 0x03;
+constexpr int kModeShift = 1;        // bits 3-1: counting mode 0..5 (6 and 7 repeat 2 and 3)
+constexpr uint8_t kModeMask = 0x07;
+constexpr int kAccessLatch = 0;
+constexpr int kAccessLow = 1;
+constexpr int kAccessHigh = 2;
+
+}  // namespace
 
 Pit::Pit(Machine& machine) : machine_(machine) {
   machine_.io().Register(kChannel0Port, 4, this, machine_.profile().isa_port);
@@ -89,10 +102,10 @@ uint8_t Pit::In8(uint16_t port) {
   if ((port & 3) == 3) return 0xFF;
   const uint16_t value = latched_ ? latch_ : CounterAt(machine_.now());
   uint8_t byte;
-  if (access_ == 1) {
+  if (access_ == kAccessLow) {
     byte = static_cast<uint8_t>(value);
     latched_ = false;
-  } else if (access_ == 2) {
+  } else if (access_ == kAccessHigh) {
     byte = static_cast<uint8_t>(value >> 8);
     latched_ = false;
   } else if (!read_high_next_) {
@@ -109,9 +122,9 @@ uint8_t Pit::In8(uint16_t port) {
 void Pit::Out8(uint16_t port, uint8_t value) {
   const Time now = machine_.now();
   if ((port & 3) == 3) {
-    if ((value >> 6) != 0) return;  // another channel, or read-back
-    const int access = (value >> 4) & 3;
-    if (access == 0) {  // counter latch: held until both bytes are read
+    if ((value >> kSelectShift) != 0) return;  // another channel, or read-back
+    const int access = (value >> kAccessShift) & kAccessMask;
+    if (access == kAccessLatch) {  // counter latch: held until both bytes are read
       if (!latched_) {
         latch_ = CounterAt(now);
         latched_ = true;
@@ -120,7 +133,7 @@ void Pit::Out8(uint16_t port, uint8_t value) {
       return;
     }
     access_ = access;
-    int mode = (value >> 1) & 7;
+    int mode = (value >> kModeShift) & kModeMask;
     if (mode > 5) mode -= 4;  // modes 6 and 7 are 2 and 3
     mode_ = mode;
     write_high_next_ = false;
@@ -141,9 +154,9 @@ void Pit::Out8(uint16_t port, uint8_t value) {
     return;
   }
   if ((port & 3) != 0) return;
-  if (access_ == 1) {
+  if (access_ == kAccessLow) {
     pending_count_ = value;
-  } else if (access_ == 2) {
+  } else if (access_ == kAccessHigh) {
     pending_count_ = static_cast<uint16_t>(value << 8);
   } else if (!write_high_next_) {
     pending_count_ = (pending_count_ & 0xFF00) | value;

@@ -20,6 +20,12 @@ constexpr Time MicrosecondsToUnits(uint64_t us) { return us * kUnitsPerSecond / 
 constexpr Time MillisecondsToUnits(uint64_t ms) { return ms * kUnitsPerSecond / 1000; }
 constexpr Time NanosecondsToUnits(uint64_t ns) { return ns * kUnitsPerSecond / 1000000000; }
 constexpr double UnitsToSeconds(Time t) { return static_cast<double>(t) / static_cast<double>(kUnitsPerSecond); }
-inline Time SecondsToUnits(double s) { return s <= 0 ? 0 : static_cast<Time>(s * static_cast<double>(kUnitsPerSecond)); }
+// Not positive (or not a number): 0; past what 64 bits of units hold (about
+// 480 years): kNever, so that no conversion overflows.
+inline Time SecondsToUnits(double s) {
+  if (!(s > 0)) return 0;
+  const double units = s * static_cast<double>(kUnitsPerSecond);
+  return units >= 18446744073709551616.0 ? kNever : static_cast<Time>(units);
+}
 
 }  // namespace machine

@@ -128,11 +128,47 @@ void VgaCard::UpdateHardwareCursor() {
 
 // --- drawing -----------------------------------------------------------------
 
+namespace {
+
+// The character grid the text services draw on, read from the data area.
+// The program can write the data area, so each figure is bounded by what the
+// screen's memory holds: glyphs of 8 or 16 lines (the two fonts), at most as
+// many columns as a line holds (a cursor column is one byte in text modes),
+// and in the graphics modes at most as many rows as fit the 64 KB window.
+struct CellGrid {
+  Screen screen;
+  int columns;
+  int rows;
+  int height;
+};
+
+CellGrid GridOf(const uint8_t* bda) {
+  CellGrid g;
+  g.screen = ScreenOfMode(bda[bda::kVideoMode]);
+  g.height = GetWord(bda, bda::kCharHeight) == 8 ? 8 : 16;
+  const int listed_columns = GetWord(bda, bda::kColumns);
+  const int listed_rows = bda[bda::kRows] + 1;
+  if (g.screen == Screen::kText) {
+    g.columns = std::clamp(listed_columns, 1, 255);
+    g.rows = listed_rows;
+    return g;
+  }
+  const int line_bytes = g.screen == Screen::kChained256 ? kChainedLineBytes : kPlanarLineBytes;
+  const int cells_a_line = g.screen == Screen::kChained256 ? kChainedLineBytes / 8 : kPlanarLineBytes;
+  g.columns = std::clamp(listed_columns, 1, cells_a_line);
+  g.rows = std::min(listed_rows, static_cast<int>(VgaMemory::kPlaneBytes) / (line_bytes * g.height));
+  return g;
+}
+
+}  // namespace
+
+// A cell outside the grid is not drawn.
 void VgaCard::DrawGlyph(uint8_t ch, int row, int column, uint8_t foreground, uint8_t background) {
-  const uint8_t* bda = machine_.bios().low_memory();
-  const int height = GetWord(bda, bda::kCharHeight);
+  const CellGrid grid = GridOf(machine_.bios().low_memory());
+  if (row < 0 || row >= grid.rows || column < 0 || column >= grid.columns) return;
+  const int height = grid.height;
   const uint8_t* glyph = height == 8 ? fonts_.glyph8x8[ch].data() : fonts_.glyph8x16[ch].data();
-  if (ScreenOfMode(bda[bda::kVideoMode]) == Screen::kChained256) {
+  if (grid.screen == Screen::kChained256) {
     uint8_t* screen = memory_.chained();
     for (int y = 0; y < height; ++y) {
       uint8_t* line = screen + (row * height + y) * kChainedLineBytes + column * 8;
@@ -150,12 +186,12 @@ void VgaCard::DrawGlyph(uint8_t ch, int row, int column, uint8_t foreground, uin
   }
 }
 
+// Callers pass cells inside the grid.
 void VgaCard::FillCellRect(int top, int left, int bottom, int right, uint8_t fill) {
-  const uint8_t* bda = machine_.bios().low_memory();
-  const uint8_t mode = bda[bda::kVideoMode];
-  const int height = GetWord(bda, bda::kCharHeight);
+  const CellGrid grid = GridOf(machine_.bios().low_memory());
+  const int height = grid.height;
   for (int y = top * height; y < (bottom + 1) * height; ++y) {
-    if (ScreenOfMode(mode) == Screen::kChained256) {
+    if (grid.screen == Screen::kChained256) {
       uint8_t* line = memory_.chained() + y * kChainedLineBytes;
       std::fill(line + left * 8, line + (right + 1) * 8, fill);
     } else {
@@ -167,13 +203,13 @@ void VgaCard::FillCellRect(int top, int left, int bottom, int right, uint8_t fil
   }
 }
 
+// Callers pass cells inside the grid.
 void VgaCard::MoveCellRow(int to, int from, int left, int right) {
-  const uint8_t* bda = machine_.bios().low_memory();
-  const int height = GetWord(bda, bda::kCharHeight);
-  const bool chained = ScreenOfMode(bda[bda::kVideoMode]) == Screen::kChained256;
+  const CellGrid grid = GridOf(machine_.bios().low_memory());
+  const int height = grid.height;
   for (int y = 0; y < height; ++y) {
     const int dst = to * height + y, src = from * height + y;
-    if (chained) {
+    if (grid.screen == Screen::kChained256) {
       uint8_t* screen = memory_.chained();
       std::copy(screen + src * kChainedLineBytes + left * 8, screen + src * kChainedLineBytes + (right + 1) * 8,
                 screen + dst * kChainedLineBytes + left * 8);
@@ -190,13 +226,13 @@ void VgaCard::MoveCellRow(int to, int from, int left, int right) {
 void VgaCard::ScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
                        uint8_t right) {
   const uint8_t* bda = machine_.bios().low_memory();
-  const int columns = GetWord(bda, bda::kColumns);
-  const int rows = bda[bda::kRows] + 1;
-  const int b = std::min<int>(bottom, rows - 1), r = std::min<int>(right, columns - 1);
+  const CellGrid grid = GridOf(bda);
+  const int columns = grid.columns;
+  const int b = std::min<int>(bottom, grid.rows - 1), r = std::min<int>(right, columns - 1);
   if (top > b || left > r) return;
   const int height = b - top + 1;
   const int shift = (lines == 0 || lines > height) ? height : lines;
-  if (ScreenOfMode(bda[bda::kVideoMode]) == Screen::kText) {
+  if (grid.screen == Screen::kText) {
     const uint32_t page = GetWord(bda, bda::kPageStart);
     auto cell = [&](int row, int col) { return static_cast<uint32_t>(page + (row * columns + col) * 2); };
     for (int row = top; row <= b; ++row) {
@@ -220,10 +256,11 @@ void VgaCard::ScrollUp(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t le
 
 void VgaCard::WriteCharacter(uint8_t ch, uint8_t page, uint8_t attribute, uint16_t count) {
   const uint8_t* bda = machine_.bios().low_memory();
-  const int columns = GetWord(bda, bda::kColumns);
+  const CellGrid grid = GridOf(bda);
+  const int columns = grid.columns;
   uint8_t row, column;
   GetCursor(page, &row, &column);
-  if (ScreenOfMode(bda[bda::kVideoMode]) == Screen::kText) {
+  if (grid.screen == Screen::kText) {
     uint32_t a = static_cast<uint32_t>((page & 7) * GetWord(bda, bda::kPageBytes) + (row * columns + column) * 2);
     for (uint16_t i = 0; i < count; ++i, a += 2) {
       memory_.Plane(0, a) = ch;
@@ -237,9 +274,10 @@ void VgaCard::WriteCharacter(uint8_t ch, uint8_t page, uint8_t attribute, uint16
 
 void VgaCard::Teletype(uint8_t ch, uint8_t page, uint8_t colour) {
   const uint8_t* bda = machine_.bios().low_memory();
-  const int columns = GetWord(bda, bda::kColumns);
-  const int rows = bda[bda::kRows] + 1;
-  const bool text = ScreenOfMode(bda[bda::kVideoMode]) == Screen::kText;
+  const CellGrid grid = GridOf(bda);
+  const int columns = grid.columns;
+  const int rows = grid.rows;
+  const bool text = grid.screen == Screen::kText;
   uint8_t row, column;
   GetCursor(page, &row, &column);
   switch (ch) {

@@ -1,9 +1,10 @@
 #include "machine/vga_fonts.h"
 
-#include <zlib.h>
-
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
+
+#include "machine/font_file.h"
 
 namespace machine {
 namespace {
@@ -41,23 +42,20 @@ VgaFonts LoadSystemFonts() {
 }  // namespace
 
 bool LoadPsf1(const std::string& path, int height, uint8_t* glyphs, int count, std::string* error) {
-  gzFile f = gzopen(path.c_str(), "rb");
-  if (!f) {
-    *error = "cannot read font file " + path;
+  std::vector<uint8_t> file;
+  if (!ReadFontFile(path, &file, error)) return false;
+  constexpr size_t kHeader = 4;
+  if (file.size() < kHeader || file[0] != kPsf1Magic0 || file[1] != kPsf1Magic1 || file[3] != height) {
+    *error = "font file " + path + " is not a PSF1 font of height " + std::to_string(height);
     return false;
   }
-  uint8_t header[4] = {};
-  const int got = gzread(f, header, sizeof header);
-  bool ok = got == 4 && header[0] == kPsf1Magic0 && header[1] == kPsf1Magic1 && header[3] == height;
-  if (!ok) {
-    *error = "font file " + path + " is not a PSF1 font of height " + std::to_string(height);
-  } else {
-    const int bytes = count * height;
-    ok = gzread(f, glyphs, static_cast<unsigned>(bytes)) == bytes;
-    if (!ok) *error = "font file " + path + " ends early";
+  const size_t bytes = static_cast<size_t>(count) * static_cast<size_t>(height);
+  if (file.size() < kHeader + bytes) {
+    *error = "font file " + path + " ends early";
+    return false;
   }
-  gzclose(f);
-  return ok;
+  std::copy(file.begin() + kHeader, file.begin() + static_cast<std::ptrdiff_t>(kHeader + bytes), glyphs);
+  return true;
 }
 
 const VgaFonts& SystemFonts() {

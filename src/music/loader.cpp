@@ -1,8 +1,11 @@
 #include "music/loader.h"
 
+#include <algorithm>
 #include <string>
 
+#include "frame/exit_chain.h"
 #include "gus/gus_card.h"
+#include "hidden/hidden_part.h"
 #include "music/module.h"
 #include "platform/dos.h"
 #include "platform/runtime.h"
@@ -36,12 +39,55 @@ void WriteNumber(uint32_t n) { ConsoleWrite(std::to_string(n)); }
 
 uint8_t* AllocateBlock(uint32_t size) { return static_cast<uint8_t*>(HeapAllocate(size)); }
 
-// A channel's pan from the file's pan table: a byte without bit 5 carries
-// no pan, and such a channel gets the stereo default.
-uint8_t StoredPan(uint8_t stored, int channel) {
+// Heap the show takes after the module is loaded: the exit records of the
+// timer service and the player, and the hidden part's cloud and figures.
+constexpr uint32_t kHeapTakenAfterLoading = 2 * sizeof(ExitNode) + kHiddenPartHeapBytes;
+
+// A block's share of the heap, counted in whole 16-byte paragraphs: never
+// less than the heap takes for it.
+uint32_t HeapShare(uint32_t size) { return (std::max<uint32_t>(size, 1) + 15) / 16 * 16; }
+
+// Why the module was not loaded: empty while it loads.
+struct LoadFailure {
+  std::string reason;
+  bool failed() const { return !reason.empty(); }
+};
+
+std::string CutShortAt(const std::string& what) { return "is cut short at " + what; }
+
+// Whether a module block of `size` bytes leaves the free heap the rest of
+// the show needs. Each block is weighed before it is taken; when one does
+// not fit, the reason is set and the module is refused as a whole, before
+// the heap runs out.
+bool RoomForModuleBlock(uint32_t size, const std::string& what, LoadFailure* failure) {
+  const uint32_t free_bytes = HeapFreeBytes();
+  const uint32_t spare = free_bytes > kHeapTakenAfterLoading ? free_bytes - kHeapTakenAfterLoading : 0;
+  if (HeapShare(size) <= spare) return true;
+  failure->reason = "is too big for memory at " + what + " (" + std::to_string(size) + " bytes asked, " +
+                    std::to_string(spare) + " left for music)";
+  return false;
+}
+
+uint8_t* TakeModuleBlock(uint32_t size, const std::string& what, LoadFailure* failure) {
+  return RoomForModuleBlock(size, what, failure) ? AllocateBlock(size) : nullptr;
+}
+
+// A channel's pan from the file's pan table. A byte without bit 5 carries
+// no pan: the channel then sits on the side its channel setting names (0-7
+// left, 8-15 right, whether muted or not), and only a channel whose setting
+// names no side (a synthesiser channel, an unused one) gets the alternating
+// stereo default.
+uint8_t StoredPan(uint8_t stored, int channel, uint8_t setting) {
   constexpr uint8_t kPanGiven = 0x20;
+  constexpr uint8_t kMuted = 0x80;
+  constexpr uint8_t kFirstRightSetting = 8;
+  constexpr uint8_t kLastSampleSetting = 15;
+  constexpr uint8_t kLeft = 3;
+  constexpr uint8_t kRight = 12;
   if (stored & kPanGiven) return stored;
-  return channel % 2 == 0 ? 12 : 3;
+  const uint8_t side = setting & static_cast<uint8_t>(~kMuted);
+  if (side <= kLastSampleSetting) return side < kFirstRightSetting ? kLeft : kRight;
+  return channel % 2 == 0 ? kRight : kLeft;
 }
 
 void FillPanTable(const ModuleFile& file, uint32_t pan_table_offset, bool* ok) {
@@ -53,7 +99,9 @@ void FillPanTable(const ModuleFile& file, uint32_t pan_table_offset, bool* ok) {
       *ok = false;
       return;
     }
-    for (int c = 0; c < 32; ++c) Module.PanTable[c] = StoredPan(Module.PanTable[c], c);
+    for (int c = 0; c < 32; ++c) {
+      Module.PanTable[c] = StoredPan(Module.PanTable[c], c, header[s3m::kChannelSettings + c]);
+    }
   } else if (stereo) {
     FillWords(Module.PanTable, 16, 0x030C);
   } else {
@@ -119,30 +167,34 @@ bool UploadSample(const ModuleFile& file, uint8_t* record) {
 // Pattern i: nil for a parapointer of 0, else a block of the stored length.
 // A stored length too short for the length word itself holds no rows and
 // is kept as an empty pattern.
-bool LoadPattern(const ModuleFile& file, uint32_t pattern_table, uint32_t i) {
+void LoadPattern(const ModuleFile& file, uint32_t pattern_table, uint32_t i, LoadFailure* failure) {
   Module.PatternTable[i] = nullptr;
+  const std::string what = "pattern " + std::to_string(i);
+  const auto cut_short = [&] { failure->reason = CutShortAt(what); };
   uint16_t pointer = 0;
-  if (!file.ReadWordAt(pattern_table + i * 2, &pointer)) return false;
-  if (pointer == 0) return true;
+  if (!file.ReadWordAt(pattern_table + i * 2, &pointer)) return cut_short();
+  if (pointer == 0) return;
   const uint32_t offset = uint32_t{pointer} * 16;
   uint16_t length = 0;
-  if (!file.ReadWordAt(offset, &length)) return false;
-  if (length < 2) return true;
-  if (!file.Seek(offset)) return false;
-  Module.PatternTable[i] = AllocateBlock(length);
-  return file.Read(Module.PatternTable[i], length);
+  if (!file.ReadWordAt(offset, &length)) return cut_short();
+  if (length < 2) return;
+  if (!file.Seek(offset)) return cut_short();
+  Module.PatternTable[i] = TakeModuleBlock(length, what, failure);
+  if (Module.PatternTable[i] && !file.Read(Module.PatternTable[i], length)) cut_short();
 }
 
-// Everything after the accepted header. Returns false, with `where` naming
-// the part that could not be read, when the file is cut short.
-bool LoadModuleBody(const ModuleFile& file, std::string* where) {
+// Everything after the accepted header. Returns false, with the failure's
+// reason set, when the file is cut short or asks for more heap than the
+// show can spare.
+bool LoadModuleBody(const ModuleFile& file, LoadFailure* failure) {
   const uint16_t orders = OrdNum();
   const uint16_t instruments = InsNum();
   const uint16_t patterns = PatNum();
 
-  Module.OrderList = AllocateBlock(orders);
+  Module.OrderList = TakeModuleBlock(orders, "the order list", failure);
+  if (!Module.OrderList) return false;
   if (!file.Read(Module.OrderList, orders)) {
-    *where = "the order list";
+    failure->reason = CutShortAt("the order list");
     return false;
   }
 
@@ -163,27 +215,29 @@ bool LoadModuleBody(const ModuleFile& file, std::string* where) {
   const uint32_t pattern_table = instrument_table + 2 * uint32_t{instruments};
   const uint32_t pan_table = pattern_table + 2 * uint32_t{patterns};
 
+  if (!RoomForModuleBlock(32, "the pan table", failure)) return false;
   bool ok = true;
   FillPanTable(file, pan_table, &ok);
   if (!ok) {
-    *where = "the pan table";
+    failure->reason = CutShortAt("the pan table");
     return false;
   }
 
   ConsoleWrite("loading instruments");
   Module.NextCardAddress = kFirstCardAddress;
-  Module.Instruments = AllocateBlock(uint32_t{instruments} * s3m::kInstrumentSize);
+  Module.Instruments = TakeModuleBlock(uint32_t{instruments} * s3m::kInstrumentSize, "the instruments", failure);
+  if (!Module.Instruments) return false;
   for (uint32_t n = 1; n <= instruments; ++n) {
     uint8_t* record = InstrumentRecord(static_cast<uint16_t>(n));
     uint16_t pointer = 0;
     if (!file.ReadWordAt(instrument_table + (n - 1) * 2u, &pointer) || !file.Seek(uint32_t{pointer} * 16) ||
         !file.Read(record, s3m::kInstrumentSize)) {
-      *where = "instrument " + std::to_string(n);
+      failure->reason = CutShortAt("instrument " + std::to_string(n));
       return false;
     }
     ConsoleWrite(".");
     if (record[s3m::kInsType] == s3m::kSampleInstrument && !UploadSample(file, record)) {
-      *where = "the sample of instrument " + std::to_string(n);
+      failure->reason = CutShortAt("the sample of instrument " + std::to_string(n));
       return false;
     }
   }
@@ -193,9 +247,9 @@ bool LoadModuleBody(const ModuleFile& file, std::string* where) {
   for (uint32_t i = 0; i < patterns; ++i) {
     // Patterns past the table's 100 are counted, not kept: the player
     // treats their numbers as empty patterns.
-    if (i < s3m::kMaxPatterns && !LoadPattern(file, pattern_table, i)) {
-      *where = "pattern " + std::to_string(i);
-      return false;
+    if (i < s3m::kMaxPatterns) {
+      LoadPattern(file, pattern_table, i, failure);
+      if (failure->failed()) return false;
     }
     ConsoleWrite(".");
   }
@@ -233,12 +287,11 @@ void LoadModule(std::string_view name) {
     return;
   }
 
-  std::string where;
-  if (LoadModuleBody(file, &where)) {
+  LoadFailure failure;
+  if (LoadModuleBody(file, &failure)) {
     Module.Loaded = true;
   } else {
-    HostDiagnostic("music module '" + std::string(name) + "' is cut short at " + where +
-                   "; the show runs without music");
+    HostDiagnostic("music module '" + std::string(name) + "' " + failure.reason + "; the show runs without music");
   }
   DosClose(file.handle);
   ReleaseTransferBuffer();

@@ -17,6 +17,7 @@ constexpr uint16_t kInitialSpeed = 49;  // header byte offsets
 constexpr uint16_t kInitialTempo = 50;
 constexpr uint16_t kMasterVolume = 51;  // bit 7 = stereo
 constexpr uint16_t kDefaultPanFlag = 53;
+constexpr uint16_t kChannelSettings = 64;  // 32 bytes: 0-7 left, 8-15 right, bit 7 = muted, 255 = unused
 constexpr uint8_t kModuleFileType = 16;
 constexpr uint8_t kPanTableFollows = 252;
 constexpr uint16_t kSignedSamples = 1;

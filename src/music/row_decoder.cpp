@@ -277,15 +277,16 @@ void RunTickEffects() {
 void StartNote(uint8_t channel, uint32_t offset) {
   ChannelState& ch = Player.Channels[channel];
   uint8_t* record = ChannelInstrument(ch);
-  // Only a sample instrument has data on the card to play.
-  if (!record || record[s3m::kInsType] != s3m::kSampleInstrument) return;
-  ++Player.Stats.NotesStarted;
-  record[s3m::kInsNoteOnVolume] = ch.Volume;
+  if (record) record[s3m::kInsNoteOnVolume] = ch.Volume;
   if (ReleaseVoice(ch)) ch.Voice = AllocateVoice();
   GusVoices.VoiceOwner[ch.Voice] = channel;
   UpdateFrequency(ch);
   SetVoiceVolume(ch.Voice, 0);
   SetVoicePan(ch.Voice, ch.Pan);
+  // Only a sample instrument has data on the card to play; any other note
+  // still ends the channel's previous one and leaves its new voice silent.
+  if (!record || record[s3m::kInsType] != s3m::kSampleInstrument) return;
+  ++Player.Stats.NotesStarted;
   const uint32_t sample = ReadDword(record + s3m::kInsSampleAddress);
   if (record[s3m::kInsFlags] & s3m::kFlagLoop) {
     StartVoice(ch.Voice, 8, sample + offset, sample + ReadDword(record + s3m::kInsLoopBegin),

@@ -108,7 +108,7 @@ void TitlePart() { BitmapPart(TitleShow); }
 
 void NoiseZoomPart() {
   Wave.WaveCounter = 0;
-  const uint16_t end = EndTickAfter(50);
+  PartTicks ticks = StartPartTicks();
   do {
     ++Wave.WaveCounter;
     const int32_t s = Wave.WaveCounter;
@@ -123,7 +123,7 @@ void NoiseZoomPart() {
       }
     }
     MarkFrame();
-  } while (!TickCountPast(end));
+  } while (!TicksPast(ticks, 50));
 }
 
 void NoiseWavePart() {

@@ -65,12 +65,12 @@ void FireDraw() {
 }
 
 void FirePart() {
-  const uint16_t end = EndTickAfter(kFireTicks);
+  PartTicks ticks = StartPartTicks();
   FireInit();
   do {
     FireSeed();
     FireSpread();
     FireDraw();
     MarkFrame();
-  } while (!TickCountPast(end));
+  } while (!TicksPast(ticks, kFireTicks));
 }

@@ -41,11 +41,11 @@ void LeaningFrame(Formula colour) {
 // frames, so at least one frame is drawn.
 template <typename Frame>
 void RunFramesFor(uint16_t ticks, Frame frame) {
-  const uint16_t end = EndTickAfter(ticks);
+  PartTicks elapsed = StartPartTicks();
   do {
     frame();
     MarkFrame();
-  } while (!TickCountPast(end));
+  } while (!TicksPast(elapsed, ticks));
 }
 
 }  // namespace
@@ -123,10 +123,10 @@ void BitPatternFrame(int t) {
 }
 
 void BitPatternPart() {
-  const uint16_t start = TickCount();
+  PartTicks ticks = StartPartTicks();
   int t = 0;
   do {
-    t = static_cast<uint16_t>(TickCount() - start);
+    t = TicksSince(ticks);
     BitPatternFrame(t);
     MarkFrame();
     // Ends on the first frame at or past 100 ticks, so a frame that takes

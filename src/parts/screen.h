@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/bios.h"
+#include "parts/part_ticks.h"
 #include "platform/memory.h"
 
 constexpr uint16_t kScreenSegment = 0xA000;
@@ -18,10 +18,3 @@ inline void WriteScreenRow(uint16_t offset, const uint8_t* colours, uint16_t cou
 inline void WriteScreenColumn(uint16_t offset, const uint8_t* colours, uint16_t count) {
   PokeColumnB(kScreenSegment, offset, 320, colours, count);
 }
-
-// A part that lasts n ticks ends after the first frame on which the tick
-// count, compared as an unsigned 16-bit number, is past (start + n) mod 65536.
-// Started within n ticks of the wrap, the end lies below the start and the
-// part ends after its first frame, as the original does.
-inline uint16_t EndTickAfter(uint16_t ticks) { return static_cast<uint16_t>(TickCount() + ticks); }
-inline bool TickCountPast(uint16_t end) { return TickCount() > end; }

@@ -1,6 +1,6 @@
 #include "parts/text_parts.h"
 
-#include "platform/bios.h"
+#include "parts/part_ticks.h"
 #include "platform/dos.h"
 #include "platform/marker.h"
 #include "platform/runtime.h"
@@ -102,9 +102,9 @@ void RunTextSchedule(const std::array<TextEntry, N>& schedule) {
   // The output stream is standard output, handle 1: opening and closing it
   // leaves nothing to do, every statement having been written at once.
   bool done = false;
-  uint16_t start = TickCount();
+  PartTicks ticks = StartPartTicks();
   do {
-    const auto d = static_cast<uint16_t>(TickCount() - start);
+    const uint16_t d = TicksSince(ticks);
     if (d >= end_value) {
       done = true;
       continue;
@@ -113,12 +113,12 @@ void RunTextSchedule(const std::array<TextEntry, N>& schedule) {
     if (index < 0) continue;
     const TextEntry& e = schedule[index];
     if (e.action == TextAction::kClearScreen) {
-      // start stays: the screen is cleared on every pass through this tick.
+      // The start stays: the screen is cleared on every pass through this tick.
       WriteStatement(e.label, {}, e.line_end);
     } else {
       WriteStatement(e.label, e.text, e.line_end);
       // d one larger at once: written exactly once, later entries one tick earlier.
-      start = static_cast<uint16_t>(start - 1);
+      ticks.start = static_cast<uint16_t>(ticks.start - 1);
       MarkFrame();
     }
   } while (!done);

@@ -2,29 +2,14 @@
 
 #include "music/module.h"
 #include "platform/interrupts.h"
-#include "platform/ports.h"
 #include "timer/timer_service.h"
 #include "vga/palette.h"
-#include "vga/registers.h"
 
 namespace {
 
-constexpr uint8_t kRetraceBit = 0x08;  // input status 1: vertical retrace
 constexpr uint16_t kReadingsAgree = 2;  // PIT counts
 constexpr uint32_t kCounterSpan = 65536;
 constexpr uint16_t kFlashCeiling = 255;
-
-bool InRetrace() { return (InPortB(vga_port::kInputStatus1) & kRetraceBit) != 0; }
-
-void WaitRetraceBegin() {
-  while (!InRetrace()) {
-  }
-}
-
-void WaitRetraceEnd() {
-  while (InRetrace()) {
-  }
-}
 
 // Returns when a retrace has begun and ended.
 void WaitFrameEnd() {
@@ -65,8 +50,7 @@ uint16_t FrameSlotPeriod() { return SlotPeriodForFrame(MeasureFramePeriod()); }
 
 void FrameSlotHandler() {
   // A retrace in progress is the one this slot came too late for.
-  WaitRetraceEnd();
-  WaitRetraceBegin();
+  WaitRetrace();
   const uint16_t c = ReadPitCount();  // channel 0 has run on past zero since the interrupt
   TimerSlot& slot = TimerService.SlotTable[TimerService.CurrentSlot];
   // Next due one Period after the start of this retrace.

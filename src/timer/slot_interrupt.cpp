@@ -1,5 +1,6 @@
 // The INT 8 routine of the timer service: serve the slot that is due,
 // choose the next one and program the one-shot until then.
+#include "frame/pic_ports.h"
 #include "platform/ports.h"
 #include "timer/pit_ports.h"
 #include "timer/timer_service.h"
@@ -8,36 +9,21 @@ namespace {
 
 constexpr uint32_t kCounterSpan = 65536;
 
-void EndOfInterrupt() { OutPortB(pit_port::kPicCommand, pit_port::kEndOfInterrupt); }
+void EndOfInterrupt() { OutPortB(pic_port::kCommand, pic_port::kNonSpecificEoi); }
 
-// Port accesses from the counter latch in Schedule to the high byte of the
-// new count: the two counter reads and the two count writes.
+// Port accesses in Schedule from the interrupt's entry to the counter latch
+// (the control word, the latch command), and from the latch to the high
+// byte of the new count (the two counter reads, the two count writes).
+constexpr uint32_t kEntryAccesses = 2;
 constexpr uint32_t kReprogramAccesses = 4;
 constexpr uint32_t kCalibrationAccesses = 1000;
-constexpr uint32_t kLoadClock = 256;  // a count starts on the clock after its high byte
-
-uint16_t ReadLatchedCounter() {
-  const uint8_t low = InPortB(pit_port::kChannel0);
-  const uint8_t high = InPortB(pit_port::kChannel0);
-  return static_cast<uint16_t>(low | high << 8);
-}
+constexpr uint32_t kCountFraction = 1024;  // times in 1/1024 count
 
 // Counts since this interrupt was raised: channel 0 ran in mode 0, reached
 // terminal count when it was raised, and has counted on down from 65536.
-// The counter is latched: read live, a borrow between the low and the high
-// byte would put it out by 256.
 int32_t CountsSinceInterrupt() {
   OutPortB(pit_port::kControl, pit_port::kOneShotLowHigh);
-  OutPortB(pit_port::kControl, pit_port::kLatchChannel0);
-  return static_cast<int32_t>(kCounterSpan - ReadLatchedCounter());
-}
-
-// The whole counts of reprogramming latency this interrupt pays, carrying
-// the fraction on so that none is lost over many interrupts.
-uint32_t TakeReprogramLatency() {
-  const uint32_t total = TimerService.LatencyRemainder + TimerService.ReprogramLatency + kLoadClock;
-  TimerService.LatencyRemainder = total & 255;
-  return total >> 8;
+  return static_cast<int32_t>(kCounterSpan - LatchChannel0());
 }
 
 void ServeChain(TimerSlot& slot) {
@@ -68,6 +54,30 @@ void ServeImmediate(TimerSlot& slot) {
 
 }  // namespace
 
+// Channel 0 reached terminal count, on a clock edge, when this interrupt was
+// raised; the counter read comes `elapsed` whole counts later, and the new
+// count starts on the first clock edge after its high byte is written, the
+// reprogramming time after the read. How many edges pass in between depends
+// on where between two edges the read fell. An interrupt taken at once
+// (Chain and Deferred slots schedule first thing) reads the counter its
+// entry accesses after the edge, so the edges are known exactly. One taken
+// late, or after an Immediate handler, may have read it anywhere within its
+// count: taking every place as likely, one count more than the
+// reprogramming time passes on average, and the fraction is carried to the
+// next such interrupt. A handler that keeps in step with another clock (the
+// frame slot waits for the retrace) favours some places over others, and
+// what that leaves is a drift of a few parts per million.
+uint32_t CountsUntilNewCount(int32_t elapsed) {
+  const uint32_t entry = kEntryAccesses * TimerService.PortAccessTime;
+  const uint32_t reprogram = kReprogramAccesses * TimerService.PortAccessTime;
+  if (elapsed == static_cast<int32_t>(entry / kCountFraction)) {
+    return (entry + reprogram) / kCountFraction + 1 - static_cast<uint32_t>(elapsed);
+  }
+  const uint32_t total = TimerService.LatencyRemainder + reprogram + kCountFraction;
+  TimerService.LatencyRemainder = total % kCountFraction;
+  return total / kCountFraction;
+}
+
 uint32_t Schedule(bool immediate) {
   auto& table = TimerService.SlotTable;
   int32_t m = table[kBiosClockSlot].Count;
@@ -88,7 +98,7 @@ uint32_t Schedule(bool immediate) {
   const int32_t elapsed = CountsSinceInterrupt();
   // The new count starts `latency` counts after the counter was read; left
   // out, every interrupt would come that much late and the clock would drift.
-  const auto latency = static_cast<int32_t>(TakeReprogramLatency());
+  const auto latency = static_cast<int32_t>(CountsUntilNewCount(elapsed));
   // Slot 0 caps m at 65536 and elapsed is at least 1, so this fits 16 bits.
   const int32_t remaining = m - elapsed - latency;
   uint16_t count;
@@ -100,27 +110,25 @@ uint32_t Schedule(bool immediate) {
     count = static_cast<uint16_t>(remaining);
     charge = static_cast<uint32_t>(m);
   }
-  OutPortB(pit_port::kChannel0, static_cast<uint8_t>(count));
-  OutPortB(pit_port::kChannel0, static_cast<uint8_t>(count >> 8));
+  WriteChannel0Count(count);
   EnableInterrupts();
   return charge;
 }
 
-uint32_t MeasureReprogramLatency() {
+uint32_t MeasurePortAccessTime() {
   const bool was_enabled = SaveAndDisableInterrupts();
   OutPortB(pit_port::kControl, pit_port::kOneShotLowHigh);
-  OutPortB(pit_port::kChannel0, 0);
-  OutPortB(pit_port::kChannel0, 0);  // counting down from 65536, no interrupt for a tick
-  OutPortB(pit_port::kControl, pit_port::kLatchChannel0);
-  const uint16_t before = ReadLatchedCounter();
+  WriteChannel0Count(0);  // counting down from 65536, no interrupt for a tick
+  const uint16_t before = LatchChannel0();
   // Reads of the control port do nothing but take a bus cycle, as the
   // reprogramming's own accesses do.
   for (uint32_t i = 2; i < kCalibrationAccesses; ++i) InPortB(pit_port::kControl);
-  OutPortB(pit_port::kControl, pit_port::kLatchChannel0);
-  const uint16_t after = ReadLatchedCounter();
+  const uint16_t after = LatchChannel0();
   RestoreInterrupts(was_enabled);
-  const auto spent = static_cast<uint16_t>(before - after);  // counts over kCalibrationAccesses + 1
-  return spent * kReprogramAccesses * 256 / (kCalibrationAccesses + 1);
+  // From one latch to the next: the two counter reads, the control reads
+  // and the second latch command.
+  const auto spent = static_cast<uint16_t>(before - after);
+  return spent * kCountFraction / (kCalibrationAccesses + 1);
 }
 
 void Charge(uint32_t charge) {

@@ -12,17 +12,6 @@ bool IsClientSlot(uint8_t slot) { return slot != kBiosClockSlot && slot < kTimer
 
 bool IsSlotKind(uint8_t kind) { return kind == kChain || kind == kDeferred || kind == kImmediate; }
 
-void WriteChannel0Count(uint16_t count) {
-  OutPortB(pit_port::kChannel0, static_cast<uint8_t>(count));
-  OutPortB(pit_port::kChannel0, static_cast<uint8_t>(count >> 8));
-}
-
-uint16_t ReadChannel0() {
-  const uint8_t low = InPortB(pit_port::kChannel0);
-  const uint8_t high = InPortB(pit_port::kChannel0);
-  return static_cast<uint16_t>(low | high << 8);
-}
-
 }  // namespace
 
 void ResetPitRate() {
@@ -39,8 +28,7 @@ void SetPitCount(uint16_t count) {
 
 uint16_t ReadPitCount() {
   DisableInterrupts();
-  OutPortB(pit_port::kControl, pit_port::kLatchChannel0);
-  const uint16_t counter = ReadChannel0();
+  const uint16_t counter = LatchChannel0();
   EnableInterrupts();
   return counter;
 }
@@ -48,7 +36,7 @@ uint16_t ReadPitCount() {
 void InitTimerUnit() { ResetPitRate(); }
 
 void InstallTimerService() {
-  TimerService.ReprogramLatency = MeasureReprogramLatency();
+  TimerService.PortAccessTime = MeasurePortAccessTime();
   TimerService.LatencyRemainder = 0;
   ResetPitRate();
   TimerService.PreviousTimerHandler = GetInterruptVector(kTimerVector);

@@ -47,11 +47,12 @@ struct TimerServiceState {
   uint8_t CurrentSlot = 0;
   uint8_t HighestSlot = 0;
   InterruptProc PreviousTimerHandler = nullptr;
-  // Counts, in 1/256 count, between reading the counter in the interrupt and
-  // the new count taking effect; measured at installation. The interrupt
-  // shortens each count by it so that reprogramming loses no time.
-  uint32_t ReprogramLatency = 0;
-  uint32_t LatencyRemainder = 0;  // the fraction carried from one interrupt to the next
+  // The time of one PIT port access, in 1/1024 count, measured at
+  // installation. The interrupt works out from it how many counts pass
+  // between its read of the counter and the start of the new count, and
+  // shortens the count by them, so that reprogramming loses no time.
+  uint32_t PortAccessTime = 0;
+  uint32_t LatencyRemainder = 0;  // the fraction carried from one interrupt to the next, 1/1024 count
   TimerServiceStats Stats{};
 };
 inline TimerServiceState TimerService{};
@@ -88,7 +89,10 @@ void TimerSlotInterrupt();
 uint32_t Schedule(bool immediate);
 // Every armed slot's Count less `charge`.
 void Charge(uint32_t charge);
-// The counts, in 1/256 count, that Schedule spends between reading the
-// counter and writing the new count, timed with the PIT. Leaves channel 0
-// in mode 0; the caller resets it.
-uint32_t MeasureReprogramLatency();
+// The time of one PIT port access, in 1/1024 count, timed with the PIT over
+// a thousand accesses. Leaves channel 0 in mode 0; the caller resets it.
+uint32_t MeasurePortAccessTime();
+// The whole counts from the counter read in Schedule, which found `elapsed`
+// counts since the interrupt, to the start of the new count written after
+// it. Carries the fraction of an estimate in LatencyRemainder.
+uint32_t CountsUntilNewCount(int32_t elapsed);

@@ -15,10 +15,21 @@ void SetDacColour(uint8_t colour, uint8_t red, uint8_t green, uint8_t blue) {
   RestoreInterrupts(was_enabled);
 }
 
+namespace {
+bool InRetrace() { return (InPortB(vga_port::kInputStatus1) & vga_port::kVerticalRetrace) != 0; }
+}  // namespace
+
+void WaitRetraceEnd() {
+  while (InRetrace()) {
+  }
+}
+
+void WaitRetraceBegin() {
+  while (!InRetrace()) {
+  }
+}
+
 void WaitRetrace() {
-  constexpr uint8_t kRetraceBit = 0x08;
-  while (InPortB(vga_port::kInputStatus1) & kRetraceBit) {
-  }
-  while (!(InPortB(vga_port::kInputStatus1) & kRetraceBit)) {
-  }
+  WaitRetraceEnd();
+  WaitRetraceBegin();
 }

@@ -16,6 +16,7 @@ constexpr uint16_t kGraphicsData = 0x3CF;
 constexpr uint16_t kCrtcIndex = 0x3D4;
 constexpr uint16_t kCrtcData = 0x3D5;
 constexpr uint16_t kInputStatus1 = 0x3DA;   // bit 3 vertical retrace; reading resets the flip-flop
+constexpr uint8_t kVerticalRetrace = 0x08;  // input status 1: the beam is in the vertical retrace
 }  // namespace vga_port
 
 // Each: register index := (old AND NOT mask) XOR value.

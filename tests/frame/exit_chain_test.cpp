@@ -62,6 +62,37 @@ TEST(ExitChain, EmptyChainEndsWithCodeZero) {
   EXPECT_EQ(g_log, "");
 }
 
+void EarlierHook() { g_log += "H"; }
+
+// A hook installed before the chain runs once, after the chain, on a normal
+// end and on a run-time failure alike; initialising the chain a second time
+// neither loses it nor makes the chain its own successor.
+TEST(ExitChain, HookFromBeforeTheChainRunsOnceAfterIt) {
+  struct Case {
+    const char* name;
+    int inits;
+    int error;  // 0 = a normal end
+  };
+  for (const Case c : {Case{"normal end", 1, 0}, Case{"run-time failure", 1, 101}, Case{"two inits", 2, 0}}) {
+    machine::Machine pc;
+    g_log.clear();
+    static Case current;
+    current = c;
+    const auto end = machine::RunProgram(pc, [] {
+      ResetProgramState();
+      SetExitHook(&EarlierHook);
+      for (int i = 0; i < current.inits; ++i) InitExitChain();
+      AddExitProc(&ProcA);
+      AddExitProc(&ProcB);
+      if (current.error != 0) RunError(current.error);
+      Halt(0);
+    });
+    EXPECT_EQ(g_log, "BAH") << c.name;
+    EXPECT_EQ(end.exit_code, c.error) << c.name;
+    EXPECT_EQ(pc.runtime().exit_hook, nullptr) << c.name;
+  }
+}
+
 TEST(ExitChain, NodesAreEightByteHeapRecords) {
   machine::Machine pc;
   machine::RunProgram(pc, [] {

@@ -29,8 +29,11 @@ TEST(HiddenShow, TheCloudRunsInPlaceOfTheFirstPartAndTheShowGoesOn) {
   EXPECT_EQ(MainBlock.HiddenPartOn, 1);
   EXPECT_EQ(Hidden.CloudFrame, 48);
   // One retrace per frame of the choreography, give or take the frame the
-  // mode set cuts short.
-  EXPECT_NEAR(frames.planar, 2096, 1);
+  // mode set cuts short, and the retraces that pass while this 486 steers
+  // the cloud between two frames: two while the scatter draws its 14400
+  // random numbers, one during the last aim about the centre (a 64-bit
+  // product and a division for each coordinate).
+  EXPECT_NEAR(frames.planar, 2096 + 3, 1);
   EXPECT_EQ(pc.bios().video_mode(), 0x03);
 }
 

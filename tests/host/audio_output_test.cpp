@@ -39,9 +39,9 @@ TEST(AudioOutput, AWavOfALoopedSineHasThePitchOfTheCardsRateAtEveryStep) {
   machine::Machine pc;
   {
     host::AudioOutput audio(pc);
-    ASSERT_TRUE(audio.RecordWav(file));
+    ASSERT_EQ(audio.RecordWav(file), std::nullopt);
     machine::RunProgram(pc, &PlaySineSteps);
-    ASSERT_TRUE(audio.Finish());
+    ASSERT_EQ(audio.Finish(), std::nullopt);
   }
   const test::Wav wav = test::ReadWav(file);
   ASSERT_EQ(wav.rate, 48000);
@@ -67,9 +67,9 @@ TEST(AudioOutput, APcWithoutACardRecordsSilenceForTheLengthOfTheRun) {
   machine::Machine pc(machine::DefaultMachineProfile(), 0);
   {
     host::AudioOutput audio(pc);
-    ASSERT_TRUE(audio.RecordWav(file));
+    ASSERT_EQ(audio.RecordWav(file), std::nullopt);
     pc.BusyWaitUntil(machine::SecondsToUnits(0.25));
-    ASSERT_TRUE(audio.Finish());
+    ASSERT_EQ(audio.Finish(), std::nullopt);
   }
   const test::Wav wav = test::ReadWav(file);
   EXPECT_EQ(wav.samples.size(), 2u * 12000u);
@@ -79,7 +79,7 @@ TEST(AudioOutput, APcWithoutACardRecordsSilenceForTheLengthOfTheRun) {
 TEST(AudioOutput, AFileThatCannotBeWrittenIsRefused) {
   machine::Machine pc;
   host::AudioOutput audio(pc);
-  EXPECT_FALSE(audio.RecordWav("/no/such/folder/x.wav"));
+  EXPECT_TRUE(audio.RecordWav("/no/such/folder/x.wav"));
 }
 
 // --- the resampler and the writer ------------------------------------------------
@@ -131,11 +131,11 @@ TEST(WavWriter, WritesAHeaderThatTellsTheSizeOfTheData) {
   const std::string file = std::string(BEATFLASH_BINARY_DIR) + "/wav_writer_test.wav";
   const std::vector<int16_t> frames = {1, -1, 300, -300, 32767, -32768};
   {
-    auto w = host::WavWriter::Create(file, 48000, 2);
-    ASSERT_TRUE(w);
-    w->Write(frames.data(), 2);
-    w->Write(frames.data() + 4, 1);
-    EXPECT_TRUE(w->Close());
+    host::WavWriter w(48000, 2);
+    ASSERT_EQ(w.Open(file), std::nullopt);
+    w.Write(frames.data(), 2);
+    w.Write(frames.data() + 4, 1);
+    EXPECT_EQ(w.Close(), std::nullopt);
   }
   const test::Wav wav = test::ReadWav(file);
   EXPECT_EQ(wav.rate, 48000);

@@ -15,6 +15,7 @@ host::ParseResult Parse(std::vector<const char*> args) {
 TEST(DisplayOptions, ScreenshotsScaleFullscreenAndFrames) {
   const std::string frames = std::string(BEATFLASH_BINARY_DIR) + "/test_output/options_frames";
   std::filesystem::remove_all(frames);
+  std::filesystem::create_directories(frames);
   const auto r = Parse({"--screenshot", "1:02.5=a.png", "--screenshot", "3=b=c.png", "--scale", "3", "--fullscreen",
                         "--frames", frames.c_str(), "vault"});
   ASSERT_TRUE(r.options) << r.message;
@@ -24,14 +25,13 @@ TEST(DisplayOptions, ScreenshotsScaleFullscreenAndFrames) {
   EXPECT_EQ(r.options->screenshots[1].file, "b=c.png") << "only the first = splits";
   EXPECT_EQ(r.options->scale, 3);
   EXPECT_TRUE(r.options->fullscreen);
-  EXPECT_TRUE(std::filesystem::is_directory(frames)) << "--frames makes its folder";
   EXPECT_EQ(r.options->words, (std::vector<std::string>{"vault"})) << "a screenshot takes one value";
 }
 
 TEST(DisplayOptions, MistakesAreRefused) {
   for (const std::vector<const char*>& bad : std::vector<std::vector<const char*>>{
            {"--screenshot", "1.5"}, {"--screenshot", "soon=x.png"}, {"--screenshot", "2="}, {"--scale", "0"},
-           {"--frames", "/proc/no/such/place"}}) {
+           {"--frames", "/proc/no/such/place"}, {"--frames", BEATFLASH_BINARY_DIR "/test_output/no_such_frames"}}) {
     const auto r = Parse(bad);
     EXPECT_FALSE(r.options) << bad[0] << " " << bad[1];
     EXPECT_EQ(r.exit_code, 2);

@@ -27,11 +27,14 @@ TEST(MusicOption, ReadableFileIsTakenAnythingElseIsOneLineAndCode2) {
   const auto ok = Parse({"--music", song.c_str()});
   ASSERT_TRUE(ok.options);
   EXPECT_EQ(ok.options->music, song);
-  for (const std::string& bad : std::vector<std::string>{(dir / "missing.s3m").string(), dir.string()}) {
+  const std::string missing = (dir / "missing.s3m").string();
+  for (const auto& [bad, says] : std::vector<std::pair<std::string, std::string>>{
+           {missing, "cannot read --music file '" + missing + "'"},
+           {dir.string(), "--music '" + dir.string() + "' is not a regular file"}}) {
     const auto r = Parse({"--music", bad.c_str()});
     EXPECT_FALSE(r.options) << bad;
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_NE(r.message.find("cannot read --music file '" + bad + "'"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find(says), std::string::npos) << r.message;
     EXPECT_EQ(r.message.find('\n'), std::string::npos);
   }
   std::filesystem::remove_all(dir);

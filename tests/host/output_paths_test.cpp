@@ -36,6 +36,36 @@ TEST(OutputPaths, MissingFoldersAndFoldersInPlaceOfFilesAreRefused) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(OutputPaths, TwoOutputsOnOneFileAreFoundHoweverTheyAreNamed) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "beatflash-shared-outputs";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "frames");
+  std::ofstream(dir / "song.s3m") << "x";
+  std::filesystem::create_symlink(dir / "song.s3m", dir / "link.wav");
+  using host::OutputPath;
+  struct Case {
+    std::vector<OutputPath> outputs;
+    const char* says;  // nullptr: accepted
+  };
+  for (const Case& c : std::vector<Case>{
+           {{{"--wav", "/dev/null"}, {"--trace", "/dev/null"}}, nullptr},  // the null device takes any number
+           {{{"--wav", dir / "a.wav"}, {"--trace", dir / "b.txt"}}, nullptr},
+           {{{"--wav", dir / "a.wav"}, {"--trace", dir / "frames" / ".." / "a.wav"}}, "--wav and --trace"},
+           {{{"--screenshot", dir / "s.png"}, {"--screenshot", dir / "s.png"}}, "two --screenshot outputs"},
+           {{{"--frames", dir / "frames", true}, {"--screenshot", dir / "frames" / "frame_000012.png"}}, "--frames and"},
+           {{{"--frames", dir / "frames", true}, {"--screenshot", dir / "frames" / "frame_12.png"}}, nullptr},
+           {{{"--wav", dir / "link.wav"}}, "would overwrite the --music file"}}) {
+    const auto problem = host::SharedOutputProblem(c.outputs, {{"--music", dir / "song.s3m"}});
+    if (!c.says) {
+      EXPECT_EQ(problem, std::nullopt);
+    } else {
+      ASSERT_TRUE(problem) << c.says;
+      EXPECT_NE(problem->find(c.says), std::string::npos) << *problem;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(StopRequest, CtrlCPressesEscOnceAndArmsTheBackstop) {
   machine::Machine pc;
   host::StopRequestWatch watch;

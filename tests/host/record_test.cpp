@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -227,19 +228,32 @@ TEST(FfmpegCommand, EncodesH264AndAacIntoMp4WithTheFramesOwnTimes) {
 
 TEST(ChildProcess, AHelperThatEndsEarlyFailsTheWriteInsteadOfKillingTheHost) {
   host::ChildProcess child;
-  std::string error;
-  ASSERT_TRUE(child.Start({"true"}, error)) << error;
+  ASSERT_EQ(child.Start({"true"}), std::nullopt);
   const std::vector<char> lots(4 << 20, 'x');
   EXPECT_FALSE(child.Write(lots.data(), lots.size()));
   EXPECT_EQ(child.Finish(), 0);
 
   host::ChildProcess failing;
-  ASSERT_TRUE(failing.Start({"sh", "-c", "exit 3"}, error));
+  ASSERT_EQ(failing.Start({"sh", "-c", "exit 3"}), std::nullopt);
   EXPECT_EQ(failing.Finish(), 3);
 
   host::ChildProcess missing;
-  EXPECT_FALSE(missing.Start({"beatflash-no-such-helper"}, error));
-  EXPECT_NE(error.find("beatflash-no-such-helper"), std::string::npos);
+  const host::Problem error = missing.Start({"beatflash-no-such-helper"});
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("beatflash-no-such-helper"), std::string::npos);
+}
+
+TEST(ChildProcess, ActivityGrowsAsTheChildReadsAndKillEndsIt) {
+  // What the run watches to tell a working ffmpeg from a stalled one.
+  host::ChildProcess child;
+  ASSERT_EQ(child.Start({"dd", "of=/dev/null", "status=none"}), std::nullopt);
+  const uint64_t before = child.Activity();
+  const std::vector<char> lots(8 << 20, 'x');
+  ASSERT_TRUE(child.Write(lots.data(), lots.size()));  // returns once the child has read all but a pipe's worth
+  EXPECT_GT(child.Activity() - before, uint64_t{4} << 20);
+  child.Kill();
+  EXPECT_EQ(child.Finish(), 128 + SIGKILL);
+  EXPECT_EQ(child.Activity(), 0u) << "nothing is watched once it has ended";
 }
 
 TEST(VideoRecorder, MissingFfmpegNamesThePackage) {
@@ -247,9 +261,9 @@ TEST(VideoRecorder, MissingFfmpegNamesThePackage) {
   s.file = std::filesystem::temp_directory_path() / "beatflash-never-written.mp4";
   s.ffmpeg = "beatflash-no-such-ffmpeg";
   host::VideoRecorder recorder(s);
-  std::string error;
-  EXPECT_FALSE(recorder.Start(error));
-  EXPECT_NE(error.find("install the ffmpeg package"), std::string::npos) << error;
+  const host::Problem error = recorder.Start();
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("install the ffmpeg package"), std::string::npos) << *error;
   EXPECT_FALSE(std::filesystem::exists(s.file));
 }
 
@@ -272,8 +286,7 @@ TEST(VideoRecorder, ShortRecordingKeepsFrameTimesAndSoundInStep) {
   s.height = 120;
   s.audio_rate = 48000;
   host::VideoRecorder recorder(s);
-  std::string error;
-  ASSERT_TRUE(recorder.Start(error)) << error;
+  ASSERT_EQ(recorder.Start(), std::nullopt);
 
   // 30 frames at 60 Hz, then 35 at 70 Hz after a 2 ms gap, as the hidden
   // part and the next part show them; a click in the sound at 0.6 s, sound
@@ -298,7 +311,7 @@ TEST(VideoRecorder, ShortRecordingKeepsFrameTimesAndSoundInStep) {
     std::fill(picture.begin(), picture.end(), static_cast<uint32_t>(i * 0x030201));
     recorder.AddFrame(picture.data(), 320, 200, 320, starts[i]);
   }
-  ASSERT_TRUE(recorder.Finish(end, error)) << error;
+  ASSERT_EQ(recorder.Finish(end), std::nullopt);
 
   const std::string pts = Output("ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 '" +
                                  file.string() + "' | sort -g");

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +33,11 @@ Outcome RunBeatflash(const std::string& arguments, const std::string& environmen
 
 TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "beatflash-mistakes";
-  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(dir / "folder.mp4");
   const std::string missing = (dir / "missing").string();
+  const std::string out = (dir / "out").string();
+  const std::string song = (dir / "song.s3m").string();
+  std::ofstream(song) << "a song";
   struct Case {
     std::string arguments;
     std::string says;
@@ -41,35 +45,59 @@ TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
   for (const Case& c : std::vector<Case>{
            {"--fast", "unknown option --fast"},
            {"-ei ääniä", "go after --"},
-           {"--until soon", "bad --until 'soon'"},
+           {"--until soon", "--until: use a show time from 0 to 60:00"},
            {"--until", "--until needs a value"},
            {"--until 3 --until 4", "--until is given more than once"},
-           {"--clock 7", "bad --clock"},
-           {"--key 2:f13", "bad --key"},
-           {"--record-size 1000x1001", "bad --record-size"},
-           {"--gus-base 0x300", "bad --gus-base"},
+           {"--clock 7", "--clock: use a time of day"},
+           {"--key 2:f13", "--key: use T:NAME"},
+           {"--record-size 1000x1001", "--record-size: use WxH"},
+           {"--gus-base 0x300", "--gus-base: use a port from 0x200 to 0x270"},
+           {"--until " + std::string(310, '9'), "--until: use a show time"},
+           {"--until 20000000000", "--until: use a show time"},
+           {"--scale 2147483647", "--scale: use a whole number from 1 to 16"},
            {"--record " + missing + "/show.mp4", "does not exist"},
-           {"--record " + dir.string(), "is a folder"},
+           {"--record " + dir.string() + "/folder.mp4", "is a folder"},
            {"--frames /dev/null", "is not a folder"},
            {"--screenshot 1=" + missing + "/shot.png", "does not exist"},
            {"--wav " + missing + "/sound.wav", "does not exist"},
-           {"--dir " + missing, "is not a folder"}}) {
+           {"--dir " + missing, "is not a folder"},
+           // One rule for every output: its folder must be there, checked before the run.
+           {"--report " + missing + "/run.json", "cannot write --report"},
+           {"--trace " + missing + "/trace.txt", "cannot write --trace"},
+           {"--dos-stdout " + missing + "/out.txt", "cannot write --dos-stdout"},
+           {"--frames " + missing, "cannot write --frames"},
+           {"--record " + out + ".avi", "name it FILE.mp4 or FILE.mkv"},
+           {"--record " + out + ".mp4 --record-size 7680x4320", "up to 3840x2160 (4K)"},
+           // Two outputs on one file.
+           {"--record " + out + ".mp4 --wav " + out + ".mp4", "--record and --wav would both write"},
+           {"--wav " + out + ".wav --dos-stdout " + out + ".wav", "--wav and --dos-stdout would both write"},
+           {"--music " + song + " --wav " + song, "would overwrite the --music file"}}) {
     const Outcome o = RunBeatflash(c.arguments);
     EXPECT_EQ(o.exit_code, 2) << c.arguments << "\n" << o.output;
     EXPECT_EQ(o.output.rfind("beatflash: ", 0), 0u) << o.output;
     EXPECT_NE(o.output.find(c.says), std::string::npos) << c.arguments << "\n" << o.output;
     EXPECT_EQ(o.output.find('\n'), o.output.size() - 1) << "one line: " << o.output;
+    for (const char* ending : {".avi", ".mp4", ".wav", ".txt", ".png"})
+      EXPECT_FALSE(std::filesystem::exists(out + ending)) << c.arguments << ": nothing is left behind";
+    EXPECT_EQ(std::filesystem::file_size(song), 6u) << c.arguments << ": the song is not touched";
   }
   std::filesystem::remove_all(dir);
 }
 
-TEST(UserMistakes, RecordingWithoutFfmpegNamesThePackage) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "beatflash-no-ffmpeg.mp4";
-  const Outcome o = RunBeatflash("--record " + file.string(), "PATH=/nonexistent");
+TEST(UserMistakes, RecordingWithoutFfmpegNamesThePackageAndLeavesTheOtherFilesAsTheyWere) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "beatflash-no-ffmpeg";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "old.json") << "an earlier report";
+  const Outcome o = RunBeatflash("--record " + (dir / "show.mp4").string() + " --report " + (dir / "old.json").string() +
+                                     " --wav " + (dir / "new.wav").string() + " --trace " + (dir / "new.txt").string(),
+                                 "PATH=/nonexistent");
   EXPECT_EQ(o.exit_code, 2) << o.output;
   EXPECT_NE(o.output.find("install the ffmpeg package"), std::string::npos) << o.output;
   EXPECT_EQ(o.output.find('\n'), o.output.size() - 1) << o.output;
-  EXPECT_FALSE(std::filesystem::exists(file));
+  for (const char* name : {"show.mp4", "new.wav", "new.txt"}) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+  EXPECT_EQ(std::filesystem::file_size(dir / "old.json"), 17u) << "a file that was there is not emptied by a refused run";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

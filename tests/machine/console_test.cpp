@@ -109,6 +109,15 @@ TEST(AnsiConsole, Mode13WrapsAtFortyColumnsAndTheTwentySixthLineScrolls) {
   EXPECT_TRUE(CellShows(pc, 24, 0, 'W', 7));
 }
 
+TEST(AnsiConsole, ADataAreaOfNoRowsOrColumnsKeepsTheCursorAtTheCorner) {
+  Machine pc;
+  pc.bios().SetVideoMode(0x13);
+  pc.Write8(0x44A, 0);     // 0 columns
+  pc.Write8(0x484, 0xFF);  // 256 rows, a zero in its byte
+  DosPrint(pc, "\x1b[9;9Hx\r\ny\x1b[3C");
+  EXPECT_EQ(Cursor(pc), std::make_pair(0, 0));
+}
+
 TEST(AnsiConsole, SwallowsUnknownSequences) {
   Machine pc;
   DosPrint(pc, "\x1b[=13h\x1b[?7lok\x1bX!");

@@ -1,6 +1,8 @@
 // DOS files: plain names in the current directory only; the clock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -53,6 +55,82 @@ TEST_F(DosFiles, MappedNameShowsAnotherHostFile) {
   pc.dos().Read(h, buf, 6, &got);
   EXPECT_EQ(std::string(buf, buf + got), "secret");
   fs::remove(dir.parent_path() / "outside.txt");
+}
+
+// The first bytes the program reads under `name`, or "" when it cannot open it.
+std::string ReadStart(machine::Dos& dos, const char* name) {
+  int h = 0;
+  if (dos.Open(name, &h) != 0) return "";
+  uint8_t buf[16];
+  uint16_t got = 0;
+  dos.Read(h, buf, sizeof buf, &got);
+  dos.Close(h);
+  return std::string(buf, buf + got);
+}
+
+TEST_F(DosFiles, OnlyRegularFilesInsideTheFolderOnceLinksAreResolved) {
+  fs::create_symlink(dir.parent_path() / "outside.txt", dir / "out.txt");
+  fs::create_symlink("/etc/passwd", dir / "passwd");
+  fs::create_symlink("Song.S3M", dir / "inside.s3m");
+  fs::create_symlink("sub/../Song.S3M", dir / "around.s3m");
+  fs::create_symlink("nowhere", dir / "dangling");
+  fs::create_symlink("sub", dir / "subdir");
+  std::ofstream(dir / "sub" / "deep.txt") << "deep";
+  fs::create_symlink("sub/deep.txt", dir / "deep.txt");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    const char* reads;  // "" = not there for the program
+  };
+  for (const Case& c : std::array<Case, 9>{{{"out.txt", ""},
+                                             {"passwd", ""},
+                                             {"inside.s3m", "0123456789"},
+                                             {"AROUND.S3M", "0123456789"},
+                                             {"dangling", ""},
+                                             {"subdir", ""},
+                                             {"sub", ""},
+                                             {"deep.txt", "deep"},
+                                             {"pipe", ""}}}) {
+    EXPECT_EQ(ReadStart(pc.dos(), c.name), c.reads) << c.name;
+  }
+}
+
+TEST_F(DosFiles, NamesDifferingInCaseTheExactSpellingThenTheFirstInByteOrder) {
+  std::ofstream(dir / "song.s3m") << "lower";
+  std::ofstream(dir / "SONG.s3m") << "mixed";
+  EXPECT_EQ(ReadStart(pc.dos(), "song.s3m"), "lower");
+  EXPECT_EQ(ReadStart(pc.dos(), "Song.S3M"), "0123456789");
+  EXPECT_EQ(ReadStart(pc.dos(), "SONG.s3m"), "mixed");
+  EXPECT_EQ(ReadStart(pc.dos(), "SONG.S3M"), "mixed");  // "SONG.s3m" < "Song.S3M" < "song.s3m"
+  // A match that is not a regular file gives way to one that is.
+  fs::create_directory(dir / "A.TXT");
+  std::ofstream(dir / "a.txt") << "file";
+  EXPECT_EQ(ReadStart(pc.dos(), "A.TXT"), "file");
+}
+
+TEST_F(DosFiles, ProvidedBytesShowWhereNeitherAMappingNorTheFolderHasTheName) {
+  static const uint8_t kBuiltIn[] = {'b', 'u', 'i', 'l', 't'};
+  pc.dos().ProvideFile("BUILTIN.BIN", kBuiltIn);
+  pc.dos().ProvideFile("song.s3m", kBuiltIn);
+  EXPECT_EQ(ReadStart(pc.dos(), "builtin.bin"), "built");
+  EXPECT_EQ(ReadStart(pc.dos(), "song.s3m"), "0123456789");  // the folder's own wins
+  pc.dos().MapFile("BUILTIN.BIN", dir / "Song.S3M");
+  EXPECT_EQ(ReadStart(pc.dos(), "builtin.bin"), "0123456789");  // a mapping wins over both
+
+  machine::Machine bare;  // no folder at all
+  bare.dos().ProvideFile("x.bin", kBuiltIn);
+  int h = 0;
+  ASSERT_EQ(bare.dos().Open("X.BIN", &h), 0);
+  uint8_t buf[8];
+  uint16_t got = 0;
+  ASSERT_EQ(bare.dos().Seek(h, 3), 0);
+  ASSERT_EQ(bare.dos().Read(h, buf, 8, &got), 0);
+  EXPECT_EQ(std::string(buf, buf + got), "lt");
+  ASSERT_EQ(bare.dos().Seek(h, 100), 0);
+  ASSERT_EQ(bare.dos().Read(h, buf, 8, &got), 0);
+  EXPECT_EQ(got, 0);
+  EXPECT_EQ(bare.dos().Close(h), 0);
+  EXPECT_EQ(bare.dos().Open("song.s3m", &h), machine::dos_error::kFileNotFound);
 }
 
 TEST(DosClock, FollowsTheBiosTickCounter) {

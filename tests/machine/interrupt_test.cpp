@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "machine/machine.h"
 
@@ -73,6 +74,55 @@ TEST(Interrupts, AHandlerThatEnablesInterruptsIsInterruptedByTheNextTick) {
   EXPECT_EQ(g_max_depth, 2);
   EXPECT_EQ(g_depth, 0);
   EXPECT_FALSE(pc.cpu().nesting);
+}
+
+// A handler of 501 us, timed from its entry to its return.
+std::vector<machine::Time> g_entries;
+machine::Time g_handler_time = 0;
+void SlowTimerHandler() {
+  Machine& m = Machine::Current();
+  const machine::Time entry = m.now();
+  g_entries.push_back(entry);
+  m.Spend(machine::MicrosecondsToUnits(501));
+  m.Out8(0x20, 0x20);
+  g_handler_time += m.now() - entry;
+}
+
+// An interrupt that comes due inside a long charge (CPU work, a DOS or
+// BIOS call) is taken where it falls, and the rest of the charge resumes
+// after the handler: the handler's time adds to the work, never overlaps it.
+TEST(Interrupts, HandlerTimeInsideALongChargeAddsToIt) {
+  struct Case {
+    const char* what;
+    uint16_t pit_count;  // mode 2 period; 0 = the BIOS rate
+    uint32_t charge_us;
+    size_t handlers;
+  };
+  const Case cases[] = {{"70 us charge", 0, 70, 1},
+                        {"1 ms charge", 0, 1000, 1},
+                        // An interrupt every millisecond: the second comes during the
+                        // rest of the work the first one delayed.
+                        {"two interrupts in one charge", 1193, 1000, 2}};
+  for (const Case& c : cases) {
+    Machine pc;
+    g_entries.clear();
+    g_handler_time = 0;
+    pc.SetVector(0x08, &SlowTimerHandler);
+    if (c.pit_count != 0) {
+      pc.Out8(0x43, 0x34);  // channel 0, low then high, mode 2
+      pc.Out8(0x40, static_cast<uint8_t>(c.pit_count));
+      pc.Out8(0x40, static_cast<uint8_t>(c.pit_count >> 8));
+    }
+    const machine::Time irq = pc.scheduler().DueTime(machine::EventId::kPit);
+    pc.BusyWaitUntil(irq - machine::MicrosecondsToUnits(10));
+    ASSERT_TRUE(g_entries.empty()) << c.what;
+    const machine::Time start = pc.now();
+    const machine::Time charge = machine::MicrosecondsToUnits(c.charge_us);
+    pc.Spend(charge);
+    ASSERT_EQ(g_entries.size(), c.handlers) << c.what;
+    EXPECT_EQ(g_entries[0], irq) << c.what << ": taken where it fell due";
+    EXPECT_EQ(pc.now(), start + charge + g_handler_time) << c.what;
+  }
 }
 
 TEST(Interrupts, BiosHandlersCountTicksAndSendTheirEoi) {

@@ -19,6 +19,10 @@ TEST(Heap, FirstFitWithMergingAndFreeCount) {
   void* d = heap.Allocate(112);
   EXPECT_EQ(d, a) << "first fit reuses the merged hole";
   EXPECT_EQ(heap.Allocate(2000), nullptr);
+  // Sizes whose rounding would wrap to a tiny block are refused too.
+  EXPECT_EQ(heap.Allocate(0xFFFFFFFFu), nullptr);
+  EXPECT_EQ(heap.Allocate(0xFFFFFFF9u), nullptr);
+  EXPECT_EQ(heap.FreeBytes(), 1024u - 112 - 200);
 }
 
 TEST(Runtime, HeapOverflowIsRunTimeError203ThroughTheEndPath) {

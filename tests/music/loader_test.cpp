@@ -112,6 +112,7 @@ struct PanCase {
   uint8_t pan_flag;
   std::array<uint8_t, 4> file_pan;   // channels 0..3 of the file's table
   std::array<uint8_t, 4> expected;   // PanTable of channels 0..3
+  std::array<uint8_t, 4> settings = {0, 1, 2, 3};  // channel settings of channels 0..3: all on the left
 };
 
 class PanTableTest : public MusicTest, public ::testing::WithParamInterface<PanCase> {};
@@ -122,12 +123,14 @@ TEST_P(PanTableTest, InitialPanOfTheChannels) {
   m.master_volume = c.master_volume;
   m.pan_flag = c.pan_flag;
   std::copy(c.file_pan.begin(), c.file_pan.end(), m.pan.begin());
+  std::copy(c.settings.begin(), c.settings.end(), m.channel_settings.begin());
   m.patterns = {PatternOf(EmptyRows())};
   WriteModule(m);
   Load();
   ASSERT_TRUE(Module.Loaded);
   for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(Module.PanTable[ch], c.expected[ch]) << "channel " << ch;
-  // Channels 4..31 of the file table are 0: without bit 5 they take the stereo default.
+  // Channels 16..31 are unused and their file bytes 0: without bit 5 and
+  // without a side in their setting they take the stereo default.
   const bool table = (c.master_volume & 0x80) && c.pan_flag == 252;
   const bool stereo = c.master_volume & 0x80;
   EXPECT_EQ(Module.PanTable[30], stereo ? 12 : 7) << table;
@@ -140,8 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PanCase{"stereo without a table", 0x80 | 48, 0, {0x2C, 0x24, 0x21, 0x2F}, {12, 3, 12, 3}},
                       PanCase{"stereo table, bit 5 bytes as stored", 0x80 | 48, 252, {0x2C, 0x24, 0x21, 0x2F},
                               {0x2C, 0x24, 0x21, 0x2F}},
-                      PanCase{"stereo table, bytes without bit 5 take the default", 0x80 | 48, 252,
-                              {0x08, 0x00, 0x0F, 0x2A}, {12, 3, 12, 0x2A}}),
+                      PanCase{"stereo table, bytes without bit 5 take the side of the channel setting",
+                              0x80 | 48, 252, {0x08, 0x00, 0x0F, 0x2A}, {3, 3, 3, 0x2A}},
+                      // Left, right, a synthesiser channel that names no side, right though muted.
+                      PanCase{"stereo table, sides from the settings or the default", 0x80 | 48, 252,
+                              {0x00, 0x00, 0x00, 0x00}, {3, 12, 12, 12}, {1, 9, 20, 0x80 | 11}}),
     [](const auto& p) { return "case" + std::to_string(p.index); });
 
 TEST_F(LoaderTest, SongNameOf28CharactersRunsOnIntoTheHeader) {

@@ -29,7 +29,8 @@ TEST_F(PlayerTest, StartPlayerSetsUpTheSongAndArmsADeferredSlot) {
   }
   EXPECT_EQ(Ch(0).Pan, 0x2C);
   EXPECT_EQ(Ch(1).Pan, 0x23);
-  EXPECT_EQ(Ch(2).Pan, 12) << "no pan in the file's byte: the stereo default";
+  EXPECT_EQ(Ch(2).Pan, 3) << "no pan in the file's byte: the left of its channel setting";
+  EXPECT_EQ(Ch(20).Pan, 12) << "nor in its unused setting: the stereo default";
   EXPECT_EQ(GusVoices.VoiceOwner[31], 255);
   ASSERT_NE(Player.PlayerSlot, 0);
   const TimerSlot& slot = TimerService.SlotTable[Player.PlayerSlot];

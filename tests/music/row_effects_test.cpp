@@ -227,16 +227,34 @@ TEST_F(PlayerTest, InstrumentNumberPastTheModuleIsIgnored) {
   EXPECT_EQ(Player.Stats.NotesStarted, 2u);
 }
 
-TEST_F(PlayerTest, NoteOnANonSampleInstrumentStartsNothing) {
-  S3mModule m = OnePatternSong({{At(0).Play(0x40, 2)}});
-  m.instruments.push_back(NotASample(2));
+// A note on an instrument without a sample on the card (a synthesiser type, an
+// empty record, a sample the loader found no room for) does everything a
+// note does up to the voice start: the flash hears it, the ringing note is
+// released, the channel takes a fresh silent voice. Only the start and its
+// attack are left out.
+class NonSampleNoteTest : public PlayerTest, public ::testing::WithParamInterface<uint8_t> {};
+
+TEST_P(NonSampleNoteTest, EndsTheOldNoteAndStartsNoVoice) {
+  const uint8_t type = GetParam();
+  S3mModule m = OnePatternSong({{At(0).Play(0x40, 1)}, {At(0).Play(0x40, 2).Vol(40)}});
+  m.instruments.push_back(NotASample(type));
   StartSong(m);
   Ticks(1);
-  EXPECT_EQ(Ch(0).Voice, 32);
-  EXPECT_EQ(Player.Stats.NotesStarted, 0u);
-  EXPECT_EQ(InstrumentRecord(2)[s3m::kInsNoteOnVolume], 0);
-  EXPECT_EQ(GusVoices.VoiceOwner[0], 255);
+  ASSERT_EQ(Ch(0).Voice, 0);
+  Ticks(6);
+  EXPECT_EQ(InstrumentRecord(2)[s3m::kInsNoteOnVolume], 40) << "the beat flash counts it";
+  EXPECT_EQ(GusVoices.VoiceFading[0], 1) << "the ringing note is released";
+  EXPECT_EQ(gf1.VoiceReg(0, 0x07), 0x10) << "and fades down to the silent level";
+  ASSERT_EQ(Ch(0).Voice, 1) << "a fresh voice";
+  EXPECT_EQ(GusVoices.VoiceOwner[1], 0);
+  EXPECT_EQ(gf1.VoiceReg(1, 0x01), 249) << "its frequency is set";
+  EXPECT_EQ(gf1.VoiceReg(1, 0x09), 0) << "at volume 0";
+  EXPECT_EQ(VoiceCurrentAddress(1), 0u) << "never started";
+  EXPECT_EQ(gf1.VoiceReg(1, 0x08), 0) << "no attack";
+  EXPECT_EQ(Player.Stats.NotesStarted, 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(EmptyAndSynthesiserTypes, NonSampleNoteTest, ::testing::Values(uint8_t{0}, uint8_t{2}));
 
 TEST_F(PlayerTest, PeriodZeroLeavesTheFrequencyAlone) {
   StartSong(OnePatternSong({{At(0).Play(0xF0, 1)}}));

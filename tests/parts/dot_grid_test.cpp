@@ -121,13 +121,14 @@ TEST(BitmapParts, LastTitleWaveIsDrawnWherePhaseEightPutsIt) {
   EXPECT_EQ(m.at(Offset(15, 18 + 45)), 10);
 }
 
-TEST(NoiseZoomPart, StartedNearTheTickWrapRunsOneCycle) {
+TEST(NoiseZoomPart, StartedNearTheTickWrapRunsItsFiftyTicks) {
   test::PartsMachine m;
   m.SetTicks(65500);
   NoiseZoomPart();
-  EXPECT_EQ(Wave.WaveCounter, 1);
-  // Spacing 1: the last pass's dots stay, greys 16..31.
-  const uint8_t v = m.at(Offset(32, 20 + Tri18[0]));
+  EXPECT_EQ(m.pc.bios().ticks(), 65500u + 51);
+  EXPECT_GT(Wave.WaveCounter, 320);
+  // Cell (0, 0) is drawn at every spacing; the last pass's grey stays.
+  const uint8_t v = m.at(Offset(0, Tri18[0]));
   EXPECT_GE(v, 16);
   EXPECT_LE(v, 31);
 }

@@ -60,14 +60,15 @@ TEST(FireDraw, BorderColumn320LandsInColumn0OfTheNextRow) {
   EXPECT_EQ(m.at(test::Offset(7, 153)), 0xFF);
 }
 
-TEST(FirePart, StartedAtTick65300RunsOneFrame) {
-  // end = (65,300 + 380) mod 65,536 = 144, already passed.
+TEST(FirePart, StartedAtTick65300RunsItsWhole380Ticks) {
+  // The low word wraps after 236 ticks; the part goes on past it.
   test::PartsMachine m;
   m.SetTicks(65300);
   MarkPartStart("FirePart");
   FirePart();
   MarkPartEnd();
-  EXPECT_EQ(m.pc.markers().stretches().back().frames, 1u);
+  EXPECT_EQ(m.pc.bios().ticks(), 65300u + 381);
+  EXPECT_GT(m.pc.markers().stretches().back().frames, 1u);
   // The frame shows fresh seeds in the two bottom rows, values 0..254.
   bool any_seed = false;
   for (int x = 1; x < 320; ++x) any_seed |= m.at(test::Offset(x, 185)) != 0;

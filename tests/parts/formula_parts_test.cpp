@@ -158,26 +158,6 @@ uint64_t FramesOf(void (*part)()) {
   return pc.markers().stretches().back().frames;
 }
 
-TEST(FormulaParts, StartedAtTick65500TheyEndAfterOneFrame) {
-  // end = (65,500 + 50) mod 65,536 = 14, already passed.
-  struct Case {
-    const char* name;
-    void (*part)();
-  };
-  const Case cases[] = {{"Noise", &NoisePart},       {"Columns", &ColumnsPart}, {"DotWarp", &DotWarpPart},
-                        {"ScaledHyperbola", &ScaledHyperbolaPart}, {"Slant", &SlantPart}, {"Plaid", &PlaidPart},
-                        {"BlockWave", &BlockWavePart}, {"Hyperbola", &HyperbolaPart}, {"RollingBars", &RollingBarsPart}};
-  for (const Case& c : cases) {
-    test::PartsMachine m;
-    m.SetTicks(65500);
-    EXPECT_EQ(FramesOf(c.part), 1u) << c.name;
-  }
-  test::PartsMachine m;
-  m.SetTicks(65500);
-  HyperbolaPart();
-  EXPECT_EQ(m.at(0), 3);  // its one frame had t = 1
-}
-
 TEST(FormulaParts, FiftyTickPartsDrawWellAboveTheDisplayRate) {
   test::PartsMachine m;
   const machine::Time start = m.pc.now();

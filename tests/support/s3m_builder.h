@@ -117,6 +117,13 @@ inline S3mPattern NoPattern() {
   return p;
 }
 
+// Channels 0-7 on the left, 8-15 on the right, the rest unused.
+inline std::array<uint8_t, 32> DefaultChannelSettings() {
+  std::array<uint8_t, 32> settings{};
+  for (int c = 0; c < 32; ++c) settings[c] = static_cast<uint8_t>(c < 16 ? c : 255);
+  return settings;
+}
+
 struct S3mModule {
   std::string name = "tiny song";
   std::optional<std::array<uint8_t, 28>> raw_name;  // all 28 bytes, no zero needed
@@ -126,6 +133,7 @@ struct S3mModule {
   uint8_t master_volume = 0x80 | 48;  // stereo
   uint8_t pan_flag = 0;
   std::array<uint8_t, 32> pan{};
+  std::array<uint8_t, 32> channel_settings = DefaultChannelSettings();
   uint16_t sample_format = 2;
   std::vector<uint8_t> orders = {0, 255};
   std::vector<S3mInstrument> instruments;
@@ -171,7 +179,7 @@ inline S3mFile BuildS3m(const S3mModule& m) {
   b[50] = m.tempo;
   b[51] = m.master_volume;
   b[53] = m.pan_flag;
-  for (int c = 0; c < 32; ++c) b[64 + c] = static_cast<uint8_t>(c < 16 ? c : 255);
+  std::copy(m.channel_settings.begin(), m.channel_settings.end(), b.begin() + 64);
   b.insert(b.end(), m.orders.begin(), m.orders.end());
   const size_t ins_table = b.size();
   b.resize(b.size() + 2 * m.instruments.size());

@@ -51,6 +51,29 @@ TEST(TimerService, OnlySlotZeroChainsTheBiosEvery65536Counts) {
   EXPECT_EQ(TimerService.Stats.Interrupts[0], ticks.size());
 }
 
+// Interrupts taken as they come due (slot 0 and a player-like Deferred
+// slot, both scheduling first thing) lose nothing to reprogramming on any
+// machine, whatever its port timing: both clocks keep the PIT's time to a
+// hundredth of a count per period, over ten minutes.
+TEST(TimerService, OnTimeInterruptsLoseNoTimeToReprogrammingOnEveryMachine) {
+  constexpr uint32_t kPlayerPeriod = 23863;
+  for (const char* name : {"386", "486", "pentium"}) {
+    machine::Machine pc(*machine::FindMachineProfile(name));
+    test::InstallOverRecordingClock(pc);
+    SetTimerSlot(2, kDeferred, kPlayerPeriod, &RecordSlot<2>);
+    RunFor(pc, machine::SecondsToUnits(600.0));
+    const std::vector<Time> ticks = TimesOf(0);
+    const std::vector<Time> player = TimesOf(2);
+    ASSERT_GT(ticks.size(), 10000u) << name;
+    ASSERT_GT(player.size(), 29000u) << name;
+    // From past the installation's double service of slot 0 and the arming.
+    const double tick = Counts(ticks.back() - ticks[3]) / static_cast<double>(ticks.size() - 4);
+    const double step = Counts(player.back() - player[1]) / static_cast<double>(player.size() - 2);
+    EXPECT_NEAR(tick, 65536.0, 0.01) << name;
+    EXPECT_NEAR(step, kPlayerPeriod, 0.01) << name;
+  }
+}
+
 TEST(TimerService, FirstInterruptAfterInstallationProgramsTheFloor) {
   machine::Machine pc;
   test::PortRecorder rec(pc);
