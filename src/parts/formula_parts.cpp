@@ -1,6 +1,5 @@
 #include "parts/formula_parts.h"
 
-#include <algorithm>
 #include <array>
 
 #include "parts/dot_sprite.h"
@@ -57,7 +56,8 @@ void NoiseFrame(const uint16_t* table, uint16_t& pos) {
   int k = 0;
   while (k < kNoiseWordsPerFrame) {
     const int index = pos % kNoiseTableWords;
-    const int n = std::min(kNoiseTableWords - index, kNoiseWordsPerFrame - k);
+    const int to_table_end = kNoiseTableWords - index, left = kNoiseWordsPerFrame - k;
+    const int n = to_table_end < left ? to_table_end : left;
     PokeRunW(kScreenSegment, static_cast<uint16_t>(2 * k), table + index, static_cast<uint32_t>(n));
     k += n;
     pos = static_cast<uint16_t>(pos + n);
@@ -203,7 +203,7 @@ void HyperbolaPart() {
 void RollingBarsFrame(uint16_t& offset) {
   uint8_t row[kBytesPerRow];
   for (int y = 0; y < 200; ++y) {
-    std::fill(row, row + kBytesPerRow, static_cast<uint8_t>(y));
+    for (uint8_t& byte : row) byte = static_cast<uint8_t>(y);
     WriteScreenRow(offset, row, kBytesPerRow);
     offset = static_cast<uint16_t>(offset + kBytesPerRow);
   }
