@@ -10,6 +10,8 @@
 // `now += cost; if (now >= next_event) ServiceEvents();` and a dispatch.
 #pragma once
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "machine/cpu.h"
 #include "machine/io_bus.h"
@@ -127,6 +129,12 @@ class Machine {
   }
 
   // --- runs of stores -----------------------------------------------------
+  // The values of a run taken from a buffer, bytes[i] for the i-th store.
+  struct ByteSource {
+    const uint8_t* bytes;
+    uint8_t operator()(uint32_t i) const { return bytes[i]; }
+  };
+
   // `count` byte stores at offset, offset + step, ... of `segment` (offsets
   // wrap within it), the i-th of value(i): charged, timed and interrupted
   // exactly as the same Write8 calls one by one. Stores onto plain storage
@@ -151,7 +159,15 @@ class Machine {
       const uint32_t before = event ? n - 1 : n;
       uint8_t* const d = p.direct;
       uint32_t at = linear & kPageMask;
-      for (uint32_t k = 0; k < before; ++k, at += step) d[at] = value(i + k);
+      if constexpr (std::is_same_v<Value, ByteSource>) {
+        if (step == 1) {
+          std::memcpy(d + at, value.bytes + i, before);  // a row straight from its buffer
+        } else {
+          for (uint32_t k = 0; k < before; ++k, at += step) d[at] = value(i + k);
+        }
+      } else {
+        for (uint32_t k = 0; k < before; ++k, at += step) d[at] = value(i + k);
+      }
       now_ += p.write_cost * n;
       if (event) {
         const uint8_t last = value(i + before);

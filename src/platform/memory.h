@@ -24,11 +24,11 @@ inline void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
 
 // bytes[0..count) at offset, offset + 1, ...
 inline void PokeRunB(uint16_t segment, uint16_t offset, const uint8_t* bytes, uint32_t count) {
-  machine::Machine::Current().WriteRun8(segment, offset, 1, count, [bytes](uint32_t i) { return bytes[i]; });
+  machine::Machine::Current().WriteRun8(segment, offset, 1, count, machine::Machine::ByteSource{bytes});
 }
 // bytes[0..count) down a column: at offset, offset + stride, ...
 inline void PokeColumnB(uint16_t segment, uint16_t offset, uint16_t stride, const uint8_t* bytes, uint32_t count) {
-  machine::Machine::Current().WriteRun8(segment, offset, stride, count, [bytes](uint32_t i) { return bytes[i]; });
+  machine::Machine::Current().WriteRun8(segment, offset, stride, count, machine::Machine::ByteSource{bytes});
 }
 // words[0..count) at offset, offset + 2, ...
 inline void PokeRunW(uint16_t segment, uint16_t offset, const uint16_t* words, uint32_t count) {
