@@ -37,18 +37,26 @@ class IoBus {
   struct Entry {
     PortDevice* device = nullptr;
     Time cost = 0;  // time one access to this port takes on the bus
-    // A byte read that gives `held_value` without the device, until then.
-    Time held_until = 0;
-    uint8_t held_value = 0;
+  };
+  // A byte read that gives `value` without the device, until `until`.
+  struct HeldRead {
+    Time until = 0;
+    uint8_t value = 0;
   };
 
   void Register(uint16_t base, uint16_t count, PortDevice* device, Time cost) {
-    for (uint16_t i = 0; i < count; ++i) entries_[(base + i) & kPortMask] = {device, cost, 0, 0};
+    for (uint16_t i = 0; i < count; ++i) {
+      entries_[(base + i) & kPortMask] = {device, cost};
+      held_[(base + i) & kPortMask] = {};
+    }
   }
   void Unregister(uint16_t base, uint16_t count, PortDevice* device) {
     for (uint16_t i = 0; i < count; ++i) {
       Entry& e = entries_[(base + i) & kPortMask];
-      if (e.device == device) e = {nullptr, empty_cost_, 0, 0};
+      if (e.device == device) {
+        e = {nullptr, empty_cost_};
+        held_[(base + i) & kPortMask] = {};
+      }
     }
   }
   void SetEmptyCost(Time cost) {
@@ -63,15 +71,13 @@ class IoBus {
   // until a known time (a status bit between two edges) says so; reads of
   // it until then are answered here. The device drops the hold the moment
   // anything else could change what the read gives or does.
-  void HoldRead(uint16_t port, uint8_t value, Time until) {
-    Entry& e = entries_[port & kPortMask];
-    e.held_value = value;
-    e.held_until = until;
-  }
-  void DropHeldRead(uint16_t port) { entries_[port & kPortMask].held_until = 0; }
+  void HoldRead(uint16_t port, uint8_t value, Time until) { held_[port & kPortMask] = {until, value}; }
+  void DropHeldRead(uint16_t port) { held_[port & kPortMask].until = 0; }
+  const HeldRead& Held(uint16_t port) const { return held_[port & kPortMask]; }
 
  private:
   std::array<Entry, kPortMask + 1> entries_{};
+  std::array<HeldRead, kPortMask + 1> held_{};
   Time empty_cost_ = 0;
 };
 

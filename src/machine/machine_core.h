@@ -60,8 +60,9 @@ class Machine {
   uint8_t In8(uint16_t port) {
     const IoBus::Entry& e = io_.At(port);
     Spend(e.cost);
-    uint8_t v = e.held_value;
-    if (now_ >= e.held_until) v = e.device ? e.device->In8(port & IoBus::kPortMask) : 0xFF;
+    const IoBus::HeldRead& held = io_.Held(port);
+    uint8_t v = held.value;
+    if (now_ >= held.until) v = e.device ? e.device->In8(port & IoBus::kPortMask) : 0xFF;
     if (listener_) [[unlikely]] listener_->OnPortRead(now_, port, v, 8);
     return v;
   }
