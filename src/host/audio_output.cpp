@@ -2,13 +2,7 @@
 
 #include <cmath>
 
-#ifdef BEATFLASH_WINDOW
-#include "host/sdl_audio.h"
-#else
-namespace host {
-class SdlAudio {};  // the build without the window has no audio device
-}  // namespace host
-#endif
+#include "host/watch_io.h"
 
 namespace host {
 
@@ -48,24 +42,13 @@ void AudioOutput::Deliver(const std::vector<int16_t>& frames) {
   if (sink_) sink_->OnSound(frames.data(), frames.size() / 2);
 }
 
-void AudioOutput::OpenDevice() {
-#ifdef BEATFLASH_WINDOW
-  std::string error;
-  device_ = SdlAudio::Open(&error);
-  if (!device_) {
-    PrintMessage("no sound: cannot open the audio device (" + error + ")");
-    return;
-  }
+void AudioOutput::AttachDevice(SoundDevice* device, std::function<void()> after_wait) {
+  device_ = device;
+  after_wait_ = std::move(after_wait);
   Arm();
-#endif
 }
 
-uint64_t AudioOutput::underruns() const {
-#ifdef BEATFLASH_WINDOW
-  if (device_) return device_->underruns();
-#endif
-  return 0;
-}
+uint64_t AudioOutput::underruns() const { return device_ ? device_->underruns() : 0; }
 
 void AudioOutput::Arm() {
   if (armed_ || !card_) return;
@@ -78,9 +61,10 @@ void AudioOutput::Arm() {
 void AudioOutput::OnEvent(void* self, machine::Time due) {
   auto* out = static_cast<AudioOutput*>(self);
   out->Take();
-#ifdef BEATFLASH_WINDOW
-  if (out->device_) out->device_->WaitForRoom();
-#endif
+  if (out->device_) {
+    out->device_->WaitForRoom();
+    if (out->after_wait_) out->after_wait_();
+  }
   out->pc_.scheduler().Schedule(machine::EventId::kHostAudio, due + kInterval);
 }
 
@@ -94,9 +78,7 @@ void AudioOutput::Take() {
       resampler_->Process(voices, left_right, frames, resampled_);
       Deliver(resampled_);
     }
-#ifdef BEATFLASH_WINDOW
     if (device_) device_->Play(voices, left_right, frames);
-#endif
   });
 }
 
@@ -121,9 +103,7 @@ Problem AudioOutput::Finish() {
     problem = wav_->Close();
     wav_.reset();
   }
-#ifdef BEATFLASH_WINDOW
   if (device_) device_->Drain(0.5);
-#endif
   return problem;
 }
 

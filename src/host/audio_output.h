@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@
 
 namespace host {
 
-class SdlAudio;
+class SoundDevice;
 
 class AudioOutput {
  public:
@@ -40,9 +41,10 @@ class AudioOutput {
   void DiscardWav();
   // Hands the sound the WAV file gets to `sink` as well (the video recorder).
   void AddSoundSink(SoundSink* sink);
-  // Opens the host's audio device; on failure prints one line and the run
-  // goes on without sound. Without the window build there is no device.
-  void OpenDevice();
+  // From now on the card's output also goes to `device` (not owned), and
+  // the device's consumption paces the machine; `after_wait` runs each time
+  // the machine has waited for the device (the window presents then).
+  void AttachDevice(SoundDevice* device, std::function<void()> after_wait = {});
   // Takes the last frames, flushes the resampler, plays out the device
   // queue. A problem when the WAV file could not be written completely.
   Problem Finish();
@@ -62,7 +64,8 @@ class AudioOutput {
   std::unique_ptr<WavWriter> wav_;
   SoundSink* sink_ = nullptr;
   std::unique_ptr<AudioResampler> resampler_;
-  std::unique_ptr<SdlAudio> device_;
+  SoundDevice* device_ = nullptr;
+  std::function<void()> after_wait_;
   LineGain line_gain_;
   std::vector<int16_t> line_out_;  // the card's output after the line gain
   std::vector<int16_t> resampled_;

@@ -181,6 +181,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   app.add_option("--machine", o.machine, "PC to emulate: 386, 486 or pentium (default 486)");
   app.add_option("--key", key_texts, "press and release a key at show time T: T:NAME (esc, space, enter, a letter, a digit); repeatable")->allow_extra_args(false);
   CLI::Option* until_option = app.add_option("--until", until_text, "end the show at show time T as Esc does");
+  std::string start_text;
+  CLI::Option* start_option = app.add_option("--start", start_text, "start watching at show time T (the window runs the show up to T first)");
   app.add_option("--dos-stdout", dos_stdout_text, "DOS standard output goes to FILE, as with > FILE");
   app.add_option("--trace", trace_text, "write one line per port access and interrupt to FILE");
   app.add_option("--report", report_text, "write a JSON summary of the run to FILE");
@@ -273,6 +275,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return refuse("--key", "T:NAME, " + show_time + " and a key (esc, space, enter, a letter, a digit), e.g. 3.5:esc",
                     k);
     o.keys.push_back({*t, code});
+  }
+  if (start_option->count() > 0) {
+    o.start_seconds = ParseShowTime(start_text);
+    if (!o.start_seconds)
+      return refuse("--start", show_time + " in seconds or minutes:seconds, e.g. 30 or 1:15", start_text);
   }
   if (until_option->count() > 0) {
     o.until_seconds = ParseShowTime(until_text);

@@ -35,6 +35,7 @@ struct Options {
   std::string machine = "486";
   std::vector<KeyPress> keys;
   std::optional<double> until_seconds;
+  std::optional<double> start_seconds;  // watch from this show time (a replay to it)
   std::optional<std::filesystem::path> dos_stdout;
   std::optional<std::filesystem::path> trace;
   std::optional<std::filesystem::path> report;

@@ -55,6 +55,7 @@ nlohmann::json BuildReport(machine::Machine& pc, const RunFacts& facts) {
   r["parts"] = PartsList(pc.markers(), pc.now());
   r["timer"] = TimerReport(facts.timer_probe);
   r["gf1"] = Gf1Report(pc, facts);
+  if (!facts.window.is_null()) r["window"] = facts.window;
   return r;
 }
 

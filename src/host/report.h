@@ -18,6 +18,7 @@ struct RunFacts {
   std::string machine;
   const TimerProbe* timer_probe = nullptr;
   std::optional<uint64_t> audio_underruns;  // runs that played through the audio device
+  nlohmann::json window;                     // a watched run's own figures; null otherwise
 };
 
 // The summary of a finished run: the run's own facts and what each

@@ -1,5 +1,7 @@
 #include "host/sdl_audio.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace host {
@@ -38,10 +40,18 @@ void SdlAudio::Callback(void* context, Uint8* stream, int len) {
   auto* self = static_cast<SdlAudio*>(context);
   // The device was opened for 16-bit stereo exactly: 4 bytes a frame.
   const size_t frames = static_cast<size_t>(len) / 4;
-  const size_t got = self->queue_->Get(reinterpret_cast<int16_t*>(stream), frames);
+  auto* out = reinterpret_cast<int16_t*>(stream);
+  const size_t got = self->queue_->Get(out, frames);
   if (got < frames) {
     std::memset(stream + 4 * got, 0, 4 * (frames - got));
     if (self->counting_.load()) self->underruns_.fetch_add(1);
+  }
+  const int32_t gain = self->gain_q16_.load();
+  if (gain != 65536) {
+    for (size_t i = 0; i < 2 * got; ++i) {
+      const int32_t v = static_cast<int32_t>((static_cast<int64_t>(out[i]) * gain) >> 16);
+      out[i] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
+    }
   }
 }
 
@@ -58,14 +68,34 @@ double SdlAudio::QueuedSeconds() {
   return seconds;
 }
 
+void SdlAudio::UpdateDevicePause() { SDL_PauseAudioDevice(device_, started_ && !paused_ ? 0 : 1); }
+
 void SdlAudio::WaitForRoom() {
   if (!started_) {
-    if (QueuedSeconds() < kQueueTarget) return;
+    if (QueuedSeconds() < target_) return;
     started_ = true;
     counting_ = true;
-    SDL_PauseAudioDevice(device_, 0);
+    UpdateDevicePause();
   }
-  while (QueuedSeconds() > kQueueTarget) SDL_Delay(1);
+  while (!paused_ && QueuedSeconds() > target_) SDL_Delay(1);
+}
+
+void SdlAudio::SetPaused(bool paused) {
+  paused_ = paused;
+  UpdateDevicePause();
+}
+
+void SdlAudio::Flush() {
+  SDL_PauseAudioDevice(device_, 1);
+  SDL_LockAudioDevice(device_);
+  queue_ = std::make_unique<AudioQueue>(rate_);
+  SDL_UnlockAudioDevice(device_);
+  started_ = false;
+  counting_ = false;
+}
+
+void SdlAudio::SetVolume(double db, bool muted) {
+  gain_q16_ = muted ? 0 : static_cast<int32_t>(std::lround(65536.0 * std::pow(10.0, db / 20.0)));
 }
 
 void SdlAudio::Drain(double limit_seconds) {
@@ -73,10 +103,9 @@ void SdlAudio::Drain(double limit_seconds) {
   SDL_LockAudioDevice(device_);
   queue_->Finish();
   SDL_UnlockAudioDevice(device_);
-  if (!started_) {
-    started_ = true;
-    SDL_PauseAudioDevice(device_, 0);
-  }
+  started_ = true;
+  paused_ = false;
+  UpdateDevicePause();
   const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(limit_seconds * 1000);
   while (QueuedSeconds() > 0 && SDL_GetTicks64() < until) SDL_Delay(2);
   // The last buffer handed to the device still has to play.

@@ -1,17 +1,21 @@
-// The show in an SDL2 window: the latest frame, shown as a 4:3 picture with
-// sharp scaling (nearest-neighbour up to a whole multiple of the frame's
-// size, then smoothly down to the 4:3 rectangle), keys to the emulated
-// keyboard, Alt+Enter and --fullscreen for the whole screen, and the close
-// button ending the show as Esc does. The run is paced against the wall
-// clock at every frame (host/pacer.h).
+// The show in an SDL2 window, as host/watch_io.h's Viewer: each picture
+// uploaded once at its own size and drawn in one nearest-neighbour pass
+// into the largest 4:3 rectangle of the window, with vsync where the
+// display offers it; the on-screen line drawn over it in the emulated PC's
+// own 8x16 console font; keys sorted into the window's (fullscreen, F12),
+// the controls, and the emulated keyboard's.
+//
+// Where the only OpenGL is a software rasteriser (a virtual machine, a
+// remote desktop, Xvfb), SDL's own software renderer is used instead: it
+// scales straight into the window's pixels, which costs a fraction of
+// drawing through the emulated GPU.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/pacer.h"
+#include "host/watch_io.h"
 #include "machine/frame_sink.h"
-#include "machine/machine.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -22,47 +26,54 @@ namespace host {
 struct WindowOptions {
   int scale = 0;  // picture = scale x 320x240; 0 = the largest that fits the screen
   bool fullscreen = false;
+  // Tests only: accept SDL's video drivers that show nothing (offscreen,
+  // dummy). A person asking for a window must see one.
+  bool allow_invisible_driver = false;
 };
 
-class SdlWindow final : public machine::FrameSink {
+class SdlWindow final : public Viewer {
  public:
   static constexpr int kBaseWidth = 320;
   static constexpr int kBaseHeight = 240;
 
-  // Null, with the reason in `error`, when no window can be opened.
-  static std::unique_ptr<SdlWindow> Open(machine::Machine& pc, const WindowOptions& options, std::string* error);
+  // Null, with one line saying why in `error`, when no window can be
+  // opened (the display, its video driver, the size asked for).
+  static std::unique_ptr<SdlWindow> Open(const WindowOptions& options, std::string* error);
   ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  void OnFrame(const machine::Frame& frame) override;
-  bool closed() const { return closed_; }
-  // The audio device's consumption paces the run instead of the wall clock.
-  void LetAudioPace() { pacer_.FollowAudio(); }
+  void Show(const machine::Frame& frame, double show_seconds) override;
+  void Refresh() override { Present(); }
+  void SetOverlay(const std::string& text, double opacity) override;
+  void SetTitle(const std::string& title) override;
+  void PollInput(ViewerInput& input) override;
+  std::string renderer() const override { return renderer_name_; }
+
+  // F12: both pictures of the frame shown (host/window_screenshot.h).
+  void SaveScreenshots();
 
  private:
-  explicit SdlWindow(machine::Machine& pc);
-  void AtPace();
-  void HandleEvents();
-  void UpdateTitle();      // show time and part
-  void SaveScreenshot();   // F12: the picture shown, into the current folder
+  SdlWindow() = default;
+  bool CreateRenderer(std::string* error);
   void Present();
+  void DrawOverlay(int x, int y, int scale);
   void ToggleFullscreen();
+  bool HandleKey(bool down, int scancode, int modifiers, bool repeat, ViewerInput& input);
 
-  machine::Machine& pc_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* frame_texture_ = nullptr;
-  SDL_Texture* scaled_texture_ = nullptr;
-  int frame_w_ = 0, frame_h_ = 0;
-  int scaled_w_ = 0, scaled_h_ = 0;
-  std::vector<uint32_t> picture_;
-  int picture_w_ = 0, picture_h_ = 0;
+  SDL_Texture* overlay_texture_ = nullptr;
+  std::string renderer_name_;
+  int texture_w_ = 0, texture_h_ = 0;
+  machine::Frame picture_;  // the last picture shown, for F12
+  double picture_seconds_ = 0;
+  std::string overlay_text_;
+  double overlay_opacity_ = 0;
+  int overlay_w_ = 0, overlay_h_ = 0;
   std::string title_;
-  bool fresh_ = false;
-  bool closed_ = false;
   bool fullscreen_ = false;
-  Pacer pacer_;
 };
 
 // The largest integer scale whose 320x240 multiple fits in w x h (at least 1).
@@ -72,5 +83,7 @@ struct Rect43 {
   int x, y, w, h;
 };
 Rect43 FourThreeRect(int w, int h);
+// True for a GL_RENDERER string of a software rasteriser.
+bool IsSoftwareGl(const std::string& gl_renderer);
 
 }  // namespace host

@@ -1,12 +1,28 @@
-// What the window's title and its F12 screenshots are called: the show
-// time, and the part the show is in when the program has marked one.
+// What the window's title, its on-screen line and its F12 screenshots say:
+// the show time against the show's length, the part the show is in (its
+// number and a readable name), and whether there is sound.
 #pragma once
 #include <string>
 
 namespace host {
 
-// "beatflash  1:02  FirePart"; without a part, "beatflash  1:02".
-std::string WindowTitle(double show_seconds, const std::string& part);
+struct ShowPosition {
+  double seconds = 0;      // show time now
+  double total = 0;        // the show's length; 0 when not known
+  int part_number = 0;     // from 1; 0 between parts
+  int part_count = 0;
+  std::string part_name;   // as the program marked it ("PlaidPart")
+};
+
+// "PlaidPart" -> "Plaid", "ScaledHyperbolaPart" -> "Scaled Hyperbola".
+std::string ReadablePartName(const std::string& marked);
+// "1:02", "12:05": whole seconds.
+std::string ClockText(double seconds);
+// "1:02 / 1:57 - 12/18 Plaid", with " - no sound" when the run has no
+// audio device.
+std::string WindowTitle(const ShowPosition& at, bool sound);
+// The on-screen line after a seek: "1:02 / 1:57  part 12 of 18".
+std::string PositionLine(const ShowPosition& at);
 // "beatflash-01m02.50s.png": sorts in show order, no colon in the name.
 std::string ScreenshotName(double show_seconds);
 

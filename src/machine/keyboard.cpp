@@ -1,5 +1,7 @@
 #include "machine/keyboard.h"
 
+#include <algorithm>
+
 #include "machine/machine.h"
 
 namespace machine {
@@ -18,13 +20,16 @@ Keyboard::~Keyboard() {
 }
 
 void Keyboard::QueueScanCode(Time when, uint8_t code) {
-  queue_.push_back({when, code});
-  if (!full_ && queue_.size() == 1) Arm(0);
+  auto later = std::upper_bound(queue_.begin(), queue_.end(), when,
+                                [](Time t, const Pending& p) { return t < p.when; });
+  const bool new_front = later == queue_.begin();
+  queue_.insert(later, {when, code});
+  if (!full_ && new_front) Arm();
 }
 
-void Keyboard::Arm(Time not_before) {
+void Keyboard::Arm() {
   if (queue_.empty()) return;
-  const Time when = queue_.front().when > not_before ? queue_.front().when : not_before;
+  const Time when = queue_.front().when > next_allowed_ ? queue_.front().when : next_allowed_;
   machine_.scheduler().Schedule(EventId::kKeyboard, when);
 }
 
@@ -41,7 +46,8 @@ uint8_t Keyboard::In8(uint16_t port) {
   if (port == kStatusPort) return full_ ? 0x1D : 0x1C;
   if (full_) {
     full_ = false;
-    Arm(machine_.now() + kByteSpacing);
+    next_allowed_ = machine_.now() + kByteSpacing;
+    Arm();
   }
   return data_;
 }

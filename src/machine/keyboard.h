@@ -3,7 +3,9 @@
 // Models: a queue of scan codes (set 1) arriving at virtual times, each
 // placed in the output buffer and signalled on IRQ 1; the data port keeps the
 // last byte; status bit 0 of port 0x64 says a byte waits. A byte waits in the
-// queue until the previous one was read, as the 8042 holds it. Leaves out:
+// queue until the previous one was read, as the 8042 holds it. The queue is
+// kept in order of arrival time, whatever order the bytes were queued in: a
+// key pressed live arrives at its press, ahead of scripted keys due later. Leaves out:
 // controller commands, the A20 gate, typematic repeat, LEDs.
 #pragma once
 #include <cstdint>
@@ -25,7 +27,8 @@ class Keyboard final : public PortDevice {
   explicit Keyboard(Machine& machine);
   ~Keyboard() override;
 
-  // Queues one scan code byte to arrive at `when` (or as soon as possible).
+  // Queues one scan code byte to arrive at `when` (or as soon as possible),
+  // after the bytes queued for `when` or earlier and before later ones.
   void QueueScanCode(Time when, uint8_t code);
   bool HasPending() const { return !queue_.empty(); }
 
@@ -38,10 +41,11 @@ class Keyboard final : public PortDevice {
     uint8_t code;
   };
   static void OnEvent(void* self, Time due);
-  void Arm(Time not_before);
+  void Arm();
 
   Machine& machine_;
   std::deque<Pending> queue_;
+  Time next_allowed_ = 0;  // the link is busy with the previous byte until then
   uint8_t data_ = 0;
   bool full_ = false;
 };

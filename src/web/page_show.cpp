@@ -207,8 +207,13 @@ class ShowRun final : public machine::FrameSink {
   }
 
   void UpdateTitle() {
-    const machine::MarkedStretch* part = pc_.markers().current();
-    PageShowTime(host::WindowTitle(NowSeconds(), part ? part->name : ""), NowSeconds());
+    host::ShowPosition at;
+    at.seconds = NowSeconds();
+    if (const machine::MarkedStretch* part = pc_.markers().current()) {
+      at.part_number = static_cast<int>(pc_.markers().stretches().size());
+      at.part_name = part->name;
+    }
+    PageShowTime("beatflash " + host::WindowTitle(at, true), NowSeconds());
   }
 
   void NotePartStarts() {

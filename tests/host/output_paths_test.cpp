@@ -80,18 +80,3 @@ TEST(StopRequest, CtrlCPressesEscOnceAndArmsTheBackstop) {
 }
 
 }  // namespace
-
-#include "host/window_title.h"
-
-namespace {
-
-TEST(WindowTitle, ShowTimeAndPart) {
-  EXPECT_EQ(host::WindowTitle(62.9, "FirePart"), "beatflash  1:02  FirePart");
-  EXPECT_EQ(host::WindowTitle(5.0, ""), "beatflash  0:05");
-  EXPECT_EQ(host::ScreenshotName(62.5), "beatflash-01m02.50s.png");
-  EXPECT_EQ(host::ScreenshotName(0.004), "beatflash-00m00.00s.png");
-  EXPECT_EQ(host::ScreenshotName(59.999), "beatflash-01m00.00s.png");
-  EXPECT_LT(host::ScreenshotName(9.5), host::ScreenshotName(10.25));  // names sort in show order
-}
-
-}  // namespace

@@ -4,13 +4,20 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "host/window_screenshot.h"
+#include "host/window_title.h"
 
 #include "host/options.h"
 #include "host/sdl_keys.h"
 #include "host/sdl_window.h"
 #include "host/show.h"
 #include "platform/pc.h"
+#include "support/beatflash_process.h"
 
 namespace {
 
@@ -68,6 +75,96 @@ TEST(WindowGeometry, WholeScalesAndTheFourThreeRectangle) {
   EXPECT_EQ(tall.y, 150);
 }
 
+// The executable with its own environment, as a person at a terminal runs it.
+testing_support::Outcome RunBeatflash(const std::string& environment, const std::string& arguments) {
+  return testing_support::RunBeatflashProcess("-u WAYLAND_DISPLAY " + environment, arguments);
+}
+
+TEST(FirstRun, ADisplayThatShowsNoWindowIsOneLineAndExitCodeTwo) {
+  struct Case {
+    std::string environment;
+    std::string says;
+  };
+  // No X server listens on display 57; SDL's offscreen driver draws
+  // nowhere. Neither may turn into a run nobody sees.
+  for (const Case& c : {Case{"DISPLAY=:57", "beatflash: cannot open the display :57"},
+                        Case{"DISPLAY=:57 SDL_VIDEODRIVER=offscreen", "beatflash: cannot open the display :57: SDL's video driver 'offscreen' shows no window"}}) {
+    const testing_support::Outcome o = RunBeatflash(c.environment, "--quiet --until 5");
+    EXPECT_EQ(o.exit_code, 2) << c.environment;
+    EXPECT_EQ(o.output.rfind(c.says, 0), 0u) << c.environment << ": " << o.output;
+    EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
+  }
+}
+
+TEST(FirstRun, WithoutADisplayTheRunIsHeadlessAndOpensNoSoundDevice) {
+  // SDL would name a sound server it cannot reach; nothing of it may show.
+  const testing_support::Outcome o = RunBeatflash("-u DISPLAY SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=/nonexistent", "--quiet --until 3");
+  EXPECT_EQ(o.exit_code, 0);
+  EXPECT_EQ(o.output, "");
+}
+
+// A window on SDL's offscreen driver, which tests may use.
+class OffscreenWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    window_ = host::SdlWindow::Open({1, false, true}, &error);
+    ASSERT_NE(window_, nullptr) << error;
+  }
+  void TearDown() override {
+    window_.reset();
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  std::unique_ptr<host::SdlWindow> window_;
+};
+
+TEST_F(OffscreenWindow, TheProductRefusesTheDriverTestsUse) {
+  std::string error;
+  EXPECT_EQ(host::SdlWindow::Open({1, false, false}, &error), nullptr);
+  EXPECT_NE(error.find("shows no window"), std::string::npos) << error;
+}
+
+TEST_F(OffscreenWindow, ASizeTheScreenCannotHoldIsRefusedWithTheSizeThatFits) {
+  std::string error;
+  EXPECT_EQ(host::SdlWindow::Open({100, false, true}, &error), nullptr);
+  EXPECT_EQ(error.rfind("--scale 100 asks for a 32000x24000 window", 0), 0u) << error;
+  EXPECT_NE(error.find("fits"), std::string::npos) << error;
+}
+
+TEST_F(OffscreenWindow, F12SavesTheRawPictureAndTheShownOneIntoThePicturesFolder) {
+  const std::filesystem::path pictures = std::filesystem::temp_directory_path() / "beatflash-pictures";
+  std::filesystem::remove_all(pictures);
+  setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+  machine::Frame frame;
+  frame.width = 320;
+  frame.height = 200;
+  for (int i = 0; i < 320 * 200; ++i) frame.pixels.push_back(static_cast<uint32_t>(i % 320 < 160 ? 0xFF0000 : 0x0000FF));
+  window_->Show(frame, 62.5);
+  window_->SaveScreenshots();
+  unsetenv("XDG_PICTURES_DIR");
+  // The window is 320x240 at scale 1: the 4:3 picture fills it.
+  EXPECT_TRUE(std::filesystem::exists(pictures / "beatflash" / "beatflash-01m02.50s.png"));
+  EXPECT_TRUE(std::filesystem::exists(pictures / "beatflash" / "beatflash-01m02.50s-320x240.png"));
+  const machine::Frame shown = host::ScaleNearest(frame, 320, 240);
+  EXPECT_EQ(shown.at(159, 239), 0xFF0000u);
+  EXPECT_EQ(shown.at(160, 0), 0x0000FFu);
+}
+
+TEST(WindowTitle, ShowTimeLengthPartAndSound) {
+  host::ShowPosition at{62.9, 117.0, 12, 18, "PlaidPart"};
+  EXPECT_EQ(host::WindowTitle(at, true), "1:02 / 1:57 - 12/18 Plaid");
+  EXPECT_EQ(host::WindowTitle(at, false), "1:02 / 1:57 - 12/18 Plaid - no sound");
+  EXPECT_EQ(host::PositionLine(at), "1:02 / 1:57  part 12 of 18");
+  EXPECT_EQ(host::WindowTitle({5.0, 117.0, 0, 18, ""}, true), "0:05 / 1:57");
+  EXPECT_EQ(host::ReadablePartName("ScaledHyperbolaPart"), "Scaled Hyperbola");
+  EXPECT_EQ(host::ReadablePartName("Part"), "Part");
+  EXPECT_EQ(host::ScreenshotName(62.5), "beatflash-01m02.50s.png");
+  EXPECT_EQ(host::ScreenshotName(0.004), "beatflash-00m00.00s.png");
+  EXPECT_EQ(host::ScreenshotName(59.999), "beatflash-01m00.00s.png");
+  EXPECT_LT(host::ScreenshotName(9.5), host::ScreenshotName(10.25));  // names sort in show order
+}
+
 bool g_escape_seen = false;
 void EscapeHook() {
   const uint8_t code = InPortB(0x60);
@@ -80,8 +177,11 @@ void EscapeHook() {
 }
 
 // Colour bars, a line of text, a moving line; after two seconds the window
-// is closed as a user would.
+// is closed as a user would. The first run of the program is the quick
+// headless one that finds the show's length; the window watches the second.
+int g_program_runs = 0;
 void WindowProgram() {
+  ++g_program_runs;
   SetInterruptVector(0x09, &EscapeHook);
   BiosSetVideoMode(0x13);
   for (uint16_t y = 0; y < 192; ++y) {
@@ -93,7 +193,7 @@ void WindowProgram() {
   for (int frame = 0; frame < 600; ++frame) {
     for (uint16_t x = 0; x < 320; ++x) PokeB(0xA000, static_cast<uint16_t>((frame % 192) * 320 + x), 15);
     DelayMs(14);
-    if (frame == 140) {
+    if (frame == 140 && g_program_runs == 2) {
       SDL_Event quit{};
       quit.type = SDL_QUIT;
       SDL_PushEvent(&quit);
@@ -109,6 +209,7 @@ TEST(WindowRun, DISABLED_CloseButtonEndsTheShowAsEscDoes) {
   o.quiet = true;
   o.scale = 2;
   g_escape_seen = false;
+  g_program_runs = 0;
   EXPECT_EQ(host::RunShow(o, &WindowProgram), 0);
   EXPECT_TRUE(g_escape_seen) << "the close button pressed Esc";
 }

@@ -11,24 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "support/beatflash_process.h"
+
 namespace {
 
-struct Outcome {
-  int exit_code = -1;
-  std::string output;  // standard output and standard error
-};
+using testing_support::Outcome;
 
 Outcome RunBeatflash(const std::string& arguments, const std::string& environment = "") {
-  const std::string command =
-      environment + " '" BEATFLASH_BINARY_DIR "/beatflash' " + " --headless --quiet " + arguments + " 2>&1";
-  Outcome o;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return o;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) o.output += buf;
-  const int status = pclose(p);
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return o;
+  return testing_support::RunBeatflashProcess(environment, "--headless --quiet " + arguments);
 }
 
 TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# A whole watched run in a window, as on a machine without a GPU: Xvfb
+# (SDL picks its renderer as on any desktop), openbox when installed, and
+# sound through a PulseAudio null sink (or SDL's disk audio, which plays in
+# real time too). Prints the run's CPU use (all threads, in % of one core),
+# wall time against show time, pictures presented and dropped, and the sound
+# device's underruns. A figure, not a test: the goal is at most 40% of a core.
+#   bench/window_run.sh [BUILD] [extra beatflash options, e.g. --until 30]
+# BENCH_DISPLAY=:N picks the X display number (default: a free one).
+set -euo pipefail
+build=${1:-build}
+shift || true
+if ! command -v Xvfb > /dev/null; then
+  echo "window_run: Xvfb is not installed; skipped"
+  exit 0
+fi
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
+  wait 2> /dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+if [ -n "${BENCH_DISPLAY:-}" ]; then
+  Xvfb "$BENCH_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp 2> "$work/xvfb.log" &
+  pids+=($!)
+  echo "${BENCH_DISPLAY#:}" > "$work/display"
+  sleep 1
+else
+  # A free display number, from Xvfb itself.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+  pids+=($!)
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+fi
+export DISPLAY=":$(cat "$work/display")"
+if command -v openbox > /dev/null; then
+  openbox > /dev/null 2>&1 &
+  pids+=($!)
+fi
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+sound="pulseaudio null sink"
+if command -v pulseaudio > /dev/null; then
+  HOME="$work" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --load="module-null-sink sink_name=bench" --load=module-native-protocol-unix > /dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.1; done
+else
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
+  sound="SDL disk audio"
+fi
+sleep 0.5
+
+TIMEFORMAT="%R %U %S"
+{ time "$build/beatflash" --quiet --clock 12:00:00 --report "$work/report.json" "$@" > /dev/null 2> "$work/stderr"; } 2> "$work/time"
+read -r real user sys < "$work/time"
+python3 - "$work/report.json" "$real" "$user" "$sys" "$sound" << 'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))
+real, user, sys_ = (float(x) for x in sys.argv[2:5])
+w = r.get("window") or {}
+print(f"renderer: {w.get('renderer')}; sound: {sys.argv[5]}")
+print(f"show {r['show_seconds']:.2f} s, wall {real:.2f} s (wall/show {real / r['show_seconds']:.3f})")
+print(f"cpu {100 * (user + sys_) / real:.1f}% of one core (user {user:.2f} s, system {sys_:.2f} s)")
+print(f"pictures presented {w.get('frames_presented')}, dropped {w.get('frames_dropped')}; "
+      f"sound underruns {(r.get('gf1') or {}).get('audio_underruns')}")
+PY
