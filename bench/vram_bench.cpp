@@ -28,6 +28,41 @@ void BM_ChainedByteWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainedByteWrite)->Arg(0)->Arg(1)->ArgName("composing");
 
+// A row of 320 bytes through the run path (PokeRunB), as the formula parts
+// write them; "per_byte" is the host time of one byte of it.
+void BM_ChainedRowStore(benchmark::State& state) {
+  machine::Machine pc;
+  BiosSetVideoMode(0x13);
+  NullSink sink;
+  if (state.range(0)) pc.vga().SetFrameSink(&sink);
+  uint8_t row[320];
+  for (int x = 0; x < 320; ++x) row[x] = static_cast<uint8_t>(x);
+  uint16_t offset = 0;
+  for (auto _ : state) {
+    PokeRunB(0xA000, offset, row, 320);
+    offset = static_cast<uint16_t>(offset + 320 == 64000 ? 0 : offset + 320);
+  }
+  state.counters["per_byte"] =
+      benchmark::Counter(320.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChainedRowStore)->Arg(0)->Arg(1)->ArgName("composing");
+
+// A 200-byte column, 320 bytes apart, as the columns part writes them.
+void BM_ChainedColumnStore(benchmark::State& state) {
+  machine::Machine pc;
+  BiosSetVideoMode(0x13);
+  uint8_t column[200];
+  for (int y = 0; y < 200; ++y) column[y] = static_cast<uint8_t>(y);
+  uint16_t x = 0;
+  for (auto _ : state) {
+    PokeColumnB(0xA000, x, 320, column, 200);
+    x = static_cast<uint16_t>(x + 1 == 320 ? 0 : x + 1);
+  }
+  state.counters["per_byte"] =
+      benchmark::Counter(200.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChainedColumnStore);
+
 void BM_UnchainedByteWrite(benchmark::State& state) {
   machine::Machine pc;
   BiosSetVideoMode(0x12);

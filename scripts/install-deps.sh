@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libpng-dev libsoxr-dev zlib1g-dev nlohmann-json3-dev libcli11-dev
   console-data
-  ffmpeg sox openmpt123 xvfb xauth
+  ffmpeg sox xvfb xauth
   emscripten nodejs chromium
 )
 missing=()

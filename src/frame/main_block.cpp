@@ -78,7 +78,7 @@ void StartMusic() {
 
 void ClearScreen13() {
   constexpr uint16_t kFrameSegment = 0xA000;
-  for (uint16_t word = 0; word < 32000; ++word) PokeW(kFrameSegment, static_cast<uint16_t>(word * 2), 0);
+  PokeFillW(kFrameSegment, 0, 0, 32000);
 }
 
 void PartSequence() {

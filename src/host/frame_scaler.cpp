@@ -64,18 +64,31 @@ void FrameScaler::MapSource(int width, int height) {
   mapped_height_ = height;
 }
 
-void FrameScaler::Scale(const uint32_t* source, int width, int height, int pitch) {
-  if (width <= 0 || height <= 0) return;
-  if (width != mapped_width_ || height != mapped_height_) MapSource(width, height);
+bool FrameScaler::Scale(const uint32_t* source, int width, int height, int pitch) {
+  if (width <= 0 || height <= 0) return false;
+  if (width != mapped_width_ || height != mapped_height_) {
+    MapSource(width, height);
+    have_previous_ = false;
+  }
+  const auto w = static_cast<size_t>(width);
+  converted_.resize(w * static_cast<size_t>(height));
+  previous_.resize(w * static_cast<size_t>(height));
+  row_changed_.assign(static_cast<size_t>(height), 0);
 
-  // Each source pixel is converted once; runs of one colour (most of a
-  // frame) reuse the last result.
-  converted_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  // Each changed source pixel is converted once; runs of one colour (most
+  // of a frame) reuse the last result. Rows as they were last time keep
+  // their conversion and their output rows.
+  bool any_changed = false;
   uint32_t last_rgb = 0;
   VideoColour last = ToVideoColour(0);
   for (int y = 0; y < height; ++y) {
     const uint32_t* row = source + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-    VideoColour* to = &converted_[static_cast<size_t>(y) * static_cast<size_t>(width)];
+    uint32_t* kept = &previous_[static_cast<size_t>(y) * w];
+    if (have_previous_ && std::memcmp(row, kept, w * sizeof(uint32_t)) == 0) continue;
+    std::memcpy(kept, row, w * sizeof(uint32_t));
+    row_changed_[y] = 1;
+    any_changed = true;
+    VideoColour* to = &converted_[static_cast<size_t>(y) * w];
     for (int x = 0; x < width; ++x) {
       const uint32_t rgb = row[x] & 0xFFFFFF;
       if (rgb != last_rgb) {
@@ -85,16 +98,19 @@ void FrameScaler::Scale(const uint32_t* source, int width, int height, int pitch
       to[x] = last;
     }
   }
+  have_previous_ = true;
+  if (!any_changed) return false;
 
   const size_t luma_size = static_cast<size_t>(out_width_) * static_cast<size_t>(out_height_);
   uint8_t* luma = out_.data();
   for (int y = 0; y < area_.height; ++y) {
+    if (!row_changed_[luma_row_[y]]) continue;
     uint8_t* dst = luma + static_cast<size_t>(area_.y + y) * static_cast<size_t>(out_width_) + area_.x;
     if (y > 0 && luma_row_[y] == luma_row_[y - 1]) {
       std::memcpy(dst, dst - out_width_, static_cast<size_t>(area_.width));  // the same source row again
       continue;
     }
-    const VideoColour* src = &converted_[static_cast<size_t>(luma_row_[y]) * static_cast<size_t>(width)];
+    const VideoColour* src = &converted_[static_cast<size_t>(luma_row_[y]) * w];
     for (int x = 0; x < area_.width; ++x) dst[x] = src[luma_column_[x]].y;
   }
 
@@ -102,14 +118,21 @@ void FrameScaler::Scale(const uint32_t* source, int width, int height, int pitch
   uint8_t* cb = out_.data() + luma_size;
   uint8_t* cr = cb + luma_size / 4;
   for (int y = 0; y < area_.height / 2; ++y) {
+    if (!row_changed_[chroma_row_[y]]) continue;
     const size_t offset = static_cast<size_t>(area_.y / 2 + y) * static_cast<size_t>(chroma_width) + area_.x / 2;
-    const VideoColour* src = &converted_[static_cast<size_t>(chroma_row_[y]) * static_cast<size_t>(width)];
+    if (y > 0 && chroma_row_[y] == chroma_row_[y - 1]) {
+      std::memcpy(cb + offset, cb + offset - chroma_width, static_cast<size_t>(area_.width / 2));
+      std::memcpy(cr + offset, cr + offset - chroma_width, static_cast<size_t>(area_.width / 2));
+      continue;
+    }
+    const VideoColour* src = &converted_[static_cast<size_t>(chroma_row_[y]) * w];
     for (int x = 0; x < area_.width / 2; ++x) {
       const VideoColour& c = src[chroma_column_[x]];
       cb[offset + x] = c.cb;
       cr[offset + x] = c.cr;
     }
   }
+  return true;
 }
 
 }  // namespace host

@@ -33,8 +33,10 @@ class FrameScaler {
   // Output sides must be even.
   FrameScaler(int out_width, int out_height);
 
-  // Scales `source` (0x00RRGGBB pixels, `pitch` pixels a row).
-  void Scale(const uint32_t* source, int width, int height, int pitch);
+  // Scales `source` (0x00RRGGBB pixels, `pitch` pixels a row). Only the
+  // source rows that differ from the last picture's are converted and
+  // scaled again; returns false when none did (the output is unchanged).
+  bool Scale(const uint32_t* source, int width, int height, int pitch);
   // The picture as three planes one after another: Y' (out_width x
   // out_height), then Cb and Cr (half as wide and high each).
   const std::vector<uint8_t>& output() const { return out_; }
@@ -52,6 +54,9 @@ class FrameScaler {
   // each chroma column and row (one per two output pixels).
   std::vector<int> luma_column_, luma_row_, chroma_column_, chroma_row_;
   std::vector<VideoColour> converted_;  // the source, converted
+  std::vector<uint32_t> previous_;      // the last source picture, to find the rows that changed
+  std::vector<uint8_t> row_changed_;    // per source row, in this picture
+  bool have_previous_ = false;
 };
 
 }  // namespace host

@@ -13,7 +13,7 @@ constexpr uint32_t kEbml = 0x1A45DFA3, kEbmlVersion = 0x4286, kEbmlReadVersion =
 constexpr uint32_t kSegment = 0x18538067, kInfo = 0x1549A966, kTimestampScale = 0x2AD7B1, kMuxingApp = 0x4D80,
                    kWritingApp = 0x5741;
 constexpr uint32_t kTracks = 0x1654AE6B, kTrackEntry = 0xAE, kTrackNumber = 0xD7, kTrackUid = 0x73C5,
-                   kTrackType = 0x83, kFlagLacing = 0x9C, kCodecId = 0x86, kVideo = 0xE0, kPixelWidth = 0xB0,
+                   kTrackType = 0x83, kFlagLacing = 0x9C, kDefaultDuration = 0x23E383, kCodecId = 0x86, kVideo = 0xE0, kPixelWidth = 0xB0,
                    kPixelHeight = 0xBA, kColourSpace = 0x2EB524, kAudio = 0xE1, kSamplingFrequency = 0xB5,
                    kChannels = 0x9F, kBitDepth = 0x6264;
 constexpr uint32_t kCluster = 0x1F43B675, kClusterTimestamp = 0xE7, kSimpleBlock = 0xA3;
@@ -94,6 +94,7 @@ std::vector<uint8_t> MatroskaHeader(const MatroskaTracks& tracks) {
   PutUint(video_entry, kTrackType, 1);
   PutUint(video_entry, kFlagLacing, 0);
   PutString(video_entry, kCodecId, "V_UNCOMPRESSED");
+  if (tracks.video_frame_ns) PutUint(video_entry, kDefaultDuration, tracks.video_frame_ns);
   PutUint(video, kPixelWidth, static_cast<uint64_t>(tracks.video_width));
   PutUint(video, kPixelHeight, static_cast<uint64_t>(tracks.video_height));
   PutRaw(video, kColourSpace, tracks.video_fourcc);

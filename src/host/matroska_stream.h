@@ -17,6 +17,9 @@ struct MatroskaTracks {
   int video_height = 0;
   uint32_t video_fourcc = 0;  // the raw pixel layout (ffmpeg's raw fourcc)
   int audio_rate = 0;         // frames a second; 0 for no sound track
+  // A frame's usual length, 0 for none: what a player takes the frame rate
+  // to be, and how long it shows the last picture.
+  uint64_t video_frame_ns = 0;
 };
 
 constexpr uint64_t kMatroskaVideoTrack = 1;

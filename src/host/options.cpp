@@ -160,6 +160,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   std::vector<std::string> key_texts;
   std::string dos_stdout_text, trace_text, report_text, music_text, wav_text, gus_base_text;
   std::string record_text, record_size_text, scale_text, gain_text;
+  std::optional<std::string> record_quality_text;
   bool no_gus = false;
 
   app.add_flag("--headless", o.headless, "run without a window, as fast as the host can (the default without a display)");
@@ -198,6 +199,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   CLI::Option* record_size_option =
       app.add_option("--record-size", record_size_text,
                      "picture size of --record, WxH up to 3840x2160 (default 1440x1080); the 4:3 picture is centred in it");
+  app.add_option("--record-quality", record_quality_text,
+                 "encoding of --record: standard (default) or high (a slower encoding, about twice the file)");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
   // How --help names each value: files FILE, folders DIR.
   for (const char* file_option : {"--dos-stdout", "--trace", "--report", "--music", "--play", "--wav", "--record"})
@@ -205,7 +208,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   for (const char* dir_option : {"--frames", "--dir"}) app.get_option(dir_option)->type_name("DIR");
   for (const auto& [option, shape] : std::initializer_list<std::pair<const char*, const char*>>{
            {"--screenshot", "T=FILE"}, {"--key", "T:NAME"}, {"--until", "T"}, {"--clock", "HH:MM:SS"},
-           {"--machine", "386|486|pentium"}, {"--gus-base", "0x2X0"}, {"--record-size", "WxH"}, {"--scale", "N"},
+           {"--machine", "386|486|pentium"}, {"--gus-base", "0x2X0"}, {"--record-size", "WxH"},
+           {"--record-quality", "standard|high"}, {"--scale", "N"},
            {"--gain", "DB"}, {"words", "WORD"}})
     app.get_option(option)->type_name(shape);
   app.set_version_flag("--version", VersionText(), "print the version and the commit it was built from");
@@ -338,6 +342,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return refuse("--record-size", "WxH, even numbers from 64x48 up to 3840x2160 (4K), e.g. 1440x1080", record_size_text);
     o.record_width = size->first;
     o.record_height = size->second;
+  }
+  if (record_quality_text) {
+    if (*record_quality_text != "standard" && *record_quality_text != "high")
+      return fail("bad --record-quality '" + *record_quality_text + "': use standard or high");
+    o.record_high_quality = *record_quality_text == "high";
   }
   if (const auto problem = SharedOutputProblem(o)) return fail(*problem);
   return {o, 0, {}};

@@ -43,6 +43,7 @@ struct Options {
   std::optional<std::filesystem::path> play;   // the module player instead of the show (the module is `music`)
   std::optional<std::filesystem::path> record;  // an MP4 of the show (runs headless)
   int record_width = 1440, record_height = 1080;
+  bool record_high_quality = false;  // --record-quality high
   std::optional<std::filesystem::path> wav;
   uint16_t gus_base = 0x220;  // I/O base of the GF1 card; 0: no card
   std::vector<std::string> words;  // the DOS command line, as given

@@ -13,6 +13,7 @@ RecordSettings RecordSettingsFor(const Options& options) {
   s.container = ContainerForName(s.file).value_or(VideoContainer::kMp4);
   s.width = options.record_width;
   s.height = options.record_height;
+  s.quality = options.record_high_quality ? RecordQuality::kHigh : RecordQuality::kStandard;
   s.audio_rate = AudioOutput::kWavRate;
   return s;
 }

@@ -26,6 +26,7 @@ class ShowRecorder final : public machine::FrameSink, public SoundSink {
   void OnFrame(const machine::Frame& frame) override {
     // A frame without a picture (no display layout) leaves the last one up.
     if (!frame_start_ || frame.pixels.empty()) return;
+    if (recorder_.frames() == 0) recorder_.SetNominalFrameRate(frame.refresh_hz);
     recorder_.AddFrame(frame.pixels.data(), frame.width, frame.height, frame.width, *frame_start_);
     frame_start_.reset();
   }

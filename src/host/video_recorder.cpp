@@ -8,14 +8,27 @@ namespace {
 
 constexpr uint32_t kPixelLayout = FourCc('I', '4', '2', '0');  // planar Y'CbCr 4:2:0, ffmpeg's yuv420p
 
-// The encoder's settings: a visually lossless quality for sharp pixel art,
-// and a speed that keeps up with a headless run on a few cores.
-constexpr const char* kPreset = "fast";
-constexpr const char* kQuality = "18";
-// A ceiling for the stretches of noise-like pictures, which at full quality
-// would take most of the file; everything else stays well below it.
-constexpr const char* kMaxBitRate = "24M";
-constexpr const char* kRateBuffer = "48M";
+// The encoder's settings, chosen by measurement against the raw pictures.
+// On the show's hardest stretch (20-40 s: noise and formula parts that
+// change every pixel every frame, where the bit-rate ceiling binds)
+// `standard` ("faster" with the sub-pixel search of "fast") reaches an SSIM
+// of 0.834 where "fast" at quality 18 reached 0.832, with a quarter less
+// encoding time, and the whole show's file comes out a little smaller; the
+// still parts stay visually lossless (SSIM 0.9996). `high` gives the
+// noise-like parts twice the bits and a slower search (SSIM 0.923 there,
+// about twice the file). Eight encoding threads and a lookahead of 20
+// frames keep ffmpeg under 400 MB at 1440x1080.
+struct EncoderSettings {
+  const char* preset;
+  const char* tune;          // x264's tuning, or "" for none
+  const char* quality;       // constant rate factor
+  const char* max_bit_rate;  // the ceiling for the noise-like stretches
+  const char* rate_buffer;
+  const char* params;        // x264's own parameters beyond the preset
+};
+constexpr EncoderSettings kStandardEncoding{"faster", "", "19", "24M", "48M", "subme=6:rc-lookahead=20"};
+constexpr EncoderSettings kHighEncoding{"medium", "ssim", "16", "48M", "96M", "rc-lookahead=20"};
+constexpr const char* kEncoderThreads = "8";
 constexpr const char* kSoundBitRate = "192k";
 // How far the writer may fall behind the emulation, in frames.
 constexpr size_t kQueuedFrames = 6;
@@ -31,14 +44,18 @@ std::vector<std::string> FfmpegArguments(const RecordSettings& s) {
   std::vector<std::string> a = {s.ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error",
                                 "-f", "matroska", "-i", "pipe:0", "-map", "0:v:0"};
   if (s.audio_rate > 0) a.insert(a.end(), {"-map", "0:a:0"});
+  const EncoderSettings& e = s.quality == RecordQuality::kHigh ? kHighEncoding : kStandardEncoding;
   a.insert(a.end(), {// The frames arrive at their final size in the encoder's own form (BT.709,
                      // video range, which players assume at this size), and the file says so.
                      "-pix_fmt", "yuv420p", "-c:v", "libx264",
-                     "-preset", kPreset, "-crf", kQuality, "-maxrate", kMaxBitRate, "-bufsize", kRateBuffer, "-colorspace", "bt709", "-color_primaries", "bt709",
+                     "-preset", e.preset, "-crf", e.quality, "-maxrate", e.max_bit_rate, "-bufsize",
+                     e.rate_buffer, "-threads", kEncoderThreads, "-x264-params", e.params,
+                     "-colorspace", "bt709", "-color_primaries", "bt709",
                      "-color_trc", "bt709", "-color_range", "tv",
                      // Every frame keeps its own time, to the microsecond: no frames dropped or
                      // repeated, and no rounding to a frame rate ffmpeg guessed from the first frames.
                      "-fps_mode", "passthrough", "-enc_time_base:v", "1:1000000"});
+  if (*e.tune) a.insert(a.end(), {"-tune", e.tune});
   if (s.audio_rate > 0) a.insert(a.end(), {"-c:a", "aac", "-b:a", kSoundBitRate});
   // "file:" keeps a name with a colon or a leading dash from being read as
   // a protocol or an option.
@@ -60,8 +77,7 @@ Problem VideoRecorder::Start() {
   if (Problem p = ffmpeg_.Start(FfmpegArguments(settings_))) return p;
   writer_ = std::make_unique<BackgroundWriter>([this](const void* data, size_t size) { return ffmpeg_.Write(data, size); },
                                                kQueuedFrames * scaler_.output().size(), [this] { HelperAlive(); });
-  writer_->Push(MatroskaHeader({settings_.width, settings_.height, kPixelLayout, settings_.audio_rate}));
-  return std::nullopt;
+  return std::nullopt;  // the stream's header goes with the first block
 }
 
 bool VideoRecorder::HelperAlive() {
@@ -79,8 +95,17 @@ bool VideoRecorder::HelperAlive() {
   return false;
 }
 
+void VideoRecorder::WriteHeader() {
+  if (header_written_ || !writer_) return;
+  MatroskaTracks tracks{settings_.width, settings_.height, kPixelLayout, settings_.audio_rate};
+  if (nominal_hz_ > 0) tracks.video_frame_ns = static_cast<uint64_t>(1e9 / nominal_hz_ + 0.5);
+  writer_->Push(MatroskaHeader(tracks));
+  header_written_ = true;
+}
+
 void VideoRecorder::WriteBlock(uint64_t track, uint64_t time_us, const void* data, size_t size) {
   if (!writer_ || helper_killed_) return;
+  WriteHeader();
   std::vector<uint8_t> block = writer_->TakeBuffer();
   const std::vector<uint8_t> head = MatroskaBlockHeader(track, time_us, size);
   block.insert(block.end(), head.begin(), head.end());
@@ -99,9 +124,20 @@ void VideoRecorder::WritePendingSound() {
 
 void VideoRecorder::AddFrame(const uint32_t* pixels, int width, int height, int pitch, machine::Time shown_at) {
   WritePendingSound();
+  // A picture the same as the one before is not sent: the one before stays
+  // up until the next that differs, which keeps its own time (the first
+  // picture always goes). Nothing is scaled once the stream has failed.
+  const bool failed = helper_killed_ || (writer_ && writer_->failed());
+  const bool changed = !failed && scaler_.Scale(pixels, width, height, pitch);
+  if (!failed && !changed && video_.frames() != 0) {
+    ++repeated_frames_;
+    latest_repeats_[0] = latest_repeats_[1];
+    latest_repeats_[1] = shown_at;
+    return;
+  }
+  latest_repeats_ = {};
   const std::optional<uint64_t> stamp = video_.Stamp(shown_at);
-  if (!stamp || helper_killed_ || (writer_ && writer_->failed())) return;
-  scaler_.Scale(pixels, width, height, pitch);
+  if (!stamp || failed) return;
   const std::vector<uint8_t>& out = scaler_.output();
   WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size());
 }
@@ -119,8 +155,17 @@ Problem VideoRecorder::Finish(machine::Time end) {
   // long as the run. A run that ended before its first frame gets a black one.
   const std::vector<uint8_t>& out = scaler_.output();
   if (video_.frames() == 0 && video_.Stamp(0)) WriteBlock(kMatroskaVideoTrack, 0, out.data(), out.size());
+  // The last two repeats go out too, so that the video ends on frames one
+  // period apart as it would without repeats left out (the encoder's
+  // reordering makes a file's length depend on its last frames' spacing).
+  for (const std::optional<machine::Time>& repeat : latest_repeats_) {
+    if (!repeat) continue;
+    if (const std::optional<uint64_t> stamp = video_.Stamp(*repeat))
+      WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size());
+  }
   const uint64_t end_us = UnitsToMicroseconds(end);
   if (video_.StampMicroseconds(end_us)) WriteBlock(kMatroskaVideoTrack, end_us, out.data(), out.size());
+  WriteHeader();
   const bool broken = !writer_->Close();
   const int code = ffmpeg_.Finish([this] { return HelperAlive(); });
   const std::string recording = "the recording '" + settings_.file.string() + "'";

@@ -8,10 +8,12 @@
 // MP4), so the picture stays in step with the sound across the display's
 // rate changes, with no temporary files and no pass after the show.
 #pragma once
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +27,16 @@
 
 namespace host {
 
+// How the video is encoded: `standard` as fast as the picture allows,
+// `high` a slower encoding and about twice the file for the noise-like parts.
+enum class RecordQuality { kStandard, kHigh };
+
 struct RecordSettings {
   std::filesystem::path file;
   VideoContainer container = VideoContainer::kMp4;
   int width = 1440;
   int height = 1080;
+  RecordQuality quality = RecordQuality::kStandard;
   int audio_rate = 0;  // frames a second of the sound; 0 records no sound
   std::string ffmpeg = "ffmpeg";
 };
@@ -43,6 +50,10 @@ class VideoRecorder {
 
   // Starts ffmpeg; a problem when it is missing or does not start.
   Problem Start();
+  // The display's refresh rate, before the first frame: the usual length
+  // of a frame the video declares (which sets the last picture's length
+  // when repeated pictures are left out).
+  void SetNominalFrameRate(double hz) { nominal_hz_ = hz; }
   // A frame of 0x00RRGGBB pixels whose scan began at `shown_at`.
   void AddFrame(const uint32_t* pixels, int width, int height, int pitch, machine::Time shown_at);
   // Stereo sound that follows what was added before: `frames` left/right pairs.
@@ -52,9 +63,13 @@ class VideoRecorder {
   // problem when the file is not there and complete.
   Problem Finish(machine::Time end);
 
-  uint64_t frames() const { return video_.frames(); }
+  // The frames of the show in the video, a repeated picture included; the
+  // pictures sent are fewer by the repeats.
+  uint64_t frames() const { return video_.frames() + repeated_frames_; }
+  uint64_t repeated_frames() const { return repeated_frames_; }
 
  private:
+  void WriteHeader();  // before the first block, once
   void WriteBlock(uint64_t track, uint64_t time_us, const void* data, size_t size);
   void WritePendingSound();
   // Asked while the run waits for ffmpeg: false (and ffmpeg killed) once a
@@ -68,6 +83,11 @@ class VideoRecorder {
   VideoTimeline video_;
   std::vector<int16_t> sound_;  // added since the last block
   uint64_t sound_frames_written_ = 0;
+  uint64_t repeated_frames_ = 0;
+  double nominal_hz_ = 0;
+  bool header_written_ = false;
+  // The times of the latest two repeats left out since the last picture sent.
+  std::array<std::optional<machine::Time>, 2> latest_repeats_;
   // The stall watch: ffmpeg's last activity figure and when it last changed.
   uint64_t helper_activity_ = 0;
   std::chrono::steady_clock::time_point helper_active_at_{};

@@ -25,6 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include "machine/dos_time.h"
+
 namespace machine {
 
 class Machine;
@@ -46,10 +48,6 @@ constexpr int kInvalidHandle = 6;
 constexpr int kWriteFault = 29;
 constexpr int kReadFault = 30;
 }  // namespace dos_error
-
-struct DosTime {
-  uint8_t hour, minute, second, hundredths;
-};
 
 class Dos {
  public:

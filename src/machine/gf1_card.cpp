@@ -115,12 +115,18 @@ void Gf1Card::MixChunk(uint32_t frames) {
   frames_rendered_ += frames;
   stats_.frames_at_voices[active_voices_] += frames;
   const bool running = (reset_ & kResetRun) != 0;
+  if (!capture_) {
+    // No one takes the sound: the voices move on without a sample mixed.
+    if (running) {
+      for (int v = 0; v < active_voices_; ++v) Gf1MixVoice(voices_[v], dram_.get(), nullptr, frames);
+    }
+    return;
+  }
   float* mix = mix_.data();
   std::fill_n(mix, 2 * frames, 0.0f);
   if (running) {
     for (int v = 0; v < active_voices_; ++v) Gf1MixVoice(voices_[v], dram_.get(), mix, frames);
   }
-  if (!capture_) return;
   const bool audible = running && (reset_ & kResetDacEnable) && !(mix_control_ & kLineOutOff);
   for (uint32_t i = 0; i < 2 * frames; ++i) {
     // The DAC clips; rounding is half away from zero, done inline.

@@ -120,8 +120,52 @@ uint32_t MixRunning(Gf1Voice& v, const uint8_t* dram, float* out, uint32_t n, fl
   return i;
 }
 
+// The frames of a running voice when no one takes the sound: the addresses
+// step as MixRunning steps them, frame for frame, with the stretches up to
+// the next boundary counted out at once. Returns the frames done.
+uint32_t AdvanceRunning(Gf1Voice& v, uint32_t n) {
+  constexpr uint64_t kNoBoundary = ~uint64_t{0};
+  uint32_t pos = v.current;
+  const uint64_t step = v.Step();
+  uint32_t i = 0;
+  while (i < n) {
+    const bool backward = (v.control & kBackward) != 0;
+    // Frames until the address reaches the end (or the start, backward).
+    uint64_t to_boundary;
+    if (!backward) {
+      to_boundary = pos + step >= v.end ? 1 : step == 0 ? kNoBoundary : (v.end - pos + step - 1) / step;
+    } else {
+      to_boundary = pos <= v.start + step ? 1 : step == 0 ? kNoBoundary : (pos - v.start + step - 1) / step;
+    }
+    const uint64_t k = std::min<uint64_t>(n - i, to_boundary);
+    const bool wraps = backward ? k * step > pos : pos + k * step > kAddressMask;
+    bool boundary;
+    if (wraps) {
+      // The address wraps round the 20-bit space on the way: one frame as
+      // the chip takes it.
+      pos = (backward ? pos - static_cast<uint32_t>(step) : pos + static_cast<uint32_t>(step)) & kAddressMask;
+      ++i;
+      boundary = backward ? pos <= v.start : pos >= v.end;
+    } else {
+      pos = static_cast<uint32_t>(backward ? pos - k * step : pos + k * step);
+      i += static_cast<uint32_t>(k);
+      boundary = k == to_boundary;
+    }
+    v.current = pos;
+    if (!boundary) continue;
+    PassBoundary(v);
+    pos = v.current;
+    if (!v.Running()) break;
+  }
+  return i;
+}
+
 // `n` frames at the voice's present volume and pan.
 void MixSteady(Gf1Voice& v, const uint8_t* dram, float* out, uint32_t n) {
+  if (!out) {
+    if (v.Running()) AdvanceRunning(v, n);
+    return;
+  }
   const bool sixteen = (v.control & kSixteenBit) != 0;
   const float scale = sixteen ? 1.0f / 512.0f : 0.5f;
   const float gl = Gf1Gain(v.volume, kPanAttenuation[v.pan & 15]) * scale;
@@ -215,7 +259,7 @@ void Gf1MixVoice(Gf1Voice& v, const uint8_t* dram, float* out, uint32_t frames) 
       run = std::min(frames, v.ramp_counter < period ? period - v.ramp_counter : 1u);
     }
     MixSteady(v, dram, out, run);
-    out += 2 * static_cast<size_t>(run);
+    if (out) out += 2 * static_cast<size_t>(run);
     frames -= run;
     if (stepping) {
       v.ramp_counter = static_cast<uint16_t>(v.ramp_counter + run);

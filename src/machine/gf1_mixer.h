@@ -21,7 +21,9 @@ namespace machine {
 
 // Adds `frames` output frames of the voice to `out` (interleaved left,
 // right, in 16-bit sample units) and advances the voice by as many frames:
-// the frame is put out with the state before the step.
+// the frame is put out with the state before the step. With `out` null
+// (no one takes the sound) only the voice advances: its address, loops,
+// stop and ramp exactly as when mixed, without touching a sample.
 void Gf1MixVoice(Gf1Voice& voice, const uint8_t* dram, float* out, uint32_t frames);
 
 // Volume control has just been written. A ramp begun past its bound snaps to

@@ -64,11 +64,19 @@ class IoBus {
     PortDevice* device = nullptr;
     Time cost = 0;  // time one access to this port takes on the bus
   };
+  // A byte read that gives `value` without the device, until `until`.
+  struct HeldRead {
+    Time until = 0;
+    uint8_t value = 0;
+  };
 
   // `count` ports from `base` answered by `device`, each access costing
   // `cost`, until the claim ends.
   PortClaim Claim(uint16_t base, uint16_t count, PortDevice* device, Time cost) {
-    for (uint16_t i = 0; i < count; ++i) entries_[(base + i) & kPortMask] = {device, cost};
+    for (uint16_t i = 0; i < count; ++i) {
+      entries_[(base + i) & kPortMask] = {device, cost};
+      held_[(base + i) & kPortMask] = {};
+    }
     return PortClaim(this, base, count, device);
   }
   void SetEmptyCost(Time cost) {
@@ -79,17 +87,29 @@ class IoBus {
   }
   const Entry& At(uint16_t port) const { return entries_[port & kPortMask]; }
 
+  // A device whose port reads the same byte, with no effect on the device,
+  // until a known time (a status bit between two edges) says so; reads of
+  // it until then are answered here. The device drops the hold the moment
+  // anything else could change what the read gives or does.
+  void HoldRead(uint16_t port, uint8_t value, Time until) { held_[port & kPortMask] = {until, value}; }
+  void DropHeldRead(uint16_t port) { held_[port & kPortMask].until = 0; }
+  const HeldRead& Held(uint16_t port) const { return held_[port & kPortMask]; }
+
  private:
   friend class PortClaim;
   // Ports another device has claimed since stay with it.
   void Unclaim(uint16_t base, uint16_t count, PortDevice* device) {
     for (uint16_t i = 0; i < count; ++i) {
       Entry& e = entries_[(base + i) & kPortMask];
-      if (e.device == device) e = {nullptr, empty_cost_};
+      if (e.device == device) {
+        e = {nullptr, empty_cost_};
+        held_[(base + i) & kPortMask] = {};
+      }
     }
   }
 
   std::array<Entry, kPortMask + 1> entries_{};
+  std::array<HeldRead, kPortMask + 1> held_{};
   Time empty_cost_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "machine/machine.h"
 
+#include <memory>
+
 namespace machine {
 
 uint16_t PortDevice::In16(uint16_t port) {
@@ -22,44 +24,75 @@ void MemoryDevice::Write16(uint32_t linear, uint16_t value) {
   Write8(linear + 1, static_cast<uint8_t>(value >> 8));
 }
 
-Machine::Machine(const MachineProfile& profile, uint16_t gf1_base) : profile_(profile), previous_(current_) {
+Machine::Machine() : Machine(DefaultMachineProfile(), Gf1Card::kDefaultBase) {}
+
+Machine::Machine(const MachineProfile& profile) : Machine(profile, Gf1Card::kDefaultBase) {}
+
+// What the machine owns beyond its core, destroyed in the reverse order of
+// building (the sound card and the consoles first, the PIC last).
+struct Machine::Parts {
+  explicit Parts(const MachineProfile& p) : profile(p) {}
+  ~Parts() {
+    gf1.reset();
+    ansi_console.reset();
+    text_console.reset();
+    runtime.reset();
+    dos.reset();
+    if (bios) bios->AttachVideo(nullptr);
+    vga.reset();
+    bios.reset();
+    keyboard.reset();
+    pit.reset();
+    pic.reset();
+  }
+  MachineProfile profile;
+  MarkerLog markers;
+  std::unique_ptr<Pic> pic;
+  std::unique_ptr<Pit> pit;
+  std::unique_ptr<Keyboard> keyboard;
+  std::unique_ptr<Bios> bios;
+  std::unique_ptr<VgaCard> vga;
+  std::unique_ptr<Dos> dos;
+  std::unique_ptr<Runtime> runtime;
+  std::unique_ptr<BiosTextConsole> text_console;
+  std::unique_ptr<AnsiConsole> ansi_console;
+  std::unique_ptr<Gf1Card> gf1;
+};
+
+Machine::Machine(const MachineProfile& profile, uint16_t gf1_base) : previous_(current_) {
   current_ = this;
   halt_event_ = scheduler_.Hook(
       EventId::kHostStop, [](void* self, Time) { static_cast<Machine*>(self)->runtime().Halt(0); }, this);
+  auto parts = std::make_unique<Parts>(profile);
+  profile_ = &parts->profile;
+  markers_ = &parts->markers;
+  instruction_cost_ = profile.instruction;
   try {
-    io_.SetEmptyCost(profile_.isa_port);
-    pic_ = std::make_unique<Pic>(*this);
-    pit_ = std::make_unique<Pit>(*this);
-    keyboard_ = std::make_unique<Keyboard>(*this);
-    bios_ = std::make_unique<Bios>(*this);
-    vga_ = std::make_unique<VgaCard>(*this);
-    bios_->AttachVideo(vga_.get());
-    dos_ = std::make_unique<Dos>(*this);
-    runtime_ = std::make_unique<Runtime>(*this);
-    if (gf1_base != 0) gf1_ = std::make_unique<Gf1Card>(*this, gf1_base);
+    io_.SetEmptyCost(profile.isa_port);
+    pic_ = (parts->pic = std::make_unique<Pic>(*this)).get();
+    pit_ = (parts->pit = std::make_unique<Pit>(*this)).get();
+    keyboard_ = (parts->keyboard = std::make_unique<Keyboard>(*this)).get();
+    bios_ = (parts->bios = std::make_unique<Bios>(*this)).get();
+    vga_ = (parts->vga = std::make_unique<VgaCard>(*this)).get();
+    bios_->AttachVideo(vga_);
+    dos_ = (parts->dos = std::make_unique<Dos>(*this)).get();
+    runtime_ = (parts->runtime = std::make_unique<Runtime>(*this)).get();
+    if (gf1_base != 0) gf1_ = (parts->gf1 = std::make_unique<Gf1Card>(*this, gf1_base)).get();
     // The screen is the console of both the run time and DOS.
-    text_console_ = std::make_unique<BiosTextConsole>(*this);
-    ansi_console_ = std::make_unique<AnsiConsole>(*this);
-    runtime_->SetConsole(text_console_.get());
-    dos_->SetStdout(ansi_console_.get());
+    parts->text_console = std::make_unique<BiosTextConsole>(*this);
+    ansi_console_ = (parts->ansi_console = std::make_unique<AnsiConsole>(*this)).get();
+    runtime_->SetConsole(parts->text_console.get());
+    dos_->SetStdout(ansi_console_);
   } catch (...) {
+    parts.reset();
     current_ = previous_;  // a device that cannot be built (fonts missing) leaves no machine behind
     throw;
   }
+  parts_ = parts.release();
 }
 
 Machine::~Machine() {
-  gf1_.reset();
-  ansi_console_.reset();
-  text_console_.reset();
-  runtime_.reset();
-  dos_.reset();
-  if (bios_) bios_->AttachVideo(nullptr);
-  vga_.reset();
-  bios_.reset();
-  keyboard_.reset();
-  pit_.reset();
-  pic_.reset();
+  delete parts_;
   current_ = previous_;
 }
 

@@ -71,6 +71,9 @@ uint8_t VgaCard::In8(uint16_t port) {
         status_ = beam_.Status(machine_.now());
         status_until_ = beam_.NextStatusChange(machine_.now());
       }
+      // The flip-flop now stays reset until a write to 0x3C0, so reads up
+      // to the next beam edge give the same byte and do nothing more.
+      machine_.io().HoldRead(kInputStatus1Port, status_, status_until_);
       return status_;
     default:
       return 0xFF;
@@ -80,6 +83,7 @@ uint8_t VgaCard::In8(uint16_t port) {
 void VgaCard::Out8(uint16_t port, uint8_t value) {
   switch (port) {
     case kAttributePort: {
+      machine_.io().DropHeldRead(kInputStatus1Port);  // the flip-flop moves
       // Compose what the beam has passed before the picture can change.
       CatchUp(machine_.now());
       ApplyEffects(regs_.WriteAttribute(value));
@@ -150,6 +154,7 @@ void VgaCard::ApplyEffects(VgaEffect effects) {
     if (!(timing == beam_.timing())) {
       beam_.Restart(timing, machine_.now());
       status_until_ = 0;
+      machine_.io().DropHeldRead(kInputStatus1Port);
       RestartBeam(machine_.now());
     }
   }

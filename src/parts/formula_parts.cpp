@@ -26,9 +26,13 @@ uint8_t Low8(int32_t v) { return static_cast<uint8_t>(v); }
 // one pixel per row; the last 521 bytes land past the visible area.
 template <typename Formula>
 void LeaningFrame(Formula colour) {
+  constexpr uint16_t kLoopRow = 321;
+  uint8_t row[kLoopRow];
   uint16_t offset = 0;
   for (int y = 0; y <= 200; ++y) {
-    for (int x = 0; x <= 320; ++x) WriteScreenByte(offset++, Low8(colour(x, y)));
+    for (int x = 0; x <= 320; ++x) row[x] = Low8(colour(x, y));
+    WriteScreenRow(offset, row, kLoopRow);
+    offset = static_cast<uint16_t>(offset + kLoopRow);
   }
 }
 
@@ -45,10 +49,18 @@ void RunFramesFor(uint16_t ticks, Frame frame) {
 
 }  // namespace
 
+// Word k of the screen takes table[(pos + k) mod 4096]: runs of the table
+// up to its end (65536 is a multiple of 4096, so the 16-bit position wraps
+// with the table).
 void NoiseFrame(const uint16_t* table, uint16_t& pos) {
-  for (int k = 0; k < kNoiseWordsPerFrame; ++k) {
-    PokeW(kScreenSegment, static_cast<uint16_t>(2 * k), table[pos % kNoiseTableWords]);
-    ++pos;
+  int k = 0;
+  while (k < kNoiseWordsPerFrame) {
+    const int index = pos % kNoiseTableWords;
+    const int to_table_end = kNoiseTableWords - index, left = kNoiseWordsPerFrame - k;
+    const int n = to_table_end < left ? to_table_end : left;
+    PokeRunW(kScreenSegment, static_cast<uint16_t>(2 * k), table + index, static_cast<uint32_t>(n));
+    k += n;
+    pos = static_cast<uint16_t>(pos + n);
   }
 }
 
@@ -70,12 +82,10 @@ void NoisePart() {
 
 void ColumnsFrame(int t) {
   for (int x = 0; x < 320; ++x) {
-    auto p = static_cast<uint16_t>(2 * t - x);
     const int base = Hump7b[x & 15] + 54 + t;
-    for (int y = 0; y < 200; ++y) {
-      WriteScreenByte(p, Low8(base + y + ((x + t) & 3)));
-      p = static_cast<uint16_t>(p + kBytesPerRow);
-    }
+    uint8_t column[200];
+    for (int y = 0; y < 200; ++y) column[y] = Low8(base + y + ((x + t) & 3));
+    WriteScreenColumn(static_cast<uint16_t>(2 * t - x), column, 200);
   }
 }
 
@@ -105,9 +115,10 @@ void DotWarpPart() {
 }
 
 void BitPatternFrame(int t) {
-  uint16_t offset = 0;
+  uint8_t row[kBytesPerRow];
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) WriteScreenByte(offset++, Low8(((x | t) + (x & y)) & 0x60));
+    for (int x = 0; x < 320; ++x) row[x] = Low8(((x | t) + (x & y)) & 0x60);
+    WriteScreenRow(static_cast<uint16_t>(y * kBytesPerRow), row, kBytesPerRow);
   }
 }
 
@@ -154,11 +165,14 @@ void PlaidPart() {
 }
 
 void BlockWaveFrame(int t, uint16_t& offset) {
+  uint8_t row[kBytesPerRow];
   for (int y = 0; y < 200; ++y) {
     for (int g = 0; g < 80; ++g) {
       const uint8_t c = Low8(Hump8[(Hump8[(t + y) & 15] + Hump8[(g - t) & 15] + g + t) & 15] + y / 4);
-      for (int i = 0; i < 4; ++i) WriteScreenByte(offset++, c);
+      for (int i = 0; i < 4; ++i) row[4 * g + i] = c;
     }
+    WriteScreenRow(offset, row, kBytesPerRow);
+    offset = static_cast<uint16_t>(offset + kBytesPerRow);
   }
   // 64,000 + 1,536 = 65,536: the next frame starts at offset 0 again.
   offset = static_cast<uint16_t>(offset + 1536);
@@ -172,9 +186,10 @@ void BlockWavePart() {
 
 void HyperbolaFrame(int t) {
   const int shift = Hump7[t & 15] + t * t;
-  uint16_t offset = 0;
+  uint8_t row[kBytesPerRow];
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) WriteScreenByte(offset++, Low8((t + y) * (t + x) + shift));
+    for (int x = 0; x < 320; ++x) row[x] = Low8((t + y) * (t + x) + shift);
+    WriteScreenRow(static_cast<uint16_t>(y * kBytesPerRow), row, kBytesPerRow);
   }
 }
 
@@ -186,8 +201,11 @@ void HyperbolaPart() {
 // 64,000 bytes a frame in a 65,536-byte window: each frame starts 1,536
 // bytes (four rows and 256 pixels) earlier, so the bars roll upward.
 void RollingBarsFrame(uint16_t& offset) {
+  uint8_t row[kBytesPerRow];
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) WriteScreenByte(offset++, static_cast<uint8_t>(y));
+    for (uint8_t& byte : row) byte = static_cast<uint8_t>(y);
+    WriteScreenRow(offset, row, kBytesPerRow);
+    offset = static_cast<uint16_t>(offset + kBytesPerRow);
   }
 }
 

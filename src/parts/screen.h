@@ -1,5 +1,6 @@
 // What the parts share: the mode-13h frame buffer written byte by byte at
-// a 16-bit offset, and the end test on the BIOS tick counter.
+// a 16-bit offset (rows and columns of bytes as runs of those stores), and
+// the end test on the BIOS tick counter.
 #pragma once
 #include <cstdint>
 
@@ -9,3 +10,11 @@
 constexpr uint16_t kScreenSegment = 0xA000;
 
 inline void WriteScreenByte(uint16_t offset, uint8_t colour) { PokeB(kScreenSegment, offset, colour); }
+// A row of bytes from offset on, or a column 320 bytes apart: the same as
+// their WriteScreenByte calls one by one, the offsets wrapping at 64 KB.
+inline void WriteScreenRow(uint16_t offset, const uint8_t* colours, uint16_t count) {
+  PokeRunB(kScreenSegment, offset, colours, count);
+}
+inline void WriteScreenColumn(uint16_t offset, const uint8_t* colours, uint16_t count) {
+  PokeColumnB(kScreenSegment, offset, 320, colours, count);
+}

@@ -2,13 +2,12 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/machine.h"
 #include "platform/memory.h"
 
 constexpr uint16_t kBiosDataSegment = 0x0040;
 constexpr uint16_t kTickCountOffset = 0x006C;
 
 // INT 10h, AH = 0.
-inline void BiosSetVideoMode(uint8_t mode) { machine::Machine::Current().bios().SetVideoMode(mode); }
+void BiosSetVideoMode(uint8_t mode);
 // The low word of the BIOS tick counter at 0040:006C.
 inline uint16_t TickCount() { return PeekW(kBiosDataSegment, kTickCountOffset); }

@@ -8,9 +8,9 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/machine.h"
+#include "machine/machine_core.h"
 
 inline void CpuWork(uint32_t instructions) {
   machine::Machine& pc = machine::Machine::Current();
-  pc.Spend(pc.profile().instruction * instructions);
+  pc.Spend(pc.instruction_cost() * instructions);
 }

@@ -4,17 +4,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "machine/machine.h"
+#include "machine/dos_time.h"
 
-constexpr int kDosStdout = machine::Dos::kStdout;
+constexpr int kDosStdout = 1;
 
-inline int DosOpen(std::string_view name, int* handle) { return machine::Machine::Current().dos().Open(name, handle); }
-inline int DosRead(int handle, uint8_t* buffer, uint16_t count, uint16_t* read) {
-  return machine::Machine::Current().dos().Read(handle, buffer, count, read);
-}
-inline int DosSeek(int handle, uint32_t position) { return machine::Machine::Current().dos().Seek(handle, position); }
-inline int DosClose(int handle) { return machine::Machine::Current().dos().Close(handle); }
-inline int DosWrite(int handle, const uint8_t* data, uint16_t count, uint16_t* written) {
-  return machine::Machine::Current().dos().Write(handle, data, count, written);
-}
-inline machine::DosTime DosGetTime() { return machine::Machine::Current().dos().GetTime(); }
+int DosOpen(std::string_view name, int* handle);
+int DosRead(int handle, uint8_t* buffer, uint16_t count, uint16_t* read);
+int DosSeek(int handle, uint32_t position);
+int DosClose(int handle);
+int DosWrite(int handle, const uint8_t* data, uint16_t count, uint16_t* written);
+machine::DosTime DosGetTime();

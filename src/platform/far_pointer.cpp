@@ -16,7 +16,7 @@ std::vector<FarProc>& ProcTable() {
 
 // The heap's first byte stands at kHeapSegment:0000.
 uint8_t* HeapBase() {
-  return static_cast<uint8_t*>(RunTime().heap().Base());
+  return static_cast<uint8_t*>(HeapArenaBase());
 }
 
 }  // namespace

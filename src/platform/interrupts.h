@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/machine.h"
+#include "machine/machine_core.h"
 
 // An interrupt vector holds a procedure without arguments or result.
 using InterruptProc = machine::InterruptHandler;

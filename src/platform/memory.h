@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/machine.h"
+#include "machine/machine_core.h"
 
 inline uint8_t PeekB(uint16_t segment, uint16_t offset) {
   return machine::Machine::Current().Read8(machine::Linear(segment, offset));
@@ -12,14 +12,29 @@ inline void PokeB(uint16_t segment, uint16_t offset, uint8_t value) {
   machine::Machine::Current().Write8(machine::Linear(segment, offset), value);
 }
 inline uint16_t PeekW(uint16_t segment, uint16_t offset) {
-  if (offset == 0xFFFF) return static_cast<uint16_t>(PeekB(segment, offset) | PeekB(segment, 0) << 8);
-  return machine::Machine::Current().Read16(machine::Linear(segment, offset));
+  return machine::Machine::Current().ReadFar16(segment, offset);
 }
 inline void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
-  if (offset == 0xFFFF) {
-    PokeB(segment, offset, static_cast<uint8_t>(value));
-    PokeB(segment, 0, static_cast<uint8_t>(value >> 8));
-    return;
-  }
-  machine::Machine::Current().Write16(machine::Linear(segment, offset), value);
+  machine::Machine::Current().WriteFar16(segment, offset, value);
+}
+
+// Runs of stores, as an unrolled loop or a string instruction makes them.
+// Each is the same as its PokeB or PokeW calls one by one, in time and in
+// where an interrupt comes, only cheaper for the host.
+
+// bytes[0..count) at offset, offset + 1, ...
+inline void PokeRunB(uint16_t segment, uint16_t offset, const uint8_t* bytes, uint32_t count) {
+  machine::Machine::Current().WriteRun8(segment, offset, 1, count, machine::Machine::ByteSource{bytes});
+}
+// bytes[0..count) down a column: at offset, offset + stride, ...
+inline void PokeColumnB(uint16_t segment, uint16_t offset, uint16_t stride, const uint8_t* bytes, uint32_t count) {
+  machine::Machine::Current().WriteRun8(segment, offset, stride, count, machine::Machine::ByteSource{bytes});
+}
+// words[0..count) at offset, offset + 2, ...
+inline void PokeRunW(uint16_t segment, uint16_t offset, const uint16_t* words, uint32_t count) {
+  machine::Machine::Current().WriteRun16(segment, offset, count, [words](uint32_t i) { return words[i]; });
+}
+// count copies of a word at offset, offset + 2, ... (REP STOSW)
+inline void PokeFillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count) {
+  machine::Machine::Current().WriteRun16(segment, offset, count, [value](uint32_t) { return value; });
 }

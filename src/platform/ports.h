@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "machine/machine.h"
+#include "machine/machine_core.h"
 
 inline void OutPortB(uint16_t port, uint8_t value) { machine::Machine::Current().Out8(port, value); }
 inline void OutPortW(uint16_t port, uint16_t value) { machine::Machine::Current().Out16(port, value); }

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frame/marker_tags.h"
 #include "host/music_report.h"
 #include "host/options.h"
-#include "frame/marker_tags.h"
+#include "machine/machine.h"
 #include "platform/marker.h"
 
 namespace {

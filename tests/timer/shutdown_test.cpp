@@ -9,6 +9,7 @@
 #include "frame/keyboard_hook.h"
 #include "frame/main_block.h"
 #include "frame/program_state.h"
+#include "machine/machine.h"
 #include "platform/pc.h"
 #include "timer/timer_service.h"
 #include "vga/mode_set.h"

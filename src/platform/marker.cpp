@@ -1,0 +1,20 @@
+#include "platform/marker.h"
+
+#include "machine/machine_core.h"
+#include "machine/marker_log.h"
+
+void MarkPartStart(std::string_view name) {
+  machine::Machine& pc = machine::Machine::Current();
+  pc.markers().Begin(name, pc.now());
+}
+void MarkPartEnd() {
+  machine::Machine& pc = machine::Machine::Current();
+  pc.markers().End(pc.now());
+}
+void MarkFrame() { machine::Machine::Current().markers().CountFrame(); }
+void MarkEvent(uint16_t tag, uint16_t a, uint16_t b, uint16_t c) {
+  machine::Machine& pc = machine::Machine::Current();
+  pc.markers().Event(tag, a, b, c, pc.now());
+}
+void MarkCount(uint16_t tag, uint16_t index) { machine::Machine::Current().markers().Count(tag, index); }
+void MarkState(uint16_t tag, uint16_t value) { machine::Machine::Current().markers().SetState(tag, value); }
