@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "host/output_paths.h"
 #include "host/stop_request.h"
@@ -10,7 +11,7 @@
 namespace {
 
 TEST(OutputPaths, MissingFoldersAndFoldersInPlaceOfFilesAreRefused) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "beatflash-output-paths";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("beatflash-output-paths-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path plain_file = dir / "plain.txt";
   std::ofstream(plain_file) << "x";
@@ -37,7 +38,7 @@ TEST(OutputPaths, MissingFoldersAndFoldersInPlaceOfFilesAreRefused) {
 }
 
 TEST(OutputPaths, TwoOutputsOnOneFileAreFoundHoweverTheyAreNamed) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "beatflash-shared-outputs";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("beatflash-shared-outputs-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "frames");
   std::ofstream(dir / "song.s3m") << "x";

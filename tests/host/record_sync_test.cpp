@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "host/child_process.h"
 #include "host/options.h"
@@ -68,7 +69,7 @@ double Duration(const std::string& file, const std::string& stream) {
 
 TEST(RecordedRun, TheNoteIsWhereTheWavHasItAndThePictureLastsAsLong) {
   if (!host::FindProgram("ffmpeg") || !host::FindProgram("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "beatflash-record-sync";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("beatflash-record-sync-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string video = (dir / "run.mp4").string(), wav = (dir / "run.wav").string();
   const std::vector<std::string> args = {"beatflash", "--quiet", "--record", video, "--wav", wav, "--record-size", "320x240"};

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "host/child_process.h"
 #include "host/frame_scaler.h"
@@ -258,7 +259,7 @@ TEST(ChildProcess, ActivityGrowsAsTheChildReadsAndKillEndsIt) {
 
 TEST(VideoRecorder, MissingFfmpegNamesThePackage) {
   host::RecordSettings s;
-  s.file = std::filesystem::temp_directory_path() / "beatflash-never-written.mp4";
+  s.file = std::filesystem::temp_directory_path() / ("beatflash-never-written-" + std::to_string(::getpid()) + ".mp4");
   s.ffmpeg = "beatflash-no-such-ffmpeg";
   host::VideoRecorder recorder(s);
   const host::Problem error = recorder.Start();
@@ -278,7 +279,7 @@ std::string Output(const std::string& command) {
 
 TEST(VideoRecorder, ShortRecordingKeepsFrameTimesAndSoundInStep) {
   if (!host::FindProgram("ffmpeg") || !host::FindProgram("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "beatflash-record-test.mp4";
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("beatflash-record-test-" + std::to_string(::getpid()) + ".mp4");
   std::filesystem::remove(file);
   host::RecordSettings s;
   s.file = file;

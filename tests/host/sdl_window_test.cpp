@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "host/window_screenshot.h"
 #include "host/window_title.h"
@@ -133,7 +134,7 @@ TEST_F(OffscreenWindow, ASizeTheScreenCannotHoldIsRefusedWithTheSizeThatFits) {
 }
 
 TEST_F(OffscreenWindow, F12SavesTheRawPictureAndTheShownOneIntoThePicturesFolder) {
-  const std::filesystem::path pictures = std::filesystem::temp_directory_path() / "beatflash-pictures";
+  const std::filesystem::path pictures = std::filesystem::temp_directory_path() / ("beatflash-pictures-" + std::to_string(::getpid()));
   std::filesystem::remove_all(pictures);
   setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
   machine::Frame frame;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "support/beatflash_process.h"
 
@@ -22,7 +23,7 @@ Outcome RunBeatflash(const std::string& arguments, const std::string& environmen
 }
 
 TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "beatflash-mistakes";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("beatflash-mistakes-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "folder.mp4");
   const std::string missing = (dir / "missing").string();
   const std::string out = (dir / "out").string();
@@ -75,7 +76,7 @@ TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
 }
 
 TEST(UserMistakes, RecordingWithoutFfmpegNamesThePackageAndLeavesTheOtherFilesAsTheyWere) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "beatflash-no-ffmpeg";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("beatflash-no-ffmpeg-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "old.json") << "an earlier report";

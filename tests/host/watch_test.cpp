@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <optional>
 #include <vector>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -204,7 +205,7 @@ class FakeViewer final : public host::Viewer {
 };
 
 fs::path TempFile(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / "beatflash-watch-test";
+  const fs::path dir = fs::temp_directory_path() / ("beatflash-watch-test-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   return dir / name;
 }
