@@ -8,16 +8,18 @@ namespace {
 
 constexpr uint32_t kPixelLayout = FourCc('I', '4', '2', '0');  // planar Y'CbCr 4:2:0, ffmpeg's yuv420p
 
-// The encoder's settings, chosen by measurement against the raw pictures.
-// On the show's hardest stretch (20-40 s: noise and formula parts that
-// change every pixel every frame, where the bit-rate ceiling binds)
-// `standard` ("faster" with the sub-pixel search of "fast") reaches an SSIM
-// of 0.834 where "fast" at quality 18 reached 0.832, with a quarter less
-// encoding time, and the whole show's file comes out a little smaller; the
-// still parts stay visually lossless (SSIM 0.9996). `high` gives the
+// The encoder's settings, chosen by measurement against lossless pictures
+// of the same run. On the show's hardest stretch (20-40 s: noise and
+// formula parts that change every pixel every frame, where the bit-rate
+// ceiling binds) `standard` ("faster" with the sub-pixel search of
+// "medium") reaches an SSIM of 0.832, as "fast" at quality 18 did, in a
+// file a little smaller; the still parts stay visually lossless (SSIM
+// 0.9996). Twelve frame threads with a lookahead of 10 frames encode the
+// whole show about a third faster than eight threads with a lookahead of
+// 20, at the same SSIM, and keep ffmpeg near 390 MB at 1440x1080 (a longer
+// lookahead with twelve threads goes past 400 MB). `high` gives the
 // noise-like parts twice the bits and a slower search (SSIM 0.923 there,
-// about twice the file). Eight encoding threads and a lookahead of 20
-// frames keep ffmpeg under 400 MB at 1440x1080.
+// about twice the file) with eight threads, for the same memory.
 struct EncoderSettings {
   const char* preset;
   const char* tune;          // x264's tuning, or "" for none
@@ -25,10 +27,10 @@ struct EncoderSettings {
   const char* max_bit_rate;  // the ceiling for the noise-like stretches
   const char* rate_buffer;
   const char* params;        // x264's own parameters beyond the preset
+  const char* threads;       // frame threads: speed against ffmpeg's memory
 };
-constexpr EncoderSettings kStandardEncoding{"faster", "", "19", "24M", "48M", "subme=6:rc-lookahead=20"};
-constexpr EncoderSettings kHighEncoding{"medium", "ssim", "16", "48M", "96M", "rc-lookahead=20"};
-constexpr const char* kEncoderThreads = "8";
+constexpr EncoderSettings kStandardEncoding{"faster", "", "19", "24M", "48M", "subme=7:rc-lookahead=10", "12"};
+constexpr EncoderSettings kHighEncoding{"medium", "ssim", "16", "48M", "96M", "rc-lookahead=20", "8"};
 constexpr const char* kSoundBitRate = "192k";
 // How far the writer may fall behind the emulation, in frames.
 constexpr size_t kQueuedFrames = 6;
@@ -49,7 +51,7 @@ std::vector<std::string> FfmpegArguments(const RecordSettings& s) {
                      // video range, which players assume at this size), and the file says so.
                      "-pix_fmt", "yuv420p", "-c:v", "libx264",
                      "-preset", e.preset, "-crf", e.quality, "-maxrate", e.max_bit_rate, "-bufsize",
-                     e.rate_buffer, "-threads", kEncoderThreads, "-x264-params", e.params,
+                     e.rate_buffer, "-threads", e.threads, "-x264-params", e.params,
                      "-colorspace", "bt709", "-color_primaries", "bt709",
                      "-color_trc", "bt709", "-color_range", "tv",
                      // Every frame keeps its own time, to the microsecond: no frames dropped or

@@ -43,8 +43,9 @@ TEST(RecordQuality, TwoWordsEachItsOwnEncodingAndNothingElse) {
   EXPECT_EQ(ValueAfter(fast, "-preset"), "faster");
   EXPECT_EQ(ValueAfter(slow, "-preset"), "medium");
   // Both keep ffmpeg's memory bounded and every frame's own time.
+  EXPECT_EQ(ValueAfter(fast, "-threads"), "12");
+  EXPECT_EQ(ValueAfter(slow, "-threads"), "8");
   for (const auto& args : {fast, slow}) {
-    EXPECT_EQ(ValueAfter(args, "-threads"), "8");
     EXPECT_EQ(ValueAfter(args, "-fps_mode"), "passthrough");
   }
 }
