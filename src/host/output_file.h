@@ -47,9 +47,7 @@ class OutputFile {
   bool is_open() const { return fd_ >= 0; }
   // A regular file: it can be sought in and cut.
   bool regular() const { return regular_; }
-  bool failed() const { return error_ != 0; }
   uint64_t bytes_written() const { return written_; }
-  const std::filesystem::path& path() const { return path_; }
   // "cannot write LABEL 'FILE': REASON" for the first failure.
   Problem Failure() const;
 

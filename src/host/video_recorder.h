@@ -66,7 +66,6 @@ class VideoRecorder {
   // The frames of the show in the video, a repeated picture included; the
   // pictures sent are fewer by the repeats.
   uint64_t frames() const { return video_.frames() + repeated_frames_; }
-  uint64_t repeated_frames() const { return repeated_frames_; }
 
  private:
   void WriteHeader();  // before the first block, once
