@@ -4,7 +4,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <regex>
+#include <string_view>
 
 namespace host {
 namespace {
@@ -23,9 +23,13 @@ std::string FileIdentity(const std::filesystem::path& path) {
   return "path " + (ec ? path : full).lexically_normal().string();
 }
 
-bool IsFrameFileName(const std::string& name) {
-  static const std::regex kFrame("frame_[0-9]{6,}\\.png");
-  return std::regex_match(name, kFrame);
+// "frame_", six or more digits, ".png": a name --frames writes.
+bool IsFrameFileName(std::string_view name) {
+  constexpr std::string_view kPrefix = "frame_", kSuffix = ".png";
+  if (name.size() < kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
+    return false;
+  const std::string_view digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  return digits.size() >= 6 && digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 }  // namespace
