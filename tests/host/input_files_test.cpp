@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/run_command.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -32,8 +33,6 @@ std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 class InputFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() / ("beatflash_inputs_" + std::to_string(::getpid()));
-    fs::remove_all(root);
     fs::create_directories(root / "dos");
     // The first 100 bytes of the show's song: a module cut short, which the
     // run reports on standard error and then plays without music.
@@ -43,8 +42,8 @@ class InputFiles : public ::testing::Test {
     std::ofstream(root / "cut.s3m", std::ios::binary) << head;
     ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
   }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
+  test::TempFolder folder{"beatflash_inputs_"};
+  const fs::path root = folder.path();
 };
 
 TEST_F(InputFiles, MusicThatIsNotARegularFileIsRefusedAtOnce) {

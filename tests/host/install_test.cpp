@@ -3,7 +3,6 @@
 // tree, plays the same show with its built-in song; `make uninstall` takes
 // everything away again.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/run_command.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -55,13 +55,9 @@ bool PlaysTheBuiltInSong(const fs::path& binary, const fs::path& folder) {
 
 class Install : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("beatflash_install_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "elsewhere");
-  }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
+  void SetUp() override { fs::create_directories(root / "elsewhere"); }
+  test::TempFolder folder{"beatflash_install_"};
+  const fs::path root = folder.path();
 };
 
 TEST_F(Install, ACopiedBinaryPlaysTheBuiltInSong) {
