@@ -9,11 +9,11 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "support/file_bytes.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -23,13 +23,6 @@ namespace fs = std::filesystem;
 
 // Standard output and standard error together.
 test::CommandOutcome RunShell(const std::string& command) { return test::RunCommand(command + " 2>&1"); }
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The long options a text names where `pattern` matches.
 std::set<std::string> Names(const std::string& text, const std::regex& pattern) {
@@ -95,7 +88,7 @@ TEST_F(Install, MakeInstallLaysOutTheFilesAndUninstallTakesThemAway) {
   const test::CommandOutcome help = RunShell("'" + binary.string() + "' --help");
   ASSERT_EQ(help.exit_code, 0);
   const std::set<std::string> in_help = Names(help.output, std::regex("\n  (?:-h,)?--([a-z][a-z0-9-]*)"));
-  std::string page = ReadText(prefix / "share/man/man6/beatflash.6");
+  std::string page = test::FileBytes(prefix / "share/man/man6/beatflash.6");
   page = std::regex_replace(page, std::regex("\\\\-"), "-");
   const size_t options = page.find(".SH OPTIONS"), keys = page.find(".SH KEYS");
   ASSERT_NE(options, std::string::npos);
@@ -112,11 +105,11 @@ TEST_F(Install, MakeInstallLaysOutTheFilesAndUninstallTakesThemAway) {
   for (const char* section : {".SH KEYS", ".SH EXIT STATUS", ".SH FILES", ".SH EXAMPLES"})
     EXPECT_NE(page.find(section), std::string::npos) << section;
 
-  const std::string desktop = ReadText(prefix / "share/applications/beatflash.desktop");
+  const std::string desktop = test::FileBytes(prefix / "share/applications/beatflash.desktop");
   for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=beatflash\n", "\nIcon=beatflash\n"})
     EXPECT_NE(desktop.find(line), std::string::npos) << line;
   // A 256x256 PNG with an alpha channel (colour type 6).
-  const std::string icon = ReadText(prefix / "share/icons/hicolor/256x256/apps/beatflash.png");
+  const std::string icon = test::FileBytes(prefix / "share/icons/hicolor/256x256/apps/beatflash.png");
   ASSERT_GT(icon.size(), 33u);
   EXPECT_EQ(icon.substr(1, 3), "PNG");
   EXPECT_EQ(icon.substr(16, 8), std::string("\0\0\1\0\0\0\1\0", 8));

@@ -12,24 +12,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "host/video_file_check.h"
+#include "support/file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 uint32_t Le32(const std::string& bytes, size_t at) {
   uint32_t v = 0;
@@ -41,7 +34,7 @@ uint32_t Le32(const std::string& bytes, size_t at) {
 // the data that follows, in whole stereo frames (or the streaming sizes
 // when `streaming`). The number of frames, or -1 when it does not agree.
 long WavFrames(const fs::path& file, bool streaming) {
-  const std::string w = Slurp(file);
+  const std::string w = test::FileBytes(file);
   if (w.size() < 44 || w.compare(0, 4, "RIFF") != 0 || w.compare(36, 4, "data") != 0) return -1;
   const uint64_t data = w.size() - 44;
   if (data % 4 != 0) return -1;
@@ -71,7 +64,7 @@ void FullDeviceStillThere(const fs::path& dir) {
 }
 
 int ReportExitCode(const fs::path& file) {
-  const nlohmann::json r = nlohmann::json::parse(Slurp(file), nullptr, false);
+  const nlohmann::json r = nlohmann::json::parse(test::FileBytes(file), nullptr, false);
   return r.is_object() && r.contains("exit_code") ? r["exit_code"].get<int>() : -1;
 }
 
@@ -97,8 +90,8 @@ RunResult RunIn(const fs::path& dir, const std::string& command) {
   std::ofstream(dir / "run.sh") << script << "\n";
   RunResult r;
   if (std::system(("bash '" + (dir / "run.sh").string() + "'").c_str()) == -1) return r;
-  r.exit_code = std::atoi(Slurp(dir / "rc.txt").c_str());
-  const std::string err = Slurp(dir / "err.txt");
+  r.exit_code = std::atoi(test::FileBytes(dir / "rc.txt").c_str());
+  const std::string err = test::FileBytes(dir / "err.txt");
   r.first_line = err.substr(0, err.find('\n'));
   return r;
 }
@@ -125,7 +118,7 @@ TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
          // The frame that did not fit (the first) is not left half written.
          EXPECT_FALSE(fs::exists(d / "frames" / "frame_000000.png"));
          for (const auto& e : fs::directory_iterator(d / "frames")) {
-           const std::string png = Slurp(e.path());
+           const std::string png = test::FileBytes(e.path());
            EXPECT_TRUE(png.size() > 12 && png.compare(png.size() - 8, 4, "IEND") == 0) << e.path();
          }
        }},
@@ -153,7 +146,7 @@ TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
        [](const fs::path& d) { EXPECT_EQ(ReportExitCode(d / "report.json"), 1); }},
       {"trace to standard output added to a file", "echo earlier > log.txt", "b --until 0.1 --trace /dev/stdout >> log.txt", 0,
        "", [](const fs::path& d) {
-         const std::string log = Slurp(d / "log.txt");
+         const std::string log = test::FileBytes(d / "log.txt");
          EXPECT_EQ(log.substr(0, 8), "earlier\n") << "what >> keeps is kept";
          EXPECT_GT(log.size(), 10000u);
        }},
@@ -197,7 +190,7 @@ TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
        "PATH=$PWD/fake:$PATH b --until 1 --record-size 320x240 --record video.mp4", 1,
        "beatflash: ffmpeg reported success, but the recording 'video.mp4' is cut short"},
       {"a Matroska recording", "", "b --until 1 --record-size 320x240 --record video.MKV", 0, "",
-       [](const fs::path& d) { EXPECT_EQ(Slurp(d / "video.MKV").substr(0, 4), "\x1A\x45\xDF\xA3"); }},
+       [](const fs::path& d) { EXPECT_EQ(test::FileBytes(d / "video.MKV").substr(0, 4), "\x1A\x45\xDF\xA3"); }},
       {"the video's folder removed while ffmpeg writes it",
        // The real encoder; the folder goes once the file is there (the
        // watcher ends with ffmpeg, $$ after the exec), so that ffmpeg cannot
@@ -206,7 +199,7 @@ TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
        "PATH=$PWD/fake:$PATH b --until 1 --record-size 320x240 --record out/video.mp4 --wav sound.wav", 1,
        "beatflash: ffmpeg reported success, but the recording 'out/video.mp4' is missing",
        [](const fs::path& d) {
-         EXPECT_NE(Slurp(d / "ffmpeg.txt").find("Error writing trailer"), std::string::npos) << "the case it stands for";
+         EXPECT_NE(test::FileBytes(d / "ffmpeg.txt").find("Error writing trailer"), std::string::npos) << "the case it stands for";
          EXPECT_GT(WavFrames(d / "sound.wav", false), 0);
        }},
       {"ffmpeg that fails", FakeFfmpeg("cat > /dev/null; exit 3"),
