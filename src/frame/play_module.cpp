@@ -15,20 +15,7 @@
 
 namespace {
 
-constexpr uint8_t kRowsPerPattern = 64;
 constexpr uint32_t kIdleMs = 1;  // the foreground only waits
-
-// The order position the player moves to at a pattern change: the next
-// one, past skip markers (as the player walks them).
-uint16_t PositionAfterChange() {
-  uint16_t pos = Player.NextOrder;
-  for (int step = 0; step < 256 && pos < OrdNum() && Module.OrderList[pos] == s3m::kOrderSkip; ++step) ++pos;
-  return pos;
-}
-
-bool PatternAt(uint16_t pos) {
-  return pos < OrdNum() && Module.OrderList[pos] < PlayablePatterns() && Module.PatternTable[Module.OrderList[pos]];
-}
 
 }  // namespace
 
@@ -37,8 +24,8 @@ bool NextTickEndsSong() {
   if (!row_starts) return false;
   const bool changes = static_cast<uint8_t>(Player.Row + 1) == kRowsPerPattern || Player.JumpPending;
   if (!changes) return !Player.CurrentPattern;
-  const uint16_t pos = PositionAfterChange();
-  return !PatternAt(pos) || PlayModule.OrdersPlayed.test(pos & 0xFF);
+  const uint8_t pos = OrderAfterChange();
+  return !PatternAtOrder(pos) || PlayModule.OrdersPlayed.test(pos);
 }
 
 void PlayModuleTick() {

@@ -1,41 +1,42 @@
 #include "frame/sequence_length.h"
 
 #include "frame/main_block.h"
+#include "parts/dot_grid_parts.h"
+#include "parts/fire_part.h"
+#include "parts/formula_parts.h"
 
 namespace {
 
-constexpr uint32_t kBitmapZoomStepMs = 150;
-constexpr uint32_t kWaveCycleMs = 2 * 120;  // two patterns a cycle
-constexpr uint32_t kBitmapWaveCycles = 25;
+constexpr uint32_t kWaveCycleMs = 2 * kWaveDelayMs;  // two patterns a cycle
 
 constexpr SequenceLength Ticks(uint32_t ticks) { return {ticks, 0, 0}; }
 constexpr SequenceLength Delays(uint32_t ms) { return {0, ms, 0}; }
 constexpr SequenceLength BitmapPart(uint32_t zoom_steps) {
-  return Delays(zoom_steps * kBitmapZoomStepMs + kBitmapWaveCycles * kWaveCycleMs);
+  return Delays(zoom_steps * kZoomDelayMs + kBitmapWaveCycles * kWaveCycleMs);
 }
 
 constexpr PartLength kHiddenPart{"HiddenPart", {0, 0, 2096}};
-constexpr PartLength kCaptionPart{"CaptionPart", BitmapPart(11)};
+constexpr PartLength kCaptionPart{"CaptionPart", BitmapPart(kCaptionZoomSteps)};
 
 // Steps 2 to 18 of PartSequence.
 constexpr PartLength kAfterFirstPart[] = {
-    {"TitlePart", BitmapPart(9)},
+    {"TitlePart", BitmapPart(kTitleZoomSteps)},
     {"CreditsPart", Ticks(73)},
-    {"NoisePart", Ticks(50)},
-    {"ColumnsPart", Ticks(50)},
-    {"DotWarpPart", Ticks(100)},
-    {"BitPatternPart", Ticks(100)},
-    {"ScaledHyperbolaPart", Ticks(50)},
-    {"SlantPart", Ticks(50)},
-    {"NoiseZoomPart", Ticks(50)},
-    {"NoiseWavePart", Delays(26 * kWaveCycleMs)},
-    {"PlaidPart", Ticks(50)},
-    {"BlockWavePart", Ticks(50)},
-    {"HyperbolaPart", Ticks(50)},
-    {"RollingBarsPart", Ticks(50)},
+    {"NoisePart", Ticks(kFormulaPartTicks)},
+    {"ColumnsPart", Ticks(kFormulaPartTicks)},
+    {"DotWarpPart", Ticks(kDotWarpTicks)},
+    {"BitPatternPart", Ticks(kBitPatternTicks)},
+    {"ScaledHyperbolaPart", Ticks(kFormulaPartTicks)},
+    {"SlantPart", Ticks(kFormulaPartTicks)},
+    {"NoiseZoomPart", Ticks(kNoiseZoomTicks)},
+    {"NoiseWavePart", Delays(kNoiseWaveCycles * kWaveCycleMs)},
+    {"PlaidPart", Ticks(kFormulaPartTicks)},
+    {"BlockWavePart", Ticks(kFormulaPartTicks)},
+    {"HyperbolaPart", Ticks(kFormulaPartTicks)},
+    {"RollingBarsPart", Ticks(kFormulaPartTicks)},
     {"GreetingsPart", Ticks(389)},
-    {"FirePart", Ticks(380)},
-    {"CrossPart", Delays(51 * kWaveCycleMs)},
+    {"FirePart", Ticks(kFireTicks)},
+    {"CrossPart", Delays(kCrossWaveCycles * kWaveCycleMs)},
 };
 
 }  // namespace

@@ -19,16 +19,7 @@ constexpr uint16_t kFadedOut = 0x2000;   // a fading voice at or below this is f
 constexpr uint16_t kSilentLevel = 4096;  // VolumeTable entry 0
 constexpr uint8_t kHighestSpeed = 127;   // the signed tick counter never passes it
 constexpr uint8_t kDefaultTempo = 125;
-constexpr uint8_t kRowsPerPattern = 64;
 constexpr uint16_t kFirstRowOffset = 2;  // past the pattern's length word
-
-// The pattern at order position `pos`, or nil: an end marker, a skip
-// marker, a number without a pattern, or a position past the order list.
-const uint8_t* PatternAtOrder(uint8_t pos) {
-  if (pos >= OrdNum()) return nullptr;
-  const uint8_t number = Module.OrderList[pos];
-  return number < PlayablePatterns() ? Module.PatternTable[number] : nullptr;
-}
 
 void FreeFinishedVoices() {
   for (uint8_t v = 0; v < kPlayerVoices; ++v) {
@@ -47,13 +38,7 @@ void ChangePattern() {
   ++Player.Stats.PatternChanges;
   MarkCount(kPatternChangeMarker);
   Player.Row = Player.BreakRow;
-  Player.OrderPos = Player.NextOrder;
-  // Skip markers; the 8-bit position visits each entry at most once.
-  for (int step = 0; step < 256 && Player.OrderPos < OrdNum() &&
-                     Module.OrderList[Player.OrderPos] == s3m::kOrderSkip;
-       ++step) {
-    ++Player.OrderPos;
-  }
+  Player.OrderPos = OrderAfterChange();
   MarkState(kOrderPositionMarker, Player.OrderPos);
   Player.NextOrder = static_cast<uint8_t>(Player.OrderPos + 1);
   Player.BreakRow = 0;
@@ -63,6 +48,19 @@ void ChangePattern() {
 }
 
 }  // namespace
+
+const uint8_t* PatternAtOrder(uint8_t pos) {
+  if (pos >= OrdNum()) return nullptr;
+  const uint8_t number = Module.OrderList[pos];
+  return number < PlayablePatterns() ? Module.PatternTable[number] : nullptr;
+}
+
+uint8_t OrderAfterChange() {
+  uint8_t pos = Player.NextOrder;
+  // Skip markers; the 8-bit position visits each entry at most once.
+  for (int step = 0; step < 256 && pos < OrdNum() && Module.OrderList[pos] == s3m::kOrderSkip; ++step) ++pos;
+  return pos;
+}
 
 void StartPlayer() {
   // Without a module there is nothing to play: no slot, no shutdown.

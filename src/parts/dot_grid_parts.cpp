@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kZoomDelayMs = 150;
-constexpr uint32_t kWaveDelayMs = 120;
-constexpr int kBitmapWaveCycles = 25;
-
 // Coordinates are worked out in 32 bits and handed on as their low 16 bits,
 // never clipped: PutPixel's linear addressing decides where they land.
 uint16_t Low16(int32_t v) { return static_cast<uint16_t>(v); }
@@ -30,8 +26,6 @@ constexpr int kNoiseZoomColumns = 33;
 constexpr int kNoiseZoomRows = 21;
 constexpr DotGrid kNoiseWaveGrid{51, 31, 5, 15, 15, 32};
 constexpr DotGrid kCrossGrid{kCrossColumns, kCrossRows, 22, 22, 7, 48};
-constexpr int kNoiseWaveCycles = 26;
-constexpr int kCrossWaveCycles = 51;
 
 template <typename Plot>
 void ForEachWaveCell(const DotGrid& g, int pattern, int p, Plot plot) {
@@ -72,8 +66,8 @@ void BitmapPart(const BitmapShow& show) {
 
 }  // namespace
 
-const BitmapShow CaptionShow{{kCaptionColumns, kCaptionRows, 10, 15, 0, 48}, 11, &CaptionColour};
-const BitmapShow TitleShow{{kTitleColumns, kTitleRows, 8, 15, 45, 48}, 9, &TitleColour};
+const BitmapShow CaptionShow{{kCaptionColumns, kCaptionRows, 10, 15, 0, 48}, kCaptionZoomSteps, &CaptionColour};
+const BitmapShow TitleShow{{kTitleColumns, kTitleRows, 8, 15, 45, 48}, kTitleZoomSteps, &TitleColour};
 
 int WaveOffset(const DotGrid& grid, int pattern, int c, int r, int p) {
   const int index = pattern == 1 ? grid.strip_base + c - r + p : grid.strip_base + c + r - p;
@@ -123,7 +117,7 @@ void NoiseZoomPart() {
       }
     }
     MarkFrame();
-  } while (!TicksPast(ticks, 50));
+  } while (!TicksPast(ticks, kNoiseZoomTicks));
 }
 
 void NoiseWavePart() {

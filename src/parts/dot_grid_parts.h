@@ -4,6 +4,18 @@
 #pragma once
 #include <cstdint>
 
+// How long the parts wait: each zoom step and each wave pattern is shown
+// for a fixed delay, and the bitmap parts, NoiseWavePart and CrossPart run
+// a fixed number of wave cycles of two patterns each.
+constexpr uint32_t kZoomDelayMs = 150;
+constexpr uint32_t kWaveDelayMs = 120;
+constexpr int kBitmapWaveCycles = 25;
+constexpr int kNoiseWaveCycles = 26;
+constexpr int kCrossWaveCycles = 51;
+constexpr int kCaptionZoomSteps = 11;
+constexpr int kTitleZoomSteps = 9;
+constexpr uint16_t kNoiseZoomTicks = 50;  // NoiseZoomPart runs by the BIOS ticks instead
+
 void CaptionPart();
 void TitlePart();
 void NoiseZoomPart();

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint16_t kFireTicks = 380;
 constexpr int kFireTop = 150;  // screen row of fire row 0
 constexpr int kSeedRows[] = {34, 35};
 constexpr uint16_t kSeedRange = 255;  // seeds 0..254

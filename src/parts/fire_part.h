@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+constexpr uint16_t kFireTicks = 380;  // how long the part runs, in BIOS ticks
 constexpr int kFireColumns = 321;  // columns 0 and 320 are borders, read but never computed
 constexpr int kFireRows = 36;      // row 0 at the top
 

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr uint16_t kPartTicks = 50;
-constexpr uint16_t kDotWarpTicks = 100;
-constexpr int kBitPatternEnd = 100;
 constexpr int kNoiseTableWords = 4096;
 constexpr int kNoiseWordsPerFrame = 30001;
 constexpr uint16_t kNoiseStrideRange = 2352;
@@ -73,7 +70,7 @@ void NoisePart() {
   }
   // The table position is the shared counter, as a 16-bit word.
   Wave.WaveCounter = 0;
-  RunFramesFor(kPartTicks, [&] {
+  RunFramesFor(kFormulaPartTicks, [&] {
     auto pos = static_cast<uint16_t>(Wave.WaveCounter + RandomBelow(kNoiseStrideRange));
     NoiseFrame(table.data(), pos);
     Wave.WaveCounter = pos;
@@ -91,7 +88,7 @@ void ColumnsFrame(int t) {
 
 void ColumnsPart() {
   Wave.WaveCounter = 0;
-  RunFramesFor(kPartTicks, [] {
+  RunFramesFor(kFormulaPartTicks, [] {
     ++Wave.WaveCounter;
     ColumnsFrame(Wave.WaveCounter);
   });
@@ -131,7 +128,7 @@ void BitPatternPart() {
     MarkFrame();
     // Ends on the first frame at or past 100 ticks, so a frame that takes
     // longer than a tick cannot step over the end.
-  } while (t < kBitPatternEnd);
+  } while (t < kBitPatternTicks);
 }
 
 void ScaledHyperbolaFrame(int t) {
@@ -141,7 +138,7 @@ void ScaledHyperbolaFrame(int t) {
 
 void ScaledHyperbolaPart() {
   int t = 0;
-  RunFramesFor(kPartTicks, [&] { ScaledHyperbolaFrame(++t); });
+  RunFramesFor(kFormulaPartTicks, [&] { ScaledHyperbolaFrame(++t); });
 }
 
 void SlantFrame(int t) {
@@ -151,7 +148,7 @@ void SlantFrame(int t) {
 
 void SlantPart() {
   int t = 0;
-  RunFramesFor(kPartTicks, [&] { SlantFrame(t++); });
+  RunFramesFor(kFormulaPartTicks, [&] { SlantFrame(t++); });
 }
 
 void PlaidFrame(int t) {
@@ -161,7 +158,7 @@ void PlaidFrame(int t) {
 
 void PlaidPart() {
   int t = 0;
-  RunFramesFor(kPartTicks, [&] { PlaidFrame(++t); });
+  RunFramesFor(kFormulaPartTicks, [&] { PlaidFrame(++t); });
 }
 
 void BlockWaveFrame(int t, uint16_t& offset) {
@@ -181,7 +178,7 @@ void BlockWaveFrame(int t, uint16_t& offset) {
 void BlockWavePart() {
   int t = 0;
   uint16_t offset = 0;
-  RunFramesFor(kPartTicks, [&] { BlockWaveFrame(++t, offset); });
+  RunFramesFor(kFormulaPartTicks, [&] { BlockWaveFrame(++t, offset); });
 }
 
 void HyperbolaFrame(int t) {
@@ -195,7 +192,7 @@ void HyperbolaFrame(int t) {
 
 void HyperbolaPart() {
   int t = 0;
-  RunFramesFor(kPartTicks, [&] { HyperbolaFrame(++t); });
+  RunFramesFor(kFormulaPartTicks, [&] { HyperbolaFrame(++t); });
 }
 
 // 64,000 bytes a frame in a 65,536-byte window: each frame starts 1,536
@@ -211,5 +208,5 @@ void RollingBarsFrame(uint16_t& offset) {
 
 void RollingBarsPart() {
   uint16_t offset = 0;
-  RunFramesFor(kPartTicks, [&] { RollingBarsFrame(offset); });
+  RunFramesFor(kFormulaPartTicks, [&] { RollingBarsFrame(offset); });
 }

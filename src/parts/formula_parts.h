@@ -5,6 +5,12 @@
 #pragma once
 #include <cstdint>
 
+// How long the parts run, in BIOS ticks (DotWarpPart and BitPatternPart
+// have their own, every other part the common one).
+constexpr uint16_t kFormulaPartTicks = 50;
+constexpr uint16_t kDotWarpTicks = 100;
+constexpr uint16_t kBitPatternTicks = 100;
+
 void NoisePart();
 void ColumnsPart();
 void DotWarpPart();
