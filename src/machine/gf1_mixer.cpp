@@ -73,7 +73,7 @@ void PassBoundary(Gf1Voice& v) {
 
 // Frames of a running voice at constant gains; returns the frames done, fewer
 // than `n` when the voice stopped on its way.
-template <bool kSixteen, bool kAudible>
+template <bool kSixteen>
 uint32_t MixRunning(Gf1Voice& v, const uint8_t* dram, float* out, uint32_t n, float gl, float gr) {
   uint32_t pos = v.current;
   const uint32_t step = v.Step();
@@ -83,11 +83,9 @@ uint32_t MixRunning(Gf1Voice& v, const uint8_t* dram, float* out, uint32_t n, fl
     if (!(v.control & kBackward)) {
       const uint32_t end = v.end;
       while (i < n) {
-        if constexpr (kAudible) {
-          const float s = static_cast<float>(Fetch<kSixteen>(dram, pos));
-          out[2 * i] += s * gl;
-          out[2 * i + 1] += s * gr;
-        }
+        const float s = static_cast<float>(Fetch<kSixteen>(dram, pos));
+        out[2 * i] += s * gl;
+        out[2 * i + 1] += s * gr;
         ++i;
         pos = (pos + step) & kAddressMask;
         if (pos >= end) {
@@ -98,11 +96,9 @@ uint32_t MixRunning(Gf1Voice& v, const uint8_t* dram, float* out, uint32_t n, fl
     } else {
       const uint32_t start = v.start;
       while (i < n) {
-        if constexpr (kAudible) {
-          const float s = static_cast<float>(Fetch<kSixteen>(dram, pos));
-          out[2 * i] += s * gl;
-          out[2 * i + 1] += s * gr;
-        }
+        const float s = static_cast<float>(Fetch<kSixteen>(dram, pos));
+        out[2 * i] += s * gl;
+        out[2 * i + 1] += s * gr;
         ++i;
         pos = (pos - step) & kAddressMask;
         if (pos <= start) {
@@ -120,9 +116,10 @@ uint32_t MixRunning(Gf1Voice& v, const uint8_t* dram, float* out, uint32_t n, fl
   return i;
 }
 
-// The frames of a running voice when no one takes the sound: the addresses
-// step as MixRunning steps them, frame for frame, with the stretches up to
-// the next boundary counted out at once. Returns the frames done.
+// The frames of a running voice when nothing of it is heard (no one takes
+// the sound, or its gains are zero): the addresses step as MixRunning steps
+// them, frame for frame, with the stretches up to the next boundary counted
+// out at once. Returns the frames done.
 uint32_t AdvanceRunning(Gf1Voice& v, uint32_t n) {
   constexpr uint64_t kNoBoundary = ~uint64_t{0};
   uint32_t pos = v.current;
@@ -170,16 +167,16 @@ void MixSteady(Gf1Voice& v, const uint8_t* dram, float* out, uint32_t n) {
   const float scale = sixteen ? 1.0f / 512.0f : 0.5f;
   const float gl = Gf1Gain(v.volume, kPanAttenuation[v.pan & 15]) * scale;
   const float gr = Gf1Gain(v.volume, kPanAttenuation[15 - (v.pan & 15)]) * scale;
-  const bool audible = gl != 0.0f || gr != 0.0f;
+  if (gl == 0.0f && gr == 0.0f) {
+    // Nothing to hear: only the address moves.
+    if (v.Running()) AdvanceRunning(v, n);
+    return;
+  }
   uint32_t done = 0;
   if (v.Running()) {
-    if (sixteen) {
-      done = audible ? MixRunning<true, true>(v, dram, out, n, gl, gr) : MixRunning<true, false>(v, dram, out, n, gl, gr);
-    } else {
-      done = audible ? MixRunning<false, true>(v, dram, out, n, gl, gr) : MixRunning<false, false>(v, dram, out, n, gl, gr);
-    }
+    done = sixteen ? MixRunning<true>(v, dram, out, n, gl, gr) : MixRunning<false>(v, dram, out, n, gl, gr);
   }
-  if (done == n || !audible) return;
+  if (done == n) return;
   // A halted voice keeps putting out the sample at its address.
   const float s = static_cast<float>(sixteen ? Fetch<true>(dram, v.current) : Fetch<false>(dram, v.current));
   const float l = s * gl, r = s * gr;

@@ -5,8 +5,8 @@
 // last byte; status bit 0 of port 0x64 says a byte waits. A byte waits in the
 // queue until the previous one was read, as the 8042 holds it. The queue is
 // kept in order of arrival time, whatever order the bytes were queued in: a
-// key pressed live arrives at its press, ahead of scripted keys due later. Leaves out:
-// controller commands, the A20 gate, typematic repeat, LEDs.
+// key pressed live arrives at its press, ahead of scripted keys due later.
+// Leaves out: controller commands, the A20 gate, typematic repeat, LEDs.
 #pragma once
 #include <cstdint>
 #include <deque>

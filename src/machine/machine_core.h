@@ -144,74 +144,13 @@ class Machine {
   // meanwhile. A device page takes its stores one by one.
   template <typename Value>
   void WriteRun8(uint16_t segment, uint16_t offset, uint16_t step, uint32_t count, Value value) {
-    uint32_t i = 0;
-    while (i < count) {
-      const uint32_t linear = Linear(segment, offset);
-      MemoryPage& p = memory_.Page(linear);
-      uint32_t n = p.direct ? StoresInPage(linear, offset, step, 1, count - i) : 0;
-      if (n == 0) {
-        Write8(linear, value(i));
-        offset = static_cast<uint16_t>(offset + step);
-        ++i;
-        continue;
-      }
-      const bool event = StoresBeforeEvent(p.write_cost, n);
-      // As in Write8, the store that brings an event due lands after it.
-      const uint32_t before = event ? n - 1 : n;
-      uint8_t* const d = p.direct;
-      uint32_t at = linear & kPageMask;
-      if constexpr (std::is_same_v<Value, ByteSource>) {
-        if (step == 1) {
-          std::memcpy(d + at, value.bytes + i, before);  // a row straight from its buffer
-        } else {
-          for (uint32_t k = 0; k < before; ++k, at += step) d[at] = value(i + k);
-        }
-      } else {
-        for (uint32_t k = 0; k < before; ++k, at += step) d[at] = value(i + k);
-      }
-      now_ += p.write_cost * n;
-      if (event) {
-        const uint8_t last = value(i + before);
-        ServiceEventsWithin(p.write_cost);
-        Store8(p, Linear(segment, static_cast<uint16_t>(offset + before * step)), last);
-      }
-      offset = static_cast<uint16_t>(offset + n * step);
-      i += n;
-    }
+    WriteRun<uint8_t>(segment, offset, step, count, value);
   }
   // `count` word stores at offset, offset + 2, ... of `segment`, as
   // WriteFar16 calls one by one.
   template <typename Value>
   void WriteRun16(uint16_t segment, uint16_t offset, uint32_t count, Value value) {
-    uint32_t i = 0;
-    while (i < count) {
-      const uint32_t linear = Linear(segment, offset);
-      MemoryPage& p = memory_.Page(linear);
-      uint32_t n = p.direct ? StoresInPage(linear, offset, 2, 2, count - i) : 0;
-      if (n == 0) {
-        WriteFar16(segment, offset, value(i));
-        offset = static_cast<uint16_t>(offset + 2);
-        ++i;
-        continue;
-      }
-      const bool event = StoresBeforeEvent(p.write_cost, n);
-      const uint32_t before = event ? n - 1 : n;
-      uint8_t* const d = p.direct;
-      uint32_t at = linear & kPageMask;
-      for (uint32_t k = 0; k < before; ++k, at += 2) {
-        const uint16_t v = value(i + k);
-        d[at] = static_cast<uint8_t>(v);
-        d[at + 1] = static_cast<uint8_t>(v >> 8);
-      }
-      now_ += p.write_cost * n;
-      if (event) {
-        const uint16_t last = value(i + before);
-        ServiceEventsWithin(p.write_cost);
-        Store16(p, Linear(segment, static_cast<uint16_t>(offset + 2 * before)), last);
-      }
-      offset = static_cast<uint16_t>(offset + 2 * n);
-      i += n;
-    }
+    WriteRun<uint16_t>(segment, offset, 2, count, value);
   }
 
   // --- interrupts ---------------------------------------------------------
@@ -289,6 +228,59 @@ class Machine {
     if (until_event > n) return false;
     n = static_cast<uint32_t>(until_event);
     return true;
+  }
+  // The runs above, of byte or word stores `step` bytes apart.
+  template <typename Word, typename Value>
+  void WriteRun(uint16_t segment, uint16_t offset, uint16_t step, uint32_t count, Value value) {
+    static_assert(sizeof(Word) == 1 || sizeof(Word) == 2);
+    uint32_t i = 0;
+    while (i < count) {
+      const uint32_t linear = Linear(segment, offset);
+      MemoryPage& p = memory_.Page(linear);
+      uint32_t n = p.direct ? StoresInPage(linear, offset, step, sizeof(Word), count - i) : 0;
+      if (n == 0) {
+        if constexpr (sizeof(Word) == 1) {
+          Write8(linear, value(i));
+        } else {
+          WriteFar16(segment, offset, value(i));
+        }
+        offset = static_cast<uint16_t>(offset + step);
+        ++i;
+        continue;
+      }
+      const bool event = StoresBeforeEvent(p.write_cost, n);
+      // As in Write8, the store that brings an event due lands after it.
+      const uint32_t before = event ? n - 1 : n;
+      uint8_t* const d = p.direct;
+      uint32_t at = linear & kPageMask;
+      if constexpr (std::is_same_v<Value, ByteSource>) {
+        static_assert(sizeof(Word) == 1);
+        if (step == 1) {
+          std::memcpy(d + at, value.bytes + i, before);  // a row straight from its buffer
+        } else {
+          for (uint32_t k = 0; k < before; ++k, at += step) d[at] = value(i + k);
+        }
+      } else {
+        for (uint32_t k = 0; k < before; ++k, at += step) {
+          const Word v = value(i + k);
+          d[at] = static_cast<uint8_t>(v);
+          if constexpr (sizeof(Word) == 2) d[at + 1] = static_cast<uint8_t>(v >> 8);
+        }
+      }
+      now_ += p.write_cost * n;
+      if (event) {
+        const Word last = value(i + before);
+        ServiceEventsWithin(p.write_cost);
+        const uint32_t last_at = Linear(segment, static_cast<uint16_t>(offset + before * step));
+        if constexpr (sizeof(Word) == 1) {
+          Store8(p, last_at, last);
+        } else {
+          Store16(p, last_at, last);
+        }
+      }
+      offset = static_cast<uint16_t>(offset + n * step);
+      i += n;
+    }
   }
   // What a store does after its time is charged.
   void Store8(MemoryPage& p, uint32_t linear, uint8_t value) {

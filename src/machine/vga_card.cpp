@@ -65,16 +65,14 @@ uint8_t VgaCard::In8(uint16_t port) {
       return regs_.crtc_index;
     case kCrtcDataPort:
       return regs_.ReadCrtc();
-    case kInputStatus1Port:
+    case kInputStatus1Port: {
       regs_.ResetAttributeFlipFlop();
-      if (machine_.now() >= status_until_) {
-        status_ = beam_.Status(machine_.now());
-        status_until_ = beam_.NextStatusChange(machine_.now());
-      }
+      const uint8_t status = beam_.Status(machine_.now());
       // The flip-flop now stays reset until a write to 0x3C0, so reads up
       // to the next beam edge give the same byte and do nothing more.
-      machine_.io().HoldRead(kInputStatus1Port, status_, status_until_);
-      return status_;
+      machine_.io().HoldRead(kInputStatus1Port, status, beam_.NextStatusChange(machine_.now()));
+      return status;
+    }
     default:
       return 0xFF;
   }
@@ -153,7 +151,6 @@ void VgaCard::ApplyEffects(VgaEffect effects) {
     const BeamTiming timing = DecodeBeamTiming(regs_);
     if (!(timing == beam_.timing())) {
       beam_.Restart(timing, machine_.now());
-      status_until_ = 0;
       machine_.io().DropHeldRead(kInputStatus1Port);
       RestartBeam(machine_.now());
     }

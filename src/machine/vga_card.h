@@ -121,9 +121,6 @@ class VgaCard final : public PortDevice, public MemoryDevice, public VideoBios {
   uint64_t frame_base_dots_ = 0;  // beam dots at line 0 of the frame being composed
   Time next_retrace_ = kNever;
   uint64_t frames_ = 0;
-  // Input status 1 holds between beam edges; busy waits poll it often.
-  uint8_t status_ = 0;
-  Time status_until_ = 0;
 
   PortClaim register_ports_;  // 0x3C0..0x3CF
   PortClaim crtc_ports_;
