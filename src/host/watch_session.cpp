@@ -280,14 +280,9 @@ bool WatchSession::UpdateOverlay() {
 ShowPosition WatchSession::Position() const {
   ShowPosition at;
   at.seconds = now_seconds();
+  if (pc_) at = PositionAt(at.seconds, pc_->markers());
   at.total = outline_.end_seconds;
   at.part_count = static_cast<int>(outline_.parts.size());
-  if (pc_) {
-    if (const machine::MarkedStretch* part = pc_->markers().current()) {
-      at.part_number = static_cast<int>(pc_->markers().stretches().size());
-      at.part_name = part->name;
-    }
-  }
   return at;
 }
 

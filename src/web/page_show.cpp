@@ -207,13 +207,7 @@ class ShowRun final : public machine::FrameSink {
   }
 
   void UpdateTitle() {
-    host::ShowPosition at;
-    at.seconds = NowSeconds();
-    if (const machine::MarkedStretch* part = pc_.markers().current()) {
-      at.part_number = static_cast<int>(pc_.markers().stretches().size());
-      at.part_name = part->name;
-    }
-    PageShowTime("beatflash " + host::WindowTitle(at, true), NowSeconds());
+    PageShowTime("beatflash " + host::WindowTitle(host::PositionAt(NowSeconds(), pc_.markers()), true), NowSeconds());
   }
 
   void NotePartStarts() {
