@@ -10,6 +10,7 @@
 #include "host/cp437.h"
 #include "host/line_gain.h"
 #include "host/run_stop.h"
+#include "host/show_outline.h"
 #include "host/window_title.h"
 #include "machine/machine.h"
 #include "web/embedded_files.h"
@@ -26,8 +27,6 @@ constexpr double kLeadSeconds = 0.05;
 constexpr double kMaxLagSeconds = 0.25;
 // While it seeks, the show hands control back this often.
 constexpr double kSeekYieldMilliseconds = 30;
-// Page Up this close after a part's start goes to the part before.
-constexpr double kPartRewindSeconds = 2;
 constexpr char kDosDir[] = "/dos";
 constexpr int kStatePlaying = 0, kStatePaused = 1, kStateSeeking = 2;
 
@@ -271,7 +270,8 @@ class ShowRun final : public machine::FrameSink {
       }
       case Control::kPreviousPart: {
         // The start of this part, or of the one before when it has just begun.
-        const machine::Time rewind_limit = shown - std::min(shown, machine::SecondsToUnits(kPartRewindSeconds));
+        const machine::Time just_begun = machine::SecondsToUnits(host::ShowOutline::kRestartPartAfter);
+        const machine::Time rewind_limit = shown - std::min(shown, just_begun);
         auto before = g_page.part_starts.upper_bound(rewind_limit);
         throw Replay{before == g_page.part_starts.begin() ? 0.0 : machine::UnitsToSeconds(*std::prev(before))};
       }
