@@ -9,6 +9,7 @@
 #include "frame/main_block.h"
 #include "host/cp437.h"
 #include "host/line_gain.h"
+#include "host/replay.h"
 #include "host/run_stop.h"
 #include "host/show_outline.h"
 #include "host/window_title.h"
@@ -49,11 +50,6 @@ struct PageState {
   bool paused = false;
 };
 PageState g_page;
-
-// Unwinds the program from a pacing point: replay from a fresh machine.
-struct Replay {
-  double seconds;
-};
 
 void PrintDiagnostic(void* /*context*/, std::string_view line) {
   std::fprintf(stderr, "beatflash: %.*s\n", static_cast<int>(line.size()), line.data());
@@ -254,7 +250,7 @@ class ShowRun final : public machine::FrameSink {
         g_page.paused = !g_page.paused;
         break;
       case Control::kSeek:
-        if (r.value < 0) throw Replay{std::max(0.0, shown_seconds + r.value)};
+        if (r.value < 0) throw host::SeekRequest{std::max(0.0, shown_seconds + r.value)};
         if (r.value > 0) SeekForward(shown + machine::SecondsToUnits(r.value));
         break;
       case Control::kNextPart: {
@@ -272,8 +268,9 @@ class ShowRun final : public machine::FrameSink {
         // The start of this part, or of the one before when it has just begun.
         const machine::Time just_begun = machine::SecondsToUnits(host::ShowOutline::kRestartPartAfter);
         const machine::Time rewind_limit = shown - std::min(shown, just_begun);
-        auto before = g_page.part_starts.upper_bound(rewind_limit);
-        throw Replay{before == g_page.part_starts.begin() ? 0.0 : machine::UnitsToSeconds(*std::prev(before))};
+        const auto before = g_page.part_starts.upper_bound(rewind_limit);
+        const bool first = before == g_page.part_starts.begin();
+        throw host::SeekRequest{first ? 0.0 : machine::UnitsToSeconds(*std::prev(before))};
       }
       case Control::kKey: {
         const auto code = static_cast<uint8_t>(r.value);
@@ -324,8 +321,8 @@ int RunPageShow(const PageSettings& settings) {
     try {
       ShowRun run(settings, *profile, start);
       return run.Run();
-    } catch (const Replay& replay) {
-      start = replay.seconds;
+    } catch (const host::SeekRequest& seek) {
+      start = seek.seconds;
     } catch (const std::exception& e) {
       std::fprintf(stderr, "beatflash: %s\n", e.what());
       return 1;
