@@ -9,6 +9,7 @@
 #include "frame/main_block.h"
 #include "host/cp437.h"
 #include "host/line_gain.h"
+#include "host/problem.h"
 #include "host/replay.h"
 #include "host/run_stop.h"
 #include "host/show_outline.h"
@@ -51,9 +52,7 @@ struct PageState {
 };
 PageState g_page;
 
-void PrintDiagnostic(void* /*context*/, std::string_view line) {
-  std::fprintf(stderr, "beatflash: %.*s\n", static_cast<int>(line.size()), line.data());
-}
+void PrintDiagnostic(void* /*context*/, std::string_view line) { host::PrintMessage(line); }
 
 // 0x00RRGGBB to the canvas's RGBA bytes.
 void ToRgba(const machine::Frame& frame, std::vector<uint8_t>& rgba) {
@@ -324,7 +323,7 @@ int RunPageShow(const PageSettings& settings) {
     } catch (const host::SeekRequest& seek) {
       start = seek.seconds;
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "beatflash: %s\n", e.what());
+      host::PrintMessage(e.what());
       return 1;
     }
   }
