@@ -96,7 +96,6 @@ Problem AudioOutput::Finish() {
     Deliver(resampled_);
   }
   if (wav_) {
-    wav_frames_ = wav_->frames();
     problem = wav_->Close();
     wav_.reset();
   }

@@ -51,7 +51,6 @@ class AudioOutput {
 
   bool has_device() const { return device_ != nullptr; }
   uint64_t underruns() const;
-  uint64_t wav_frames() const { return wav_ ? wav_->frames() : wav_frames_; }
 
  private:
   static void OnEvent(void* self, machine::Time due);
@@ -69,7 +68,6 @@ class AudioOutput {
   LineGain line_gain_;
   std::vector<int16_t> line_out_;  // the card's output after the line gain
   std::vector<int16_t> resampled_;
-  uint64_t wav_frames_ = 0;
   bool armed_ = false;
   bool finished_ = false;
   machine::EventHook event_;

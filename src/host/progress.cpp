@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/marker_tags.h"
+#include "host/window_title.h"
 
 namespace host {
 namespace {
@@ -14,13 +15,6 @@ namespace {
 constexpr double kCheckEverySeconds = 0.1;  // of show time
 constexpr auto kFirstDrawAfter = std::chrono::seconds(1);
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
-
-std::string Clock(double seconds) {
-  const int s = static_cast<int>(std::max(0.0, seconds));
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
-  return buf;
-}
 
 // The planar 320x480 mode's refresh: 25.175 MHz over 800 dots by 525 lines.
 constexpr double kRetraceFramesPerSecond = 25.175e6 / (800.0 * 525.0);
@@ -47,8 +41,8 @@ std::string ProgressLine(double show_seconds, double expected_seconds, double ho
   bar.resize(static_cast<size_t>(width), '.');
   char buf[160];
   std::snprintf(buf, sizeof buf, "[%s] %3d%%  show %s / %s  %.1fx real time  %s left", bar.c_str(),
-                static_cast<int>(share * 100), Clock(show_seconds).c_str(), Clock(expected_seconds).c_str(), speed,
-                Clock(left).c_str());
+                static_cast<int>(share * 100), ClockText(show_seconds).c_str(), ClockText(expected_seconds).c_str(),
+                speed, ClockText(left).c_str());
   return buf;
 }
 
@@ -60,7 +54,7 @@ std::string PlayStatusLine(const machine::MarkerLog& markers, double show_second
   if (row != events.rend()) std::snprintf(where, sizeof where, "order %u  pattern %u  row %u", row->a, row->b, row->c);
   const double speed = host_seconds > 0 ? show_seconds / host_seconds : 0.0;
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%s  time %s.%d  %.1fx real time", where, Clock(show_seconds).c_str(),
+  std::snprintf(buf, sizeof buf, "%s  time %s.%d  %.1fx real time", where, ClockText(show_seconds).c_str(),
                 static_cast<int>(std::fmod(std::max(0.0, show_seconds), 1.0) * 10), speed);
   return buf;
 }

@@ -45,7 +45,6 @@ class SdlAudio final : public SoundDevice {
   void Drain(double limit_seconds) override;
   void SetVolume(double db, bool muted) override;
   uint64_t underruns() const override { return underruns_.load(); }
-  int device_rate() const { return rate_; }
 
  private:
   SdlAudio() = default;

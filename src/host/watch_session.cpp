@@ -45,7 +45,6 @@ double WatchSession::now_seconds() const { return pc_ ? machine::UnitsToSeconds(
 void WatchSession::BeginRun(machine::Machine& pc, AudioOutput& audio) {
   pc_ = &pc;
   audio_ = &audio;
-  arrived_ = false;
   held_count_ = 0;
   wall_started_ = false;
   closed_ = false;
@@ -63,11 +62,11 @@ void WatchSession::EndRun() {
 }
 
 bool WatchSession::WantsPicture(machine::Time frame_start, machine::Time frame_period) {
-  return arrived_ || (replay_ && replay_->WantsPicture(frame_start, frame_period));
+  return arrived() || (replay_ && replay_->WantsPicture(frame_start, frame_period));
 }
 
 void WatchSession::OnFrame(const machine::Frame& frame) {
-  if (!arrived_) {
+  if (!arrived()) {
     if (replay_) replay_->OnFrame(frame);
     return;
   }
@@ -88,7 +87,6 @@ void WatchSession::OnFrame(const machine::Frame& frame) {
 }
 
 void WatchSession::Arrive(const machine::Frame* shown) {
-  arrived_ = true;
   pace_event_ = pc_->scheduler().Hook(machine::EventId::kHostPace, &WatchSession::OnPace, this);
   if (devices_.sound) {
     devices_.sound->SetVolume(volume_db_, muted_);
@@ -193,7 +191,7 @@ void WatchSession::WaitForWallClock() {
 }
 
 void WatchSession::OnControl(Control control) {
-  if (!pc_ || !arrived_) return;
+  if (!pc_ || !arrived()) return;
   // Presses that come together add up: Right five times is 50 s.
   const double now = seek_to_.value_or(now_seconds());
   switch (control) {
@@ -232,7 +230,7 @@ void WatchSession::OnControl(Control control) {
 }
 
 void WatchSession::OnProgramKey(uint8_t byte) {
-  if (!pc_ || !arrived_) return;
+  if (!pc_ || !arrived()) return;
   pc_->keyboard().QueueScanCode(pc_->now(), byte);
   keys_.Add(pc_->now(), byte);
 }
@@ -280,14 +278,9 @@ bool WatchSession::UpdateOverlay() {
 ShowPosition WatchSession::Position() const {
   ShowPosition at;
   at.seconds = now_seconds();
+  if (pc_) at = PositionAt(at.seconds, pc_->markers());
   at.total = outline_.end_seconds;
   at.part_count = static_cast<int>(outline_.parts.size());
-  if (pc_) {
-    if (const machine::MarkedStretch* part = pc_->markers().current()) {
-      at.part_number = static_cast<int>(pc_->markers().stretches().size());
-      at.part_name = part->name;
-    }
-  }
   return at;
 }
 

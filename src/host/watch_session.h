@@ -96,6 +96,8 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void UpdateTitle();
   ShowPosition Position() const;
   double now_seconds() const;
+  // The replay has reached the target: the run is watched from here.
+  bool arrived() const { return replay_ && replay_->arrived(); }
 
   WatchDevices devices_;
   ShowOutline outline_;
@@ -106,7 +108,6 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   machine::Machine* pc_ = nullptr;
   AudioOutput* audio_ = nullptr;
   std::unique_ptr<ReplayToTarget> replay_;
-  bool arrived_ = false;
   machine::EventHook pace_event_;  // the pacing point, once the replay has arrived
   // Frames completed and not yet presented, oldest first, in a ring whose
   // pictures keep their memory from frame to frame.

@@ -7,6 +7,16 @@
 
 namespace host {
 
+ShowPosition PositionAt(double seconds, const machine::MarkerLog& markers) {
+  ShowPosition at;
+  at.seconds = seconds;
+  if (const machine::MarkedStretch* part = markers.current()) {
+    at.part_number = static_cast<int>(markers.stretches().size());
+    at.part_name = part->name;
+  }
+  return at;
+}
+
 std::string ReadablePartName(const std::string& marked) {
   std::string name = marked;
   const std::string suffix = "Part";

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "machine/marker_log.h"
+
 namespace host {
 
 struct ShowPosition {
@@ -14,6 +16,9 @@ struct ShowPosition {
   std::string part_name;   // as the program marked it ("PlaidPart")
 };
 
+// Show time `seconds` and the part the program has marked as running; the
+// show's length and part count are left for the caller to fill in.
+ShowPosition PositionAt(double seconds, const machine::MarkerLog& markers);
 // "PlaidPart" -> "Plaid", "ScaledHyperbolaPart" -> "Scaled Hyperbola".
 std::string ReadablePartName(const std::string& marked);
 // "1:02", "12:05": whole seconds.

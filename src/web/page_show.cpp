@@ -9,7 +9,10 @@
 #include "frame/main_block.h"
 #include "host/cp437.h"
 #include "host/line_gain.h"
+#include "host/problem.h"
+#include "host/replay.h"
 #include "host/run_stop.h"
+#include "host/show_outline.h"
 #include "host/window_title.h"
 #include "machine/machine.h"
 #include "web/embedded_files.h"
@@ -26,8 +29,6 @@ constexpr double kLeadSeconds = 0.05;
 constexpr double kMaxLagSeconds = 0.25;
 // While it seeks, the show hands control back this often.
 constexpr double kSeekYieldMilliseconds = 30;
-// Page Up this close after a part's start goes to the part before.
-constexpr double kPartRewindSeconds = 2;
 constexpr char kDosDir[] = "/dos";
 constexpr int kStatePlaying = 0, kStatePaused = 1, kStateSeeking = 2;
 
@@ -51,14 +52,7 @@ struct PageState {
 };
 PageState g_page;
 
-// Unwinds the program from a pacing point: replay from a fresh machine.
-struct Replay {
-  double seconds;
-};
-
-void PrintDiagnostic(void* /*context*/, std::string_view line) {
-  std::fprintf(stderr, "beatflash: %.*s\n", static_cast<int>(line.size()), line.data());
-}
+void PrintDiagnostic(void* /*context*/, std::string_view line) { host::PrintMessage(line); }
 
 // 0x00RRGGBB to the canvas's RGBA bytes.
 void ToRgba(const machine::Frame& frame, std::vector<uint8_t>& rgba) {
@@ -207,13 +201,7 @@ class ShowRun final : public machine::FrameSink {
   }
 
   void UpdateTitle() {
-    host::ShowPosition at;
-    at.seconds = NowSeconds();
-    if (const machine::MarkedStretch* part = pc_.markers().current()) {
-      at.part_number = static_cast<int>(pc_.markers().stretches().size());
-      at.part_name = part->name;
-    }
-    PageShowTime("beatflash " + host::WindowTitle(at, true), NowSeconds());
+    PageShowTime("beatflash " + host::WindowTitle(host::PositionAt(NowSeconds(), pc_.markers()), true), NowSeconds());
   }
 
   void NotePartStarts() {
@@ -261,7 +249,7 @@ class ShowRun final : public machine::FrameSink {
         g_page.paused = !g_page.paused;
         break;
       case Control::kSeek:
-        if (r.value < 0) throw Replay{std::max(0.0, shown_seconds + r.value)};
+        if (r.value < 0) throw host::SeekRequest{std::max(0.0, shown_seconds + r.value)};
         if (r.value > 0) SeekForward(shown + machine::SecondsToUnits(r.value));
         break;
       case Control::kNextPart: {
@@ -277,9 +265,11 @@ class ShowRun final : public machine::FrameSink {
       }
       case Control::kPreviousPart: {
         // The start of this part, or of the one before when it has just begun.
-        const machine::Time rewind_limit = shown - std::min(shown, machine::SecondsToUnits(kPartRewindSeconds));
-        auto before = g_page.part_starts.upper_bound(rewind_limit);
-        throw Replay{before == g_page.part_starts.begin() ? 0.0 : machine::UnitsToSeconds(*std::prev(before))};
+        const machine::Time just_begun = machine::SecondsToUnits(host::ShowOutline::kRestartPartAfter);
+        const machine::Time rewind_limit = shown - std::min(shown, just_begun);
+        const auto before = g_page.part_starts.upper_bound(rewind_limit);
+        const bool first = before == g_page.part_starts.begin();
+        throw host::SeekRequest{first ? 0.0 : machine::UnitsToSeconds(*std::prev(before))};
       }
       case Control::kKey: {
         const auto code = static_cast<uint8_t>(r.value);
@@ -330,10 +320,10 @@ int RunPageShow(const PageSettings& settings) {
     try {
       ShowRun run(settings, *profile, start);
       return run.Run();
-    } catch (const Replay& replay) {
-      start = replay.seconds;
+    } catch (const host::SeekRequest& seek) {
+      start = seek.seconds;
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "beatflash: %s\n", e.what());
+      host::PrintMessage(e.what());
       return 1;
     }
   }
