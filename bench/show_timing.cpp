@@ -14,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/options.h"
-#include "host/show.h"
+#include "host/cli/options.h"
+#include "host/run/show.h"
 
 namespace {
 

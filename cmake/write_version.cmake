@@ -19,7 +19,7 @@ if(GIT)
 endif()
 file(WRITE ${OUTPUT}.tmp
   "// Generated at build time; do not edit.\n"
-  "#include \"host/version.h\"\n\n"
+  "#include \"host/cli/version.h\"\n\n"
   "namespace host {\n\n"
   "const char* VersionText() { return \"beatflash ${VERSION} (commit ${commit})\"; }\n\n"
   "}  // namespace host\n")

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.h"
-#include "host/options.h"
+#include "host/cli/cp437.h"
+#include "host/cli/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> words{"beatflash"};

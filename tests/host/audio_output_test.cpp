@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "host/audio_output.h"
-#include "host/audio_resampler.h"
-#include "host/wav_writer.h"
+#include "host/audio/audio_output.h"
+#include "host/audio/audio_resampler.h"
+#include "host/audio/wav_writer.h"
 #include "support/gf1_ports.h"
 #include "support/signal.h"
 

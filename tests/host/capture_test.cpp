@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/frame_capture.h"
-#include "host/options.h"
-#include "host/show.h"
+#include "host/record/frame_capture.h"
+#include "host/cli/options.h"
+#include "host/run/show.h"
 #include "machine/machine.h"
 #include "machine/vga_modes.h"
 #include "platform/pc.h"

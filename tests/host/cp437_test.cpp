@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/cp437.h"
+#include "host/cli/cp437.h"
 
 TEST(CodePage437, Utf8IsConvertedRawBytesPass) {
   EXPECT_EQ(host::ToCodePage437("\xC3\xA4\xC3\xA4ni\xC3\xA4"), "\x84\x84\x6E\x69\x84");

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "host/options.h"
+#include "host/cli/options.h"
 
 namespace {
 

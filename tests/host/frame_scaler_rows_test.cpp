@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "host/frame_scaler.h"
+#include "host/record/frame_scaler.h"
 
 namespace {
 

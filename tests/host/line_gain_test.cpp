@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/line_gain.h"
+#include "host/audio/line_gain.h"
 
 TEST(LineGain, LinearBelowTheKneeAndBoundedAbove) {
   const host::LineGain unity(0.0);

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "frame/marker_tags.h"
-#include "host/music_report.h"
-#include "host/options.h"
+#include "host/run/music_report.h"
+#include "host/cli/options.h"
 #include "machine/machine.h"
 #include "platform/marker.h"
 

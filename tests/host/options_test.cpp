@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/options.h"
+#include "host/cli/options.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(Options, KeyNames) {
 
 }  // namespace
 
-#include "host/progress.h"
+#include "host/run/progress.h"
 
 TEST(Progress, LineShowsShareShowTimeSpeedAndTimeLeft) {
   const std::string line = host::ProgressLine(30.0, 120.0, 2.0, 20);

@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/video_file_check.h"
+#include "host/record/video_file_check.h"
 #include "support/file_bytes.h"
 
 namespace {

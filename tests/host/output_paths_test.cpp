@@ -5,8 +5,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "host/output_paths.h"
-#include "host/stop_request.h"
+#include "host/cli/output_paths.h"
+#include "host/run/stop_request.h"
 
 namespace {
 

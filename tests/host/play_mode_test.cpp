@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/options.h"
-#include "host/show.h"
+#include "host/cli/options.h"
+#include "host/run/show.h"
 #include "support/s3m_builder.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
-#include "host/video_recorder.h"
+#include "host/cli/options.h"
+#include "host/record/video_recorder.h"
 
 namespace {
 

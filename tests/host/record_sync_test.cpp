@@ -11,9 +11,9 @@
 #include <vector>
 #include <unistd.h>
 
-#include "host/child_process.h"
-#include "host/options.h"
-#include "host/show.h"
+#include "host/record/child_process.h"
+#include "host/cli/options.h"
+#include "host/run/show.h"
 #include "support/gf1_ports.h"
 
 namespace {

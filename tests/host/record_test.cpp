@@ -13,11 +13,11 @@
 #include <vector>
 #include <unistd.h>
 
-#include "host/child_process.h"
-#include "host/frame_scaler.h"
-#include "host/matroska_stream.h"
-#include "host/record_timeline.h"
-#include "host/video_recorder.h"
+#include "host/record/child_process.h"
+#include "host/record/frame_scaler.h"
+#include "host/record/matroska_stream.h"
+#include "host/record/record_timeline.h"
+#include "host/record/video_recorder.h"
 
 namespace {
 
@@ -348,7 +348,7 @@ TEST(VideoRecorder, ShortRecordingKeepsFrameTimesAndSoundInStep) {
 
 }  // namespace
 
-#include "host/background_writer.h"
+#include "host/record/background_writer.h"
 
 namespace {
 

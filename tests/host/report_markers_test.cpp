@@ -7,8 +7,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "host/options.h"
-#include "host/show.h"
+#include "host/cli/options.h"
+#include "host/run/show.h"
 #include "music/module.h"
 #include "music/player_state.h"
 #include "timer/timer_service.h"

@@ -1,7 +1,7 @@
 // The run report lists the parts the program marked.
 #include <gtest/gtest.h>
 
-#include "host/report.h"
+#include "host/run/report.h"
 #include "machine/machine.h"
 
 namespace {

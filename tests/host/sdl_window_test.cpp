@@ -10,13 +10,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "host/window_screenshot.h"
-#include "host/window_title.h"
+#include "host/sdl/window_screenshot.h"
+#include "player/window_title.h"
 
-#include "host/options.h"
-#include "host/sdl_keys.h"
-#include "host/sdl_window.h"
-#include "host/show.h"
+#include "host/cli/options.h"
+#include "host/sdl/sdl_keys.h"
+#include "host/sdl/sdl_window.h"
+#include "host/run/show.h"
 #include "platform/pc.h"
 #include "support/beatflash_process.h"
 

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/cp437.h"
-#include "host/options.h"
-#include "host/progress.h"
-#include "host/show.h"
+#include "host/cli/cp437.h"
+#include "host/cli/options.h"
+#include "host/run/progress.h"
+#include "host/run/show.h"
 
 namespace {
 

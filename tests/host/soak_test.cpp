@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
-#include "host/show.h"
+#include "host/cli/options.h"
+#include "host/run/show.h"
 
 namespace {
 

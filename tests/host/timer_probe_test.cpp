@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "frame/exit_chain.h"
-#include "host/timer_probe.h"
+#include "host/run/timer_probe.h"
 #include "platform/pc.h"
 #include "support/fake_retrace.h"
 #include "support/instrument_records.h"

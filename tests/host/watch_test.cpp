@@ -1,5 +1,5 @@
 // Watched runs driven by fakes of the window, the audio device and the wall
-// clock (host/watch_io.h): the pacing rule, pause, seek by replay, and a
+// clock (player/watch_io.h): the pacing rule, pause, seek by replay, and a
 // seek past the end. The fakes' clock moves only when something sleeps or
 // presents, so these runs take no wall time of their own.
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/options.h"
-#include "host/show.h"
-#include "host/watch_session.h"
+#include "host/cli/options.h"
+#include "host/run/show.h"
+#include "player/watch_session.h"
 #include "machine/machine.h"
 #include "support/png_read.h"
 

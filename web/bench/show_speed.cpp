@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "frame/main_block.h"
-#include "host/run_stop.h"
+#include "host/run/run_stop.h"
 #include "machine/machine.h"
 #include "web/embedded_files.h"
 

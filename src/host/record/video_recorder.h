@@ -1,0 +1,96 @@
+// --record FILE: the show as H.264/AAC in an MP4 or Matroska file, encoded
+// by Debian's ffmpeg while the show runs.
+//
+// The recorder scales each frame sharply to the recording's size and sends
+// it, with the sound, to an ffmpeg child through a pipe as a Matroska
+// stream (matroska_stream.h) whose blocks carry the virtual time of every
+// frame and sound block. ffmpeg keeps those times (a variable-frame-rate
+// MP4), so the picture stays in step with the sound across the display's
+// rate changes, with no temporary files and no pass after the show.
+#pragma once
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/record/background_writer.h"
+#include "host/record/child_process.h"
+#include "host/record/frame_scaler.h"
+#include "host/cli/problem.h"
+#include "host/record/record_timeline.h"
+#include "host/record/video_file_check.h"
+#include "machine/time.h"
+
+namespace host {
+
+// How the video is encoded: `standard` as fast as the picture allows,
+// `high` a slower encoding and about twice the file for the noise-like parts.
+enum class RecordQuality { kStandard, kHigh };
+
+struct RecordSettings {
+  std::filesystem::path file;
+  VideoContainer container = VideoContainer::kMp4;
+  int width = 1440;
+  int height = 1080;
+  RecordQuality quality = RecordQuality::kStandard;
+  int audio_rate = 0;  // frames a second of the sound; 0 records no sound
+  std::string ffmpeg = "ffmpeg";
+};
+
+// The ffmpeg command line for `settings` (the program name first).
+std::vector<std::string> FfmpegArguments(const RecordSettings& settings);
+
+class VideoRecorder {
+ public:
+  explicit VideoRecorder(const RecordSettings& settings);
+
+  // Starts ffmpeg; a problem when it is missing or does not start.
+  Problem Start();
+  // The display's refresh rate, before the first frame: the usual length
+  // of a frame the video declares (which sets the last picture's length
+  // when repeated pictures are left out).
+  void SetNominalFrameRate(double hz) { nominal_hz_ = hz; }
+  // A frame of 0x00RRGGBB pixels whose scan began at `shown_at`.
+  void AddFrame(const uint32_t* pixels, int width, int height, int pitch, machine::Time shown_at);
+  // Stereo sound that follows what was added before: `frames` left/right pairs.
+  void AddSound(const int16_t* left_right, size_t frames);
+  // Ends the stream at `end` (the run's last virtual time) and waits for
+  // ffmpeg to finish the file. The last picture stays up to the end. A
+  // problem when the file is not there and complete.
+  Problem Finish(machine::Time end);
+
+  // The frames of the show in the video, a repeated picture included; the
+  // pictures sent are fewer by the repeats.
+  uint64_t frames() const { return video_.frames() + repeated_frames_; }
+
+ private:
+  void WriteHeader();  // before the first block, once
+  void WriteBlock(uint64_t track, uint64_t time_us, const void* data, size_t size);
+  void WritePendingSound();
+  // Asked while the run waits for ffmpeg: false (and ffmpeg killed) once a
+  // stop was asked for and ffmpeg has done nothing for a while.
+  bool HelperAlive();
+
+  RecordSettings settings_;
+  ChildProcess ffmpeg_;
+  std::unique_ptr<BackgroundWriter> writer_;  // into ffmpeg_, declared after it
+  FrameScaler scaler_;
+  VideoTimeline video_;
+  std::vector<int16_t> sound_;  // added since the last block
+  uint64_t sound_frames_written_ = 0;
+  uint64_t repeated_frames_ = 0;
+  double nominal_hz_ = 0;
+  bool header_written_ = false;
+  // The times of the latest two repeats left out since the last picture sent.
+  std::array<std::optional<machine::Time>, 2> latest_repeats_;
+  // The stall watch: ffmpeg's last activity figure and when it last changed.
+  uint64_t helper_activity_ = 0;
+  std::chrono::steady_clock::time_point helper_active_at_{};
+  bool helper_killed_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,313 @@
+#include "host/sdl/sdl_window.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/sdl/sdl_keys.h"
+#include "host/sdl/window_screenshot.h"
+#include "machine/vga_fonts.h"
+
+namespace host {
+namespace {
+
+// The display SDL was asked to open, as the person set it.
+std::string DisplayName() {
+  const char* x11 = std::getenv("DISPLAY");
+  if (x11 && *x11) return x11;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && *wayland) return wayland;
+  return "(none)";
+}
+
+// Video drivers that open windows nobody can see.
+bool InvisibleDriver(const char* driver) {
+  if (!driver) return true;
+  for (const char* name : {"offscreen", "dummy", "evdev"}) {
+    if (std::strcmp(driver, name) == 0) return true;
+  }
+  return false;
+}
+
+// The GL_RENDERER string of the context the renderer made current.
+std::string GlRendererName() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// The controls, as video players place them; held keys repeat the seeks
+// and volume steps.
+struct ControlKey {
+  SDL_Scancode key;
+  Control control;
+  bool repeats;
+};
+constexpr ControlKey kControlKeys[] = {
+    {SDL_SCANCODE_SPACE, Control::kPause, false},         {SDL_SCANCODE_LEFT, Control::kBack, true},
+    {SDL_SCANCODE_RIGHT, Control::kForward, true},        {SDL_SCANCODE_PAGEUP, Control::kPreviousPart, false},
+    {SDL_SCANCODE_PAGEDOWN, Control::kNextPart, false},   {SDL_SCANCODE_HOME, Control::kRestart, false},
+    {SDL_SCANCODE_UP, Control::kVolumeUp, true},          {SDL_SCANCODE_DOWN, Control::kVolumeDown, true},
+    {SDL_SCANCODE_M, Control::kMute, false},
+};
+
+constexpr uint32_t kOverlayInk = 0xFFFFFFFF;
+constexpr uint32_t kOverlayPaper = 0xA0000000;  // translucent black behind the letters
+constexpr int kOverlayPad = 3;                  // pixels of paper around the text, before scaling
+
+}  // namespace
+
+int LargestScaleThatFits(int w, int h) {
+  return std::max(1, std::min(w / SdlWindow::kBaseWidth, h / SdlWindow::kBaseHeight));
+}
+
+Rect43 FourThreeRect(int w, int h) {
+  const int width = std::min(w, h * 4 / 3);
+  const int height = width * 3 / 4;
+  return {(w - width) / 2, (h - height) / 2, width, height};
+}
+
+bool IsSoftwareGl(const std::string& gl_renderer) {
+  for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SwiftShader"}) {
+    if (gl_renderer.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string* error) {
+  const std::string display = DisplayName();
+  // Only one kind of display given: its driver or nothing, rather than SDL
+  // trying the others in turn, printing their complaints, and ending at one
+  // that shows no window. A driver the person chose is theirs.
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool has_x11 = x11 && *x11, has_wayland = wayland && *wayland;
+  if (!std::getenv("SDL_VIDEODRIVER") && has_x11 != has_wayland)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x11 ? "x11" : "wayland");
+  // A Wayland display named relative to a runtime folder that is not set
+  // cannot be opened; its library would say so on standard error itself.
+  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  if (has_wayland && !has_x11 && wayland[0] != '/' && !(runtime_dir && *runtime_dir)) {
+    *error = "cannot open the display " + display + " (XDG_RUNTIME_DIR is not set)";
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *error = "cannot open the display " + display + " (" + SDL_GetError() + ")";
+    return nullptr;
+  }
+  std::unique_ptr<SdlWindow> w(new SdlWindow());  // from here its destructor balances the init
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (InvisibleDriver(driver) && !options.allow_invisible_driver) {
+    *error = "cannot open the display " + display + ": SDL's video driver '" + (driver ? driver : "") +
+             "' shows no window";
+    return nullptr;
+  }
+  SDL_Rect bounds{0, 0, 1024, 768};
+  SDL_GetDisplayBounds(0, &bounds);
+  int scale = options.scale;
+  if (scale <= 0) {
+    SDL_Rect usable = bounds;
+    SDL_GetDisplayUsableBounds(0, &usable);
+    scale = LargestScaleThatFits(usable.w, usable.h);
+  } else if (!options.fullscreen && (kBaseWidth * scale > bounds.w || kBaseHeight * scale > bounds.h)) {
+    *error = "--scale " + std::to_string(scale) + " asks for a " + std::to_string(kBaseWidth * scale) + "x" +
+             std::to_string(kBaseHeight * scale) + " window; the screen of " + display + " is " +
+             std::to_string(bounds.w) + "x" + std::to_string(bounds.h) + " (--scale " +
+             std::to_string(LargestScaleThatFits(bounds.w, bounds.h)) + " fits)";
+    return nullptr;
+  }
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->window_ = SDL_CreateWindow("beatflash", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
+                                kBaseHeight * scale, flags);
+  if (!w->window_ || !w->CreateRenderer(error)) {
+    if (error->empty()) error->assign(SDL_GetError());
+    *error = "cannot open a " + std::to_string(kBaseWidth * scale) + "x" + std::to_string(kBaseHeight * scale) +
+             " window on " + display + " (" + *error + ")";
+    return nullptr;
+  }
+  w->fullscreen_ = options.fullscreen;
+  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  w->Present();
+  return w;
+}
+
+bool SdlWindow::CreateRenderer(std::string* error) {
+  const bool chosen_by_user = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  SDL_RendererInfo info{};
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+    renderer_name_ = info.name ? info.name : "";
+    const std::string gl = renderer_name_.rfind("opengl", 0) == 0 ? GlRendererName() : "";
+    if (!chosen_by_user && IsSoftwareGl(gl)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    } else {
+      if (!gl.empty()) renderer_name_ += " (" + gl + ")";
+      if (info.flags & SDL_RENDERER_PRESENTVSYNC) renderer_name_ += ", vsync";
+    }
+  }
+  if (!renderer_) {
+    // The window's pixels straight to the display (X11 shared memory), not
+    // through a GL texture, which SDL would otherwise put behind them.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_name_ = "software";
+  }
+  if (!renderer_) *error = SDL_GetError();
+  return renderer_ != nullptr;
+}
+
+SdlWindow::~SdlWindow() {
+  if (overlay_texture_) SDL_DestroyTexture(overlay_texture_);
+  if (frame_texture_) SDL_DestroyTexture(frame_texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::Show(const machine::Frame& frame, double show_seconds) {
+  if (frame.pixels.empty()) return;
+  if (!frame_texture_ || texture_w_ != frame.width || texture_h_ != frame.height) {
+    if (frame_texture_) SDL_DestroyTexture(frame_texture_);
+    frame_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                       frame.height);
+    if (frame_texture_) SDL_SetTextureScaleMode(frame_texture_, SDL_ScaleModeNearest);
+    texture_w_ = frame.width;
+    texture_h_ = frame.height;
+  }
+  if (frame_texture_) SDL_UpdateTexture(frame_texture_, nullptr, frame.pixels.data(), frame.width * 4);
+  picture_.width = frame.width;
+  picture_.height = frame.height;
+  picture_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+  picture_.time = frame.time;
+  picture_seconds_ = show_seconds;
+  Present();
+}
+
+void SdlWindow::SetOverlay(const std::string& text, double opacity) {
+  overlay_opacity_ = opacity;
+  if (text == overlay_text_) return;
+  overlay_text_ = text;
+  if (overlay_texture_) SDL_DestroyTexture(overlay_texture_);
+  overlay_texture_ = nullptr;
+  if (text.empty()) return;
+  // The line in the console font: 8x16 cells, ink on translucent paper.
+  const machine::VgaFonts& fonts = machine::SystemFonts();
+  overlay_w_ = static_cast<int>(text.size()) * 8 + 2 * kOverlayPad;
+  overlay_h_ = 16 + 2 * kOverlayPad;
+  std::vector<uint32_t> pixels(static_cast<size_t>(overlay_w_) * overlay_h_, kOverlayPaper);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto& glyph = fonts.glyph8x16[static_cast<unsigned char>(text[i])];
+    for (int row = 0; row < 16; ++row) {
+      for (int bit = 0; bit < 8; ++bit) {
+        if (glyph[row] & (0x80 >> bit)) {
+          pixels[static_cast<size_t>(row + kOverlayPad) * overlay_w_ + kOverlayPad + 8 * static_cast<int>(i) + bit] =
+              kOverlayInk;
+        }
+      }
+    }
+  }
+  overlay_texture_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, overlay_w_, overlay_h_);
+  if (!overlay_texture_) return;
+  SDL_UpdateTexture(overlay_texture_, nullptr, pixels.data(), overlay_w_ * 4);
+  SDL_SetTextureBlendMode(overlay_texture_, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(overlay_texture_, SDL_ScaleModeNearest);
+}
+
+void SdlWindow::SetTitle(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  SDL_SetWindowTitle(window_, title_.c_str());
+}
+
+void SdlWindow::DrawOverlay(int x, int y, int scale) {
+  if (!overlay_texture_ || overlay_opacity_ <= 0) return;
+  SDL_SetTextureAlphaMod(overlay_texture_, static_cast<uint8_t>(std::clamp(overlay_opacity_, 0.0, 1.0) * 255));
+  const SDL_Rect dest{x, y, overlay_w_ * scale, overlay_h_ * scale};
+  SDL_RenderCopy(renderer_, overlay_texture_, nullptr, &dest);
+}
+
+void SdlWindow::Present() {
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  const Rect43 r = FourThreeRect(out_w, out_h);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (frame_texture_) {
+    const SDL_Rect dest{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer_, frame_texture_, nullptr, &dest);
+  }
+  // The line at the top left of the picture, one console cell per 400
+  // lines of it (twice as large at 800, and so on).
+  const int scale = std::max(1, r.h / 400);
+  DrawOverlay(r.x + 8 * scale, r.y + 8 * scale, scale);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::ToggleFullscreen() {
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void SdlWindow::SaveScreenshots() {
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  const Rect43 r = FourThreeRect(out_w, out_h);
+  SaveWindowScreenshots(picture_, picture_seconds_, r.w, r.h);
+}
+
+// The window's own keys and the controls; false for the program's keys.
+bool SdlWindow::HandleKey(bool down, int scancode, int modifiers, bool repeat, ViewerInput& input) {
+  const auto key = static_cast<SDL_Scancode>(scancode);
+  if (key == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
+    if (down && !repeat) ToggleFullscreen();
+    return true;
+  }
+  if (key == SDL_SCANCODE_F12) {
+    if (down && !repeat) SaveScreenshots();
+    return true;
+  }
+  if (key == SDL_SCANCODE_F || key == SDL_SCANCODE_F11) {
+    if (down && !repeat) ToggleFullscreen();
+    return true;
+  }
+  for (const ControlKey& c : kControlKeys) {
+    if (c.key != key) continue;
+    if (down && (c.repeats || !repeat)) input.OnControl(c.control);
+    return true;
+  }
+  return false;
+}
+
+void SdlWindow::PollInput(ViewerInput& input) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        input.OnClose();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Present();
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        if (HandleKey(down, e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0, input)) break;
+        if (e.key.repeat) break;  // the emulated keyboard does not repeat
+        for (uint8_t b : Set1Bytes(e.key.keysym.scancode, down)) input.OnProgramKey(b);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace host

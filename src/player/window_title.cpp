@@ -1,0 +1,80 @@
+#include "player/window_title.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace host {
+
+ShowPosition PositionAt(double seconds, const machine::MarkerLog& markers) {
+  ShowPosition at;
+  at.seconds = seconds;
+  if (const machine::MarkedStretch* part = markers.current()) {
+    at.part_number = static_cast<int>(markers.stretches().size());
+    at.part_name = part->name;
+  }
+  return at;
+}
+
+std::string ReadablePartName(const std::string& marked) {
+  std::string name = marked;
+  const std::string suffix = "Part";
+  if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    name.resize(name.size() - suffix.size());
+  std::string readable;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    const bool word_starts = i > 0 && std::isupper(c) && std::islower(static_cast<unsigned char>(name[i - 1]));
+    if (word_starts) readable += ' ';
+    readable += name[i];
+  }
+  return readable;
+}
+
+std::string ClockText(double seconds) {
+  const long s = static_cast<long>(std::max(0.0, seconds));
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
+  return buf;
+}
+
+namespace {
+
+std::string TimeAgainstTotal(const ShowPosition& at) {
+  std::string text = ClockText(at.seconds);
+  if (at.total > 0) text += " / " + ClockText(at.total);
+  return text;
+}
+
+}  // namespace
+
+std::string WindowTitle(const ShowPosition& at, bool sound) {
+  std::string title = TimeAgainstTotal(at);
+  if (at.part_number > 0) {
+    title += " - " + std::to_string(at.part_number);
+    if (at.part_count > 0) title += "/" + std::to_string(at.part_count);
+    if (!at.part_name.empty()) title += " " + ReadablePartName(at.part_name);
+  }
+  if (!sound) title += " - no sound";
+  return title;
+}
+
+std::string PositionLine(const ShowPosition& at) {
+  std::string line = TimeAgainstTotal(at);
+  if (at.part_number > 0) {
+    line += "  part " + std::to_string(at.part_number);
+    if (at.part_count > 0) line += " of " + std::to_string(at.part_count);
+  }
+  return line;
+}
+
+std::string ScreenshotName(double show_seconds) {
+  const long hundredths = std::lround(std::max(0.0, show_seconds) * 100);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "beatflash-%02ldm%02ld.%02lds.png", hundredths / 6000, hundredths / 100 % 60,
+                hundredths % 100);
+  return buf;
+}
+
+}  // namespace host
