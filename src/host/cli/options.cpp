@@ -161,6 +161,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   std::string dos_stdout_text, trace_text, report_text, music_text, wav_text, gus_base_text;
   std::string record_text, record_size_text, scale_text, gain_text;
   std::optional<std::string> record_quality_text;
+  std::optional<std::string> record_view_text;
   bool no_gus = false;
 
   app.add_flag("--headless", o.headless, "run without a window, as fast as the host can (the default without a display)");
@@ -201,6 +202,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                      "picture size of --record, WxH up to 3840x2160 (default 1440x1080); the 4:3 picture is centred in it");
   app.add_option("--record-quality", record_quality_text,
                  "encoding of --record: standard (default) or high (a slower encoding, about twice the file)");
+  app.add_option("--record-view", record_view_text,
+                 "what --record shows beside the show: inside (the sound card's voices, the pattern, the "
+                 "interrupts, the palette and the parts, side by side with the show)");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
   // How --help names each value: files FILE, folders DIR.
   for (const char* file_option : {"--dos-stdout", "--trace", "--report", "--music", "--play", "--wav", "--record"})
@@ -209,7 +213,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   for (const auto& [option, shape] : std::initializer_list<std::pair<const char*, const char*>>{
            {"--screenshot", "T=FILE"}, {"--key", "T:NAME"}, {"--until", "T"}, {"--clock", "HH:MM:SS"},
            {"--machine", "386|486|pentium"}, {"--gus-base", "0x2X0"}, {"--record-size", "WxH"},
-           {"--record-quality", "standard|high"}, {"--scale", "N"},
+           {"--record-quality", "standard|high"}, {"--record-view", "inside"}, {"--scale", "N"},
            {"--gain", "DB"}, {"words", "WORD"}})
     app.get_option(option)->type_name(shape);
   app.set_version_flag("--version", VersionText(), "print the version and the commit it was built from");
@@ -347,6 +351,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     if (*record_quality_text != "standard" && *record_quality_text != "high")
       return fail("bad --record-quality '" + *record_quality_text + "': use standard or high");
     o.record_high_quality = *record_quality_text == "high";
+  }
+  if (record_view_text) {
+    if (*record_view_text != "inside") return fail("bad --record-view '" + *record_view_text + "': use inside");
+    if (!o.record) return fail("--record-view is for --record: name the video with --record FILE");
+    o.record_view = true;
   }
   if (const auto problem = SharedOutputProblem(o)) return fail(*problem);
   return {o, 0, {}};

@@ -9,5 +9,7 @@
 namespace host {
 
 std::span<const uint8_t> EmbeddedSong();
+// The DOS name the program reads its song from.
+constexpr char kSongFileName[] = "musiikki.s3m";
 
 }  // namespace host

@@ -18,6 +18,7 @@
 #include "host/run/run_outputs.h"
 #include "host/run/run_stop.h"
 #include "host/run/stop_request.h"
+#include "player/inside_view/beside_sink.h"
 #include "player/watch_session.h"
 #ifdef BEATFLASH_WINDOW
 #include "host/sdl/sdl_audio.h"
@@ -70,8 +71,8 @@ std::vector<std::string> DosWords(const Options& options) {
 // The machine as the options ask for it, up to the program's start.
 void ConfigureMachine(machine::Machine& pc, const Options& options, const ClockTime& clock) {
   pc.dos().SetDirectory(options.dos_dir);
-  if (options.music) pc.dos().MapFile("musiikki.s3m", *options.music);
-  pc.dos().ProvideFile("musiikki.s3m", EmbeddedSong());
+  if (options.music) pc.dos().MapFile(kSongFileName, *options.music);
+  pc.dos().ProvideFile(kSongFileName, EmbeddedSong());
   pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
   pc.dos().SetClock(clock.hour, clock.minute, clock.second);
   pc.runtime().SetCommandLine(DosWords(options));
@@ -141,7 +142,15 @@ int RunOnce(const Options& options, const RunContext& run) {
     PrintMessage(*p);
     return RunOutputs::kCannotWrite;
   }
-  frames.Add(outputs.recorder());
+  // --record-view: the machine keeps what the inside view reads, and the
+  // recording takes the show with the view beside it.
+  std::unique_ptr<BesideSink> beside;
+  if (options.record_view) {
+    InsideTracker::PrepareMachine(pc);
+    InsideTracker::ShowScopes(pc, true);
+    if (outputs.recorder()) beside = std::make_unique<BesideSink>(pc, *outputs.recorder(), kSongFileName);
+  }
+  frames.Add(beside ? static_cast<machine::FrameSink*>(beside.get()) : outputs.recorder());
   if (!frames.empty()) pc.vga().SetFrameSink(&frames);
   const WatchBinding watching(run.watch, pc, audio);
   if (run.sound) audio.AttachDevice(run.sound);
