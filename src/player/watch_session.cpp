@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "host/run/embedded_song.h"
 #include "host/run/run_stop.h"
 #include "host/run/stop_request.h"
 
@@ -33,8 +34,20 @@ WallClock& SystemWallClock() {
   return clock;
 }
 
-WatchSession::WatchSession(WatchDevices devices, ShowOutline outline, double start_seconds)
-    : devices_(devices), outline_(std::move(outline)), target_seconds_(std::max(0.0, start_seconds)) {
+namespace {
+std::vector<std::string> PartNames(const ShowOutline& outline) {
+  std::vector<std::string> names;
+  for (const ShowOutline::Part& p : outline.parts) names.push_back(p.name);
+  return names;
+}
+}  // namespace
+
+WatchSession::WatchSession(WatchDevices devices, ShowOutline outline, double start_seconds, bool view_only)
+    : devices_(devices),
+      outline_(std::move(outline)),
+      target_seconds_(std::max(0.0, start_seconds)),
+      view_only_(view_only),
+      inside_(kSongFileName, PartNames(outline_), view_only) {
   if (target_seconds_ > 0) overlay_since_ = -1;  // announce where --start landed
 }
 
@@ -49,6 +62,7 @@ void WatchSession::BeginRun(machine::Machine& pc, AudioOutput& audio) {
   wall_started_ = false;
   closed_ = false;
   keys_.PressAgain(pc);
+  inside_.BeginRun(pc);
   replay_ = std::make_unique<ReplayToTarget>(pc, machine::SecondsToUnits(target_seconds_),
                                              [this](const machine::Frame* shown) { Arrive(shown); });
 }
@@ -57,6 +71,7 @@ void WatchSession::EndRun() {
   if (!pc_) return;
   pace_event_.Release();
   replay_.reset();
+  inside_.EndRun();
   pc_ = nullptr;
   audio_ = nullptr;
 }
@@ -83,6 +98,7 @@ void WatchSession::OnFrame(const machine::Frame& frame) {
   slot.refresh_hz = frame.refresh_hz;
   slot.number = frame.number;
   slot.time = frame.time;
+  inside_.Hold((held_first_ + held_count_ - 1) % kHeldFrames, frame);
   pc_->scheduler().Schedule(machine::EventId::kHostPace, pc_->now());
 }
 
@@ -162,6 +178,7 @@ void WatchSession::PresentDue() {
   } else {
     UpdateOverlay();
     const double before = devices_.clock->Seconds();
+    devices_.viewer->SetSidePicture(inside_.Draw((held_first_ + due - 1) % kHeldFrames), view_only_);
     devices_.viewer->Show(frame, machine::UnitsToSeconds(frame.time));
     const double took = devices_.clock->Seconds() - before;
     present_cost_ = std::max(took, present_cost_ * kPresentCostDecay);
@@ -225,6 +242,12 @@ void WatchSession::OnControl(Control control) {
       muted_ = !muted_;
       if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
       Say(muted_ ? "muted" : "volume " + std::to_string(static_cast<int>(std::lround(volume_db_))) + " dB");
+      break;
+    case Control::kInsideView:
+      if (view_only_) break;  // the module player has nothing else to show
+      inside_.SetShown(!inside_.shown());
+      if (!inside_.shown()) devices_.viewer->SetSidePicture(nullptr, false);
+      Say(inside_.shown() ? "inside view" : "show only");
       break;
   }
 }

@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/audio/audio_output.h"
+#include "player/inside_view/held_inside_view.h"
 #include "player/replay.h"
 #include "player/show_outline.h"
 #include "player/watch_io.h"
@@ -56,7 +57,9 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   static constexpr double kQueueHeadroom = 0.010;
   static constexpr double kMaxQueue = 0.100;
 
-  WatchSession(WatchDevices devices, ShowOutline outline, double start_seconds);
+  // `view_only`: the window shows the inside view in place of the show
+  // (the module player's face).
+  WatchSession(WatchDevices devices, ShowOutline outline, double start_seconds, bool view_only = false);
   ~WatchSession() override;
 
   // A fresh machine: the live keys before the target pressed again, and a
@@ -136,6 +139,10 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   uint64_t dropped_ = 0;
   double paused_seconds_ = 0;
   int seeks_ = 0;
+
+  // The inside view (Tab), drawn for the frames presented.
+  bool view_only_ = false;
+  HeldInsideView inside_;
 };
 
 }  // namespace host

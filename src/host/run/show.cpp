@@ -80,13 +80,21 @@ void ConfigureMachine(machine::Machine& pc, const Options& options, const ClockT
   if (options.until_seconds) StopShowAt(pc, *options.until_seconds);
 }
 
+// The program a run of these options runs: the show, the module player, or
+// a test's own.
+using ProgramEntryPoint = void (*)();
+ProgramEntryPoint ProgramFor(const Options& options, const RunContext& run) {
+  if (run.program) return run.program;
+  return options.play ? &PlayModuleEntry : &ProgramEntry;
+}
+
 // The parts and the length of the show these options give: the same run
 // headless, quietly, with nothing composed and nothing kept.
 ShowOutline SurveyShow(const Options& options, const RunContext& run) {
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   ConfigureMachine(pc, options, run.clock);
   pc.runtime().SetDiagnosticSink(&IgnoreDiagnostic, nullptr);
-  machine::RunProgram(pc, run.program ? run.program : &ProgramEntry);
+  machine::RunProgram(pc, ProgramFor(options, run));
   ShowOutline outline;
   for (const machine::MarkedStretch& s : pc.markers().stretches())
     outline.parts.push_back({s.name, machine::UnitsToSeconds(s.start)});
@@ -165,7 +173,7 @@ int RunOnce(const Options& options, const RunContext& run) {
                                            show_progress)
                              : ProgressBar(pc, ExpectedShowSeconds(DosWords(options), options.until_seconds),
                                            show_progress);
-  void (*program)() = run.program ? run.program : options.play ? &PlayModuleEntry : &ProgramEntry;
+  void (*program)() = ProgramFor(options, run);
   machine::ProgramTerminated end;
   try {
     end = machine::RunProgram(pc, program);
@@ -205,7 +213,8 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
 #endif
   if (watch_devices) {
     devices = *watch_devices;
-  } else if (!options.headless && !options.play && DisplayAvailable()) {
+  } else if (!options.headless && (!options.play || !options.wav) && DisplayAvailable()) {
+    // The module player's window shows the inside view in place of the show.
 #ifdef BEATFLASH_WINDOW
     std::string error;
     window = SdlWindow::Open({options.scale, options.fullscreen}, &error);
@@ -234,7 +243,7 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
 #endif
     return RunOnce(options, run);
   }
-  WatchSession session(devices, SurveyShow(options, run), options.start_seconds.value_or(0));
+  WatchSession session(devices, SurveyShow(options, run), options.start_seconds.value_or(0), options.play.has_value());
   run.watch = &session;
   for (;;) {
     try {

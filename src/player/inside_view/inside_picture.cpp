@@ -95,16 +95,21 @@ void DrawBar(Canvas& c, int x, int y, int w, double fraction, uint32_t ink) {
 void DrawScope(Canvas& c, int x, int y, int w, const std::vector<float>& scope) {
   c.Fill(x, y + 1, w, L::kLine - 2, kBarPaper);
   if (scope.empty()) return;
+  // Scaled to the voice's own peak (the bar beside it tells the loudness),
+  // so that a quiet voice shows its wave too.
+  float peak = 64.0f;
+  for (float s : scope) peak = std::max(peak, std::abs(s));
   for (int i = 0; i < w; ++i) {
     const float s = scope[static_cast<size_t>(i) * scope.size() / w];
-    // A voice rarely passes an eighth of the card's full scale.
-    const int dy = static_cast<int>(std::clamp(s / 4096.0f, -1.0f, 1.0f) * 6.0f);
-    c.Dot(x + i, y + 8 - dy, kScopeInk);
+    c.Dot(x + i, y + 8 - static_cast<int>(s / peak * 6.0f), kScopeInk);
   }
 }
 
 void DrawVoices(Canvas& c, const std::vector<VoiceLine>& voices) {
-  c.Text(0, L::kVoicesTop - 1, "VOICES  vc chan note    freq  volume         pan   place        scope", kHeading);
+  const int header = L::kVoicesTop - 1;
+  for (const auto& [column, name] : {std::pair{0, "vc"}, {3, "chan"}, {8, "note"}, {16, "freq"}, {21, "volume"},
+                                     {35, "pan"}, {40, "place"}, {54, "scope"}})
+    c.Text(column, header, name, kHeading);
   int line = L::kVoicesTop;
   for (const VoiceLine& v : voices) {
     if (line >= L::kVoicesTop + L::kMaxVoiceLines) break;

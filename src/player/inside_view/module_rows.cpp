@@ -25,16 +25,19 @@ void UnpackPattern(std::span<const uint8_t> f, size_t at, std::array<ModuleRows:
       ++r;
       continue;
     }
+    // An entry the file cuts short is not read.
+    const size_t size = (flag & 0x20 ? 2 : 0) + (flag & 0x40 ? 1 : 0) + (flag & 0x80 ? 2 : 0);
+    if (p + size > end) break;
     ModuleCell& c = rows[r][flag & 31];
     if (flag & 0x20) {
-      c.note = static_cast<uint8_t>(Byte(f, p));
-      c.instrument = static_cast<uint8_t>(Byte(f, p + 1));
+      c.note = f[p];
+      c.instrument = f[p + 1];
       p += 2;
     }
-    if (flag & 0x40) c.volume = static_cast<uint8_t>(Byte(f, p++));
+    if (flag & 0x40) c.volume = f[p++];
     if (flag & 0x80) {
-      c.command = static_cast<uint8_t>(Byte(f, p));
-      c.info = static_cast<uint8_t>(Byte(f, p + 1));
+      c.command = f[p];
+      c.info = f[p + 1];
       p += 2;
     }
   }
