@@ -224,6 +224,28 @@ TEST(InsideView, TimeLineAndPaletteMatchTheTraceAndTheDac) {
   }
 }
 
+TEST(InsideView, BesidePutsTheShowLeftInItsOwnShapeAndTheViewRight) {
+  // A 2x2 show picture: each of its pixels becomes a 480x360 block.
+  machine::Frame show;
+  show.width = show.height = 2;
+  show.pixels = {0x110000, 0x002200, 0x000033, 0x444444};
+  show.number = 7;
+  show.time = 1234;
+  host::InsideView view("musiikki.s3m");
+  const machine::Frame& both = view.Beside(show);
+  ASSERT_EQ(both.width, host::InsideView::kBesideWidth);
+  ASSERT_EQ(both.height, host::InsideView::kBesideHeight);
+  EXPECT_EQ(both.number, 7u);
+  EXPECT_EQ(both.time, 1234u);
+  struct Case {
+    int x, y;
+    uint32_t rgb;
+  };
+  for (const Case& c : {Case{0, 0, 0x110000}, Case{479, 359, 0x110000}, Case{480, 0, 0x002200},
+                        Case{0, 360, 0x000033}, Case{959, 719, 0x444444}, Case{960, 0, 0}})
+    EXPECT_EQ(both.at(c.x, c.y), c.rgb) << c.x << "," << c.y;
+}
+
 TEST(ModuleRows, ReadsWhatABrokenFileLeavesReadable) {
   test::S3mModule m;
   m.instruments = {test::SampleOf(std::vector<uint8_t>(64, 128))};
