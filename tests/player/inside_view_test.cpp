@@ -3,6 +3,7 @@
 // against the DAC; and its module reader and texts on their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -160,17 +161,20 @@ TEST(InsideView, TimeLineAndPaletteMatchTheTraceAndTheDac) {
   test::TempFolder dir("beatflash_inside_trace_");
   const std::string trace = (dir.path() / "trace.txt").string();
   constexpr uint64_t kLookAt = 100;  // a frame of the title part, with the music and the flash running
-  host::InsideModel at;
+  host::InsideModel at, keyed;
   machine::Frame picture;
   std::array<uint32_t, 256> dac{};
   auto look = [&](machine::Machine& pc, const machine::Frame& frame, const host::InsideView& view) {
+    for (const host::TimeMark& m : view.model().time_line.marks) {
+      if (m.kind == host::TimeMark::kKeyboard && keyed.time_line.marks.empty()) keyed = view.model();
+    }
     if (frame.number != kLookAt) return;
     at = view.model();
     picture = view.picture();
     for (int i = 0; i < 256; ++i) dac[i] = pc.vga().dac().rgb(i);
   };
-  ASSERT_EQ(RunWithView({"beatflash", "--headless", "--quiet", "--clock", "12:00:00", "--until", "1.6", "--trace",
-                         trace.c_str()},
+  ASSERT_EQ(RunWithView({"beatflash", "--headless", "--quiet", "--clock", "12:00:00", "--until", "1.6", "--key",
+                         "1.1:x", "--trace", trace.c_str()},
                         look),
             0);
   ASSERT_FALSE(picture.pixels.empty());
@@ -180,18 +184,20 @@ TEST(InsideView, TimeLineAndPaletteMatchTheTraceAndTheDac) {
   // Every INT 8 the trace lists on the axis is a mark within one pixel of
   // its time, and there is no other; the DAC entries the trace writes in
   // the last frame are the ones outlined.
-  std::vector<double> int8;
+  std::vector<double> int8, int9, colour0;
   std::array<bool, 256> written{};
   const double frame_from = to - 1.0 / picture.refresh_hz;
   int index = 0, component = 0;
   for (const TraceLine& l : ReadTrace(trace)) {
     if (l.what == "int 08" && l.seconds >= from && l.seconds <= to) int8.push_back(l.seconds);
+    if (l.what == "int 09") int9.push_back(l.seconds);
     if (l.what.rfind("out8 3c8 ", 0) == 0) {
       index = std::stoi(l.what.substr(9), nullptr, 16);
       component = 0;
     }
     if (l.what.rfind("out8 3c9 ", 0) == 0 && ++component == 3) {
       if (l.seconds > frame_from + 1e-7 && l.seconds <= to) written[index & 255] = true;
+      if ((index & 255) == 0) colour0.push_back(l.seconds);
       index = (index + 1) & 255;
       component = 0;
     }
@@ -208,6 +214,24 @@ TEST(InsideView, TimeLineAndPaletteMatchTheTraceAndTheDac) {
     EXPECT_LE(std::abs(x - x_of_seconds(int8[i])), 1.0) << "INT 8 at " << int8[i];
     const uint32_t band = picture.pixels[static_cast<size_t>(InsideLayout::kTimeLineY + InsideLayout::kLine + 2) * picture.width + x];
     EXPECT_NE(band, 0x202030u) << "no mark drawn at x " << x;
+  }
+  // The flash: a write of colour 0 in the trace at each flash mark.
+  int flashes = 0;
+  for (const host::TimeMark& m : t.marks) {
+    if (m.kind != host::TimeMark::kFlash) continue;
+    ++flashes;
+    const double s = machine::UnitsToSeconds(m.when);
+    EXPECT_TRUE(std::any_of(colour0.begin(), colour0.end(), [&](double c) { return std::abs(x_of_seconds(c) - x_of_seconds(s)) <= 1; }))
+        << "flash at " << s;
+  }
+  EXPECT_GE(flashes, 2);
+  // The key pressed: IRQ 1 marked where the trace has it.
+  ASSERT_FALSE(keyed.time_line.marks.empty()) << "the key's IRQ 1 never showed";
+  const host::TimeLinePanel& k = keyed.time_line;
+  for (const host::TimeMark& m : k.marks) {
+    if (m.kind != host::TimeMark::kKeyboard) continue;
+    const double s = machine::UnitsToSeconds(m.when);
+    EXPECT_TRUE(std::any_of(int9.begin(), int9.end(), [&](double i) { return std::abs(i - s) < 1e-6; })) << s;
   }
   EXPECT_GT(t.frame_slot, 0) << "the slot that draws the flash was not learned";
   EXPECT_GT(t.player_slot, 0) << "the slot that plays the rows was not learned";
