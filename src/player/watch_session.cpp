@@ -48,6 +48,7 @@ WatchSession::WatchSession(WatchDevices devices, ShowOutline outline, double sta
       target_seconds_(std::max(0.0, start_seconds)),
       view_only_(view_only),
       inside_(kSongFileName, PartNames(outline_), view_only) {
+  static_assert(HeldInsideView::kSlots == kHeldFrames, "a view's model for every frame held");
   if (target_seconds_ > 0) overlay_since_ = -1;  // announce where --start landed
 }
 

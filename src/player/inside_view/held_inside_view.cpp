@@ -16,17 +16,19 @@ void HeldInsideView::BeginRun(machine::Machine& pc) {
 
 void HeldInsideView::SetShown(bool shown) {
   shown_ = shown;
+  kept_.fill(false);
   if (pc_) InsideTracker::ShowScopes(*pc_, shown_);
 }
 
 void HeldInsideView::Hold(size_t slot, const machine::Frame& frame) {
   if (!shown_ || !pc_ || !tracker_) return;
   held_[slot % kSlots] = tracker_->Update(*pc_, frame);
+  kept_[slot % kSlots] = true;
 }
 
 const machine::Frame* HeldInsideView::Draw(size_t slot) {
   if (!shown_ || !tracker_) return nullptr;
-  DrawInsideView(held_[slot % kSlots], picture_);
+  if (kept_[slot % kSlots] || picture_.pixels.empty()) DrawInsideView(held_[slot % kSlots], picture_);
   return &picture_;
 }
 

@@ -31,7 +31,8 @@ class HeldInsideView {
 
   // `frame` is held in `slot`: its model is kept there while shown.
   void Hold(size_t slot, const machine::Frame& frame);
-  // The view of the frame held in `slot`; null while hidden.
+  // The view of the frame held in `slot`; null while hidden. A frame held
+  // before the view was shown has no model: the last view drawn stands.
   const machine::Frame* Draw(size_t slot);
 
  private:
@@ -41,6 +42,7 @@ class HeldInsideView {
   machine::Machine* pc_ = nullptr;
   std::unique_ptr<InsideTracker> tracker_;
   std::array<InsideModel, kSlots> held_;
+  std::array<bool, kSlots> kept_{};  // a model was kept for the frame in the slot
   machine::Frame picture_;
 };
 
