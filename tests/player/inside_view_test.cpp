@@ -234,6 +234,11 @@ TEST(InsideView, TimeLineAndPaletteMatchTheTraceAndTheDac) {
     EXPECT_TRUE(std::any_of(int9.begin(), int9.end(), [&](double i) { return std::abs(i - s) < 1e-6; })) << s;
   }
   EXPECT_GT(t.frame_slot, 0) << "the slot that draws the flash was not learned";
+  EXPECT_EQ(host::SlotLetter(t, t.frame_slot), 'F');
+  EXPECT_EQ(host::SlotLetter(t, t.player_slot), 'P');
+  EXPECT_EQ(host::SlotLetter(t, 0), 'B');
+  EXPECT_EQ(host::SlotLetter(t, host::TimeMark::kBusy), '!');
+  if (t.frame_slot != 12 && t.player_slot != 12) EXPECT_EQ(host::SlotLetter(t, 12), 'c');  // not B: that is the BIOS
   EXPECT_GT(t.player_slot, 0) << "the slot that plays the rows was not learned";
   EXPECT_NE(t.frame_slot, t.player_slot);
 

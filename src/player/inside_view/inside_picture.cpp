@@ -1,7 +1,6 @@
 #include "player/inside_view/inside_picture.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -158,7 +157,7 @@ void DrawTimeLine(Canvas& c, const TimeLinePanel& t) {
     switch (m.kind) {
       case TimeMark::kTimer:
         c.Fill(x, y, 1, h, SlotInk(t, m.slot));
-        c.Glyph(x - 3, L::kTimeLineY, static_cast<char>(std::toupper(SlotName(t, m.slot)[0])), SlotInk(t, m.slot));
+        c.Glyph(x - 3, L::kTimeLineY, SlotLetter(t, m.slot), SlotInk(t, m.slot));
         break;
       case TimeMark::kKeyboard:
         c.Fill(x, y + h / 2, 1, h / 2, kKeyboardInk);
@@ -168,7 +167,7 @@ void DrawTimeLine(Canvas& c, const TimeLinePanel& t) {
         break;
     }
   }
-  const std::string legend = "B BIOS  F frame  P player  (white: flash, green: keyboard, shaded: retrace)";
+  const std::string legend = "B BIOS  F frame  P player  ! slot busy  (white: flash, green: keyboard, shaded: retrace)";
   c.Text(0, (y + h) / L::kLine, legend, kDim);
 }
 

@@ -1,5 +1,6 @@
 #include "player/inside_view/inside_text.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -64,6 +65,13 @@ std::string SlotName(const TimeLinePanel& t, int slot) {
   if (slot == t.frame_slot) return "frame";
   if (slot == t.player_slot) return "player";
   return Printf("slot %d", slot);
+}
+
+char SlotLetter(const TimeLinePanel& t, int slot) {
+  if (slot == TimeMark::kBusy) return '!';
+  const std::string name = SlotName(t, slot);
+  if (name.rfind("slot ", 0) == 0) return "0123456789abcdef"[slot & 15];
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
 }
 
 std::string TimeLineText(const TimeLinePanel& t) {

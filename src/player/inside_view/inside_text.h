@@ -24,6 +24,9 @@ std::string PositionText(const PatternPanel& p);  // order, pattern, row, speed,
 std::string PatternLineText(const PatternPanel& p, const PatternLine& line, int channels_shown);
 std::string VoiceText(const VoiceLine& v);        // voice, channel, note, frequency, pan
 std::string SlotName(const TimeLinePanel& t, int slot);
+// The one letter an INT 8 mark carries: B, F, P, ! for busy, else the
+// slot in lower-case hex (so slot 11 is no B).
+char SlotLetter(const TimeLinePanel& t, int slot);
 std::string TimeLineText(const TimeLinePanel& t);  // the BIOS tick rate and the flash's lag
 std::string PartsText(const PartsPanel& p);
 
