@@ -168,18 +168,22 @@ void InsideTracker::FillTimeLine(machine::Machine& pc, const machine::Frame& fra
   }
 
   // The flash: colour 0 written while the program marks the flash write.
-  std::vector<Time> flashes;
-  Time flash_from = machine::kNever;
+  // Both logs are in time order, so one pass over each finds them.
+  std::vector<std::pair<Time, Time>> marked;
   for (const machine::WatchedState& s : watch.states()) {
     if (s.tag != kFlashWriteMarker) continue;
     if (s.value != 0) {
-      flash_from = s.when;
-      continue;
+      marked.emplace_back(s.when, machine::kNever);
+    } else if (!marked.empty() && marked.back().second == machine::kNever) {
+      marked.back().second = s.when;
     }
-    for (const machine::WatchedDacWrite& d : watch.dac_writes()) {
-      if (d.entry == 0 && d.when >= flash_from && d.when <= s.when) flashes.push_back(d.when);
-    }
-    flash_from = machine::kNever;
+  }
+  std::vector<Time> flashes;
+  size_t k = 0;
+  for (const machine::WatchedDacWrite& d : watch.dac_writes()) {
+    if (d.entry != 0) continue;
+    while (k < marked.size() && marked[k].second < d.when) ++k;
+    if (k < marked.size() && d.when >= marked[k].first) flashes.push_back(d.when);
   }
 
   // The slots are learned from what their handlers did: the one that drew
