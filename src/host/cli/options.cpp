@@ -191,7 +191,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   std::string play_text;
   app.add_option("--play", play_text,
                  "play the S3M module FILE through the show's player and sound card, without the show, to its end "
-                 "(to the sound device; with --wav as fast as the host can)");
+                 "(to the sound device, in a window that shows the inside view when there is a display; with --wav "
+                 "as fast as the host can)");
   app.add_option("--wav", wav_text, "record the sound to FILE (16-bit stereo WAV, 48000 Hz)");
   CLI::Option* gus_base_option = app.add_option(
       "--gus-base", gus_base_text, "I/O base of the sound card: 0x200..0x270 in steps of 0x10 (default 0x220)");
