@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct MainBlockState {
   uint16_t MusicOn = 0;       // 1 = start the music
@@ -17,6 +18,12 @@ constexpr char kNoSoundOption[] = "-ei";
 constexpr char kNoSoundWord[] = "\x84\x84\x6E\x69\x84";
 constexpr char kHiddenPartOption[] = "-hidepart";
 constexpr char kHiddenPartWord[] = "vault";
+
+// Whether the first two command-line words choose the hidden part; the
+// program's ReadCommandLine and the host's length of the show both ask here.
+constexpr bool ChoosesHiddenPart(std::string_view first_word, std::string_view second_word) {
+  return first_word == kHiddenPartOption && second_word == kHiddenPartWord;
+}
 
 inline void ResetMainBlockState() { MainBlock = MainBlockState{}; }
 
