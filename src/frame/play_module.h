@@ -3,15 +3,9 @@
 // song's end (the order list runs out, or the song comes back to an order
 // it has already played) or on Esc, through the exit chain.
 #pragma once
-#include <bitset>
 #include <cstdint>
 
-struct PlayModuleState {
-  std::bitset<256> OrdersPlayed;  // order positions whose rows have started
-};
-inline PlayModuleState PlayModule{};
-
-inline void ResetPlayModuleState() { PlayModule = PlayModuleState{}; }
+#include "frame/play_module_state.h"
 
 // The exit code when the file is no module the player can play.
 constexpr int kNothingToPlay = 2;
