@@ -55,8 +55,7 @@ void StartMusic() {
 }
 
 void ClearScreen13() {
-  constexpr uint16_t kFrameSegment = 0xA000;
-  PokeFillW(kFrameSegment, 0, 0, 32000);
+  PokeFillW(kGraphicsWindowSegment, 0, 0, 32000);
 }
 
 void PartSequence() {
