@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "composer/module.hpp"
+#include "composer/module.h"
 
 namespace composer {
 
-Module compose_song();
+Module ComposeSong();
 
 // The finished musiikki.s3m, byte for byte.
-std::vector<uint8_t> compose_musiikki();
+std::vector<uint8_t> ComposeMusiikki();
 
 }  // namespace composer

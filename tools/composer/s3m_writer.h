@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "composer/module.hpp"
+#include "composer/module.h"
 
 namespace composer {
 
@@ -12,8 +12,8 @@ namespace composer {
 constexpr uint32_t kMaxSampleBytes = 65528;
 
 // One pattern in packed form, starting with its length word (which counts itself).
-std::vector<uint8_t> pack_pattern(const Pattern& pattern);
+std::vector<uint8_t> PackPattern(const Pattern& pattern);
 
-std::vector<uint8_t> write_s3m(const Module& module);
+std::vector<uint8_t> WriteS3m(const Module& module);
 
 }  // namespace composer

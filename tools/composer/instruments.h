@@ -3,25 +3,25 @@
 
 #include <vector>
 
-#include "composer/module.hpp"
+#include "composer/module.h"
 
 namespace composer {
 
 // Instrument numbers as the patterns use them (1-based, in file order).
 enum Instrument : uint8_t {
-    kKick = 1,
-    kSnare,
-    kClosedHat,
-    kOpenHat,
-    kCymbal,
-    kBass,
-    kLead,
-    kPad,
-    kPluck,
-    kWind,
+  kKick = 1,
+  kSnare,
+  kClosedHat,
+  kOpenHat,
+  kCymbal,
+  kBass,
+  kLead,
+  kPad,
+  kPluck,
+  kWind,
 };
 
 // All instruments in file order.
-std::vector<Sample> make_instruments();
+std::vector<Sample> MakeInstruments();
 
 }  // namespace composer
