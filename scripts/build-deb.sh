@@ -18,9 +18,17 @@ tree="$out/beatflash-$version"
 rm -rf "$tree"
 mkdir -p "$tree"
 rm -f "$out"/beatflash_"$version"_* "$out"/beatflash-dbgsym_"$version"_*
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-  tar --null -T - -cf - | tar -xf - -C "$tree"
+# The files git tracks or would track; outside a git checkout, every file
+# but the build folders.
+tree_files() {
+  if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done
+  else
+    find . \( -path './build*' -o -path ./.git \) -prune -o -type f -printf '%P\0'
+  fi
+}
+tree_files | tar --null -T - -cf - | tar -xf - -C "$tree"
 (cd "$tree" && DEB_BUILD_OPTIONS="nocheck parallel=${JOBS:-$(nproc)} ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc -b -Pnocheck)
 rm -rf "$tree"
 ls "$out"/beatflash_"$version"_*.deb
