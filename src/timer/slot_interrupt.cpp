@@ -5,13 +5,12 @@
 #include "platform/marker.h"
 #include "platform/ports.h"
 #include "timer/pit_ports.h"
+#include "timer/slot_interrupt.h"
 #include "timer/timer_service.h"
 
 static_assert(kTimerSlots == kMarkedTimerSlots, "the report lists every slot");
 
 namespace {
-
-constexpr uint32_t kCounterSpan = 65536;
 
 void EndOfInterrupt() { OutPortB(pic_port::kCommand, pic_port::kNonSpecificEoi); }
 
@@ -20,14 +19,13 @@ void EndOfInterrupt() { OutPortB(pic_port::kCommand, pic_port::kNonSpecificEoi);
 // byte of the new count (the two counter reads, the two count writes).
 constexpr uint32_t kEntryAccesses = 2;
 constexpr uint32_t kReprogramAccesses = 4;
-constexpr uint32_t kCalibrationAccesses = 1000;
 constexpr uint32_t kCountFraction = 1024;  // times in 1/1024 count
 
 // Counts since this interrupt was raised: channel 0 ran in mode 0, reached
 // terminal count when it was raised, and has counted on down from 65536.
 int32_t CountsSinceInterrupt() {
   OutPortB(pit_port::kControl, pit_port::kOneShotLowHigh);
-  return static_cast<int32_t>(kCounterSpan - LatchChannel0());
+  return static_cast<int32_t>(pit_port::kCounterSpan - LatchChannel0());
 }
 
 void ServeChain(TimerSlot& slot) {
@@ -117,22 +115,6 @@ uint32_t Schedule(bool immediate) {
   WriteChannel0Count(count);
   EnableInterrupts();
   return charge;
-}
-
-uint32_t MeasurePortAccessTime() {
-  const bool was_enabled = SaveAndDisableInterrupts();
-  OutPortB(pit_port::kControl, pit_port::kOneShotLowHigh);
-  WriteChannel0Count(0);  // counting down from 65536, no interrupt for a tick
-  const uint16_t before = LatchChannel0();
-  // Reads of the control port do nothing but take a bus cycle, as the
-  // reprogramming's own accesses do.
-  for (uint32_t i = 2; i < kCalibrationAccesses; ++i) InPortB(pit_port::kControl);
-  const uint16_t after = LatchChannel0();
-  RestoreInterrupts(was_enabled);
-  // From one latch to the next: the two counter reads, the control reads
-  // and the second latch command.
-  const auto spent = static_cast<uint16_t>(before - after);
-  return spent * kCountFraction / (kCalibrationAccesses + 1);
 }
 
 void Charge(uint32_t charge) {

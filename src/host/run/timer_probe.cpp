@@ -4,14 +4,11 @@
 #include <cmath>
 
 #include "frame/marker_tags.h"
+#include "machine/pic.h"
+#include "machine/vga_registers.h"
 
 namespace host {
 namespace {
-
-constexpr uint16_t kPicCommandPort = 0x20;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kInputStatus1 = 0x3DA;
-constexpr uint16_t kRetraceBit = 0x08;
 
 double Percentile(std::vector<double> values, double fraction) {
   std::sort(values.begin(), values.end());
@@ -22,21 +19,21 @@ double Percentile(std::vector<double> values, double fraction) {
 }  // namespace
 
 void TimerProbe::OnPortWrite(machine::Time when, uint16_t port, uint16_t value, int /*width*/) {
-  if (port == kPicCommandPort) {
+  if (port == machine::Pic::kCommandPort) {
     const uint32_t ticks = pc_.bios().ticks();
     if (ticks != last_ticks_ && pc_.markers().state(kTimerServiceMarker) != 0) {
       tick_seconds_.push_back(machine::UnitsToSeconds(when));
     }
     last_ticks_ = ticks;
-  } else if (port == kDacWriteIndex && value == 0 && pc_.markers().state(kFlashWriteMarker) != 0) {
+  } else if (port == machine::vga::kDacWriteIndexPort && value == 0 && pc_.markers().state(kFlashWriteMarker) != 0) {
     flashes_.push_back(when);
     if (retrace_start_) lock_errors_us_.push_back(machine::UnitsToSeconds(when - *retrace_start_) * 1e6);
   }
 }
 
 void TimerProbe::OnPortRead(machine::Time when, uint16_t port, uint16_t value, int /*width*/) {
-  if (port != kInputStatus1) return;
-  const bool in_retrace = (value & kRetraceBit) != 0;
+  if (port != machine::vga::kInputStatus1Port) return;
+  const bool in_retrace = (value & machine::vga::kStatusVerticalRetrace) != 0;
   if (in_retrace && !in_retrace_) retrace_start_ = when;
   in_retrace_ = in_retrace;
 }
