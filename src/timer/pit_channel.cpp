@@ -6,7 +6,10 @@
 
 namespace {
 
-constexpr uint32_t kCalibrationAccesses = 1000;
+// The access time is a whole number of 1/1024 counts; over 4096 accesses
+// the PIT's whole counts measure it to a quarter of that, so the rounded
+// figure is exact.
+constexpr uint32_t kCalibrationAccesses = 4096;
 constexpr uint32_t kCountFraction = 1024;  // times in 1/1024 count
 
 }  // namespace
@@ -37,11 +40,11 @@ uint32_t MeasurePortAccessTime() {
   const uint16_t before = LatchChannel0();
   // Reads of the control port do nothing but take a bus cycle, as the
   // reprogramming's own accesses do.
-  for (uint32_t i = 2; i < kCalibrationAccesses; ++i) InPortB(pit_port::kControl);
+  for (uint32_t i = 3; i < kCalibrationAccesses; ++i) InPortB(pit_port::kControl);
   const uint16_t after = LatchChannel0();
   RestoreInterrupts(was_enabled);
   // From one latch to the next: the two counter reads, the control reads
   // and the second latch command.
   const auto spent = static_cast<uint16_t>(before - after);
-  return spent * kCountFraction / (kCalibrationAccesses + 1);
+  return (spent * kCountFraction + kCalibrationAccesses / 2) / kCalibrationAccesses;
 }

@@ -9,7 +9,3 @@
 uint32_t Schedule(bool immediate);
 // Every armed slot's Count less `charge`.
 void Charge(uint32_t charge);
-// The whole counts from the counter read in Schedule, which found `elapsed`
-// counts since the interrupt, to the start of the new count written after
-// it. Carries the fraction of an estimate in LatencyRemainder.
-uint32_t CountsUntilNewCount(int32_t elapsed);

@@ -18,7 +18,6 @@ void InitTimerUnit() { ResetPitRate(); }
 
 void InstallTimerService() {
   TimerService.PortAccessTime = MeasurePortAccessTime();
-  TimerService.LatencyRemainder = 0;
   ResetPitRate();
   TimerService.PreviousTimerHandler = GetInterruptVector(kTimerVector);
   for (TimerSlot& slot : TimerService.SlotTable) {

@@ -49,11 +49,9 @@ struct TimerServiceState {
   uint8_t HighestSlot = 0;
   InterruptProc PreviousTimerHandler = nullptr;
   // The time of one PIT port access, in 1/1024 count, measured at
-  // installation. The interrupt works out from it how many counts pass
-  // between its read of the counter and the start of the new count, and
-  // shortens the count by them, so that reprogramming loses no time.
+  // installation: the interrupt works out from it on which clock edge the
+  // count it writes starts, so that reprogramming loses no time.
   uint32_t PortAccessTime = 0;
-  uint32_t LatencyRemainder = 0;  // the fraction carried from one interrupt to the next, 1/1024 count
   TimerServiceStats Stats{};
 };
 inline TimerServiceState TimerService{};
