@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 
-constexpr uint8_t kRowsPerPattern = 64;
+#include "music/packed_rows.h"
+
+constexpr uint8_t kRowsPerPattern = s3m::kRowsPerPattern;
 
 // Arms the player's slot and registers StopPlayer; does nothing without a
 // loaded module.

@@ -384,5 +384,51 @@ TEST_F(LoaderTest, PatternTooShortForItsLengthWordIsEmpty) {
   EXPECT_NE(Module.PatternTable[1], nullptr);
 }
 
+
+// A pattern's stored length against where its 64 rows end.
+struct StoredLengthCase {
+  const char* what;
+  bool last_row_ended;  // false: row 63's end byte replaced by bytes that are no pattern data
+  int stored_less;      // the stored length less than the rows with their length word
+  size_t cut_from_file;  // bytes cut off the end of the file (the pattern is last in it)
+  int kept_less;        // the block's length less than the rows with their length word
+};
+
+class StoredLengthTest : public MusicTest, public ::testing::WithParamInterface<StoredLengthCase> {};
+
+TEST_P(StoredLengthTest, TheBlockHoldsTheRowsWhereTheLengthLeavesOutItsWord) {
+  const StoredLengthCase& c = GetParam();
+  // Row 63 holds a note: its entry's last byte and the row's end byte are
+  // the pattern's last two.
+  std::vector<uint8_t> rows = PackRows({{}, {At(1).Play(0x40, 1)}});
+  rows.insert(rows.end() - 1, {0x21, 0x40, 0x01});
+  if (!c.last_row_ended) {
+    rows.pop_back();
+    rows.insert(rows.end(), {0x41, 0x30});  // an entry that the file's next bytes would have to end
+  }
+  S3mModule m;
+  m.patterns = {PatternOf(rows)};
+  const int with_word = static_cast<int>(rows.size()) + 2;
+  m.patterns[0].stored_length = static_cast<uint16_t>(with_word - c.stored_less);
+  std::vector<uint8_t> file = BuildS3m(m).bytes;
+  file.resize(file.size() - c.cut_from_file);
+  WriteModule(file);
+  Load();
+  ASSERT_TRUE(Module.Loaded) << c.what;
+  const uint8_t* block = Module.PatternTable[0];
+  ASSERT_NE(block, nullptr);
+  const uint16_t length = PatternBlockLength(block);
+  EXPECT_EQ(length, with_word - c.kept_less) << c.what;
+  EXPECT_TRUE(std::equal(block + 2, block + length, rows.begin())) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, StoredLengthTest,
+    ::testing::Values(StoredLengthCase{"stored with its word", true, 0, 0, 0},
+                      StoredLengthCase{"stored without its word: 2 bytes more", true, 2, 0, 0},
+                      StoredLengthCase{"without its word, the file ending at it", true, 2, 2, 2},
+                      StoredLengthCase{"last row without an end byte: as stored", false, 2, 0, 2},
+                      StoredLengthCase{"stored 3 short: as stored", true, 3, 0, 3}),
+    [](const auto& p) { return "case" + std::to_string(p.index); });
 }  // namespace
 }  // namespace test
