@@ -76,8 +76,8 @@ uint8_t* TakeModuleBlock(uint32_t size, const std::string& what, LoadFailure* fa
   return RoomForModuleBlock(size, what, failure) ? AllocateBlock(size) : nullptr;
 }
 
-// A channel's pan from the file's pan table. A byte without bit 5 carries
-// no pan: the channel then sits on the side its channel setting names (0-7
+// A channel's pan from the file's pan table. A byte without bit 5 (and a
+// stereo module without a pan table) carries no pan: the channel then sits on the side its channel setting names (0-7
 // left, 8-15 right, whether muted or not), and only a channel whose setting
 // names no side (a synthesiser channel, an unused one) gets the alternating
 // stereo default.
@@ -107,7 +107,9 @@ void FillPanTable(const ModuleFile& file, uint32_t pan_table_offset, bool* ok) {
       Module.PanTable[c] = StoredPan(Module.PanTable[c], c, header[s3m::kChannelSettings + c]);
     }
   } else if (stereo) {
-    FillWords(Module.PanTable, 16, 0x030C);
+    // No pan table: each channel on the side its setting names, as a pan
+    // byte without bit 5 is read.
+    for (int c = 0; c < 32; ++c) Module.PanTable[c] = StoredPan(0, c, header[s3m::kChannelSettings + c]);
   } else {
     FillWords(Module.PanTable, 16, 0x0707);
   }

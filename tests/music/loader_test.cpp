@@ -140,7 +140,15 @@ TEST_P(PanTableTest, InitialPanOfTheChannels) {
 INSTANTIATE_TEST_SUITE_P(
     Loader, PanTableTest,
     ::testing::Values(PanCase{"mono, even with a table", 48, 252, {0x2C, 0x24, 0x21, 0x2F}, {7, 7, 7, 7}},
-                      PanCase{"stereo without a table", 0x80 | 48, 0, {0x2C, 0x24, 0x21, 0x2F}, {12, 3, 12, 3}},
+                      PanCase{"stereo without a table: all on the left", 0x80 | 48, 0, {0x2C, 0x24, 0x21, 0x2F},
+                              {3, 3, 3, 3}},
+                      // Left, right, left, right: not mirrored.
+                      PanCase{"stereo without a table: sides from the settings", 0x80 | 48, 0, {0, 0, 0, 0},
+                              {3, 12, 3, 12}, {0, 8, 1, 9}},
+                      // Settings that name no side (a synthesiser channel, an unused one) alternate;
+                      // muted channels keep their side.
+                      PanCase{"stereo without a table: the default where no side is named", 0x80 | 48, 0,
+                              {0, 0, 0, 0}, {12, 3, 3, 12}, {20, 255, 0x80 | 2, 0x80 | 12}},
                       PanCase{"stereo table, bit 5 bytes as stored", 0x80 | 48, 252, {0x2C, 0x24, 0x21, 0x2F},
                               {0x2C, 0x24, 0x21, 0x2F}},
                       PanCase{"stereo table, bytes without bit 5 take the side of the channel setting",
