@@ -5,6 +5,7 @@
 #include "gus/gus_voices.h"
 #include "music/module.h"
 #include "music/packed_rows.h"
+#include "music/player.h"
 #include "music/player_state.h"
 #include "platform/marker.h"
 #include "timer/timer_service.h"
@@ -144,7 +145,7 @@ void TickZeroAction(ChannelState& ch) {
       // T00 would give no tick period: the tempo stays.
       if (info != 0) {
         Player.Tempo = info;
-        if (Player.PlayerSlot != 0) TimerService.SlotTable[Player.PlayerSlot].Period = TickPeriod(info);
+        SetPlayerTickPeriod(TickPeriod(info));
       }
       break;
     default:
