@@ -13,28 +13,10 @@
 #include <string>
 
 #include "player_fixture.h"
+#include "support/modules_folder.h"
 
 namespace test {
 namespace {
-
-// The shared test modules sit beside the checkout (../shared/modules).
-std::filesystem::path ModulesFolder() {
-  if (const char* dir = std::getenv("BEATFLASH_MODULES_DIR")) return dir;
-  const auto beside = std::filesystem::path(BEATFLASH_SOURCE_DIR).parent_path() / "shared" / "modules";
-  std::error_code ec;
-  if (std::filesystem::is_directory(beside, ec)) return beside;
-  return "/work/shared/modules";
-}
-
-std::vector<std::filesystem::path> RealModules() {
-  std::vector<std::filesystem::path> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(ModulesFolder(), ec)) {
-    if (entry.path().extension() == ".s3m") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 // Everything the player may index with stays inside its table.
 void ExpectPlayerStateInBounds() {
@@ -79,8 +61,8 @@ class RealModuleTest : public PlayerTest {
 };
 
 TEST_F(RealModuleTest, EachLoadsAndPlaysAMinuteWithinItsTables) {
-  const auto files = RealModules();
-  if (files.empty()) GTEST_SKIP() << "no modules in " << ModulesFolder() << " (set BEATFLASH_MODULES_DIR)";
+  const auto files = SharedModules();
+  if (files.empty()) GTEST_SKIP() << NoSharedModules();
   for (const auto& file : files) {
     PlayAMinute(file);
     if (HasFatalFailure()) return;
@@ -129,6 +111,7 @@ uint32_t SampleNotesInTheFile(const std::filesystem::path& file) {
 // Whose pattern lengths leave out the length word itself: their last rows
 // play like every other.
 TEST_F(RealModuleTest, ModulesWhoseLengthsLeaveOutTheLengthWordPlayEveryNote) {
+  if (SharedModules().empty()) GTEST_SKIP() << NoSharedModules();
   for (const char* name : {"monsterz-music.s3m", "softtec.s3m", "stars.s3m"}) {
     const std::filesystem::path file = ModulesFolder() / name;
     std::error_code ec;
@@ -179,8 +162,11 @@ TEST_F(RealModuleTest, TheShowsOwnSongUsesEveryCommandAndPlaysToItsLoop) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(own, ec)) GTEST_SKIP() << "the build has not made " << own;
   pc.dos().MapFile("musiikki.s3m", own);
+  console.text.clear();
   Load();
   ASSERT_TRUE(Module.Loaded);
+  EXPECT_TRUE(pc.runtime().diagnostics().empty());
+  EXPECT_NE(console.text.find(" bytes free after loading module"), std::string::npos);
   EXPECT_EQ(ReadWord(Module.ModuleHeader + s3m::kInsNum), 10);
   EXPECT_EQ(ReadWord(Module.ModuleHeader + s3m::kPatNum), 16);
   const uint16_t orders = ReadWord(Module.ModuleHeader + s3m::kOrdNum);
@@ -203,16 +189,10 @@ TEST_F(RealModuleTest, TheShowsOwnSongUsesEveryCommandAndPlaysToItsLoop) {
     looped = furthest > 0 && before > 0 && Player.OrderPos == 0;
   }
   EXPECT_TRUE(looped);
+  for (uint16_t n = 1; n <= InsNum(); ++n) EXPECT_LE(InstrumentRecord(n)[s3m::kInsNoteOnVolume], 64);
   const double seconds = static_cast<double>(song_time) / machine::kPitHz;
   EXPECT_GT(seconds, 110.0) << "long enough to cover the show";
   EXPECT_LT(seconds, 150.0);
-}
-
-TEST_F(RealModuleTest, TheShowsOwnSongPlaysAMinute) {
-  const auto own = std::filesystem::path(BEATFLASH_BINARY_DIR) / "assets" / "musiikki.s3m";
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(own, ec)) GTEST_SKIP() << "the build has not made " << own;
-  PlayAMinute(own);
 }
 
 }  // namespace
