@@ -4,6 +4,7 @@
 #include "music/module.h"
 #include "platform/marker.h"
 #include "platform/interrupts.h"
+#include "timer/pit_channel.h"
 #include "timer/pit_ports.h"
 #include "timer/timer_service.h"
 #include "vga/palette.h"

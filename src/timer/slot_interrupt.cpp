@@ -5,6 +5,7 @@
 #include "platform/marker.h"
 #include "platform/ports.h"
 #include "timer/count_start.h"
+#include "timer/pit_channel.h"
 #include "timer/pit_ports.h"
 #include "timer/slot_interrupt.h"
 #include "timer/timer_service.h"

@@ -5,6 +5,7 @@
 #include "frame/exit_chain.h"
 #include "frame/marker_tags.h"
 #include "platform/marker.h"
+#include "timer/pit_channel.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "platform/interrupts.h"
-#include "timer/pit_channel.h"
 
 using SlotHandler = void (*)();
 

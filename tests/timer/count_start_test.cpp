@@ -8,6 +8,7 @@
 #include "platform/interrupts.h"
 #include "platform/ports.h"
 #include "timer/count_start.h"
+#include "timer/pit_channel.h"
 #include "timer/pit_ports.h"
 #include "timer/timer_service.h"
 
