@@ -184,9 +184,9 @@ int Dos::Write(int handle, const uint8_t* data, uint16_t count, uint16_t* writte
 
 DosTime Dos::GetTime() {
   machine_.Spend(machine_.profile().dos_call);
-  // DOS turns BIOS ticks into a time of day: 65536 PIT counts per tick.
+  // DOS turns BIOS ticks into a time of day.
   const uint64_t ticks = machine_.bios().ticks();
-  const uint64_t centis = ticks * 65536 * 100 / kPitHz;
+  const uint64_t centis = ticks * kPitCountsPerBiosTick * 100 / kPitHz;
   DosTime t;
   t.hundredths = static_cast<uint8_t>(centis % 100);
   t.second = static_cast<uint8_t>(centis / 100 % 60);
@@ -198,7 +198,7 @@ DosTime Dos::GetTime() {
 void Dos::SetClock(int hour, int minute, int second) {
   const uint64_t seconds = static_cast<uint64_t>(hour) * 3600 + static_cast<uint64_t>(minute) * 60 + second;
   // Rounded up so that reading the clock back gives the same second.
-  const uint64_t ticks = (seconds * kPitHz + 65535) / 65536;
+  const uint64_t ticks = (seconds * kPitHz + kPitCountsPerBiosTick - 1) / kPitCountsPerBiosTick;
   machine_.bios().SetTicks(static_cast<uint32_t>(ticks % bda::kTicksPerDay));
 }
 
