@@ -118,7 +118,8 @@ TEST_F(PlayMode, UntilEndsItEarlierAndABrokenFileIsNothingToPlay) {
     const Played p = Play(broken);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(p.exit_code, 2) << broken.size();
-    EXPECT_NE(errors.find("beatflash: nothing to play"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("; nothing to play\n"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("runs without music"), std::string::npos) << errors;
     EXPECT_EQ(p.report["music"]["rows_played"], 0);
   }
 }

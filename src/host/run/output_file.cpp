@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/run/stop_request.h"
+
 namespace host {
 namespace {
 
@@ -28,6 +30,22 @@ int InheritedDescriptor(const std::filesystem::path& file) {
     if (digits == "2") return STDERR_FILENO;
   }
   return -1;
+}
+
+// Opens a file that is already there. A FIFO opened for writing waits for
+// a reader: the person is told so, and a stop request ends the wait.
+int OpenExisting(const std::filesystem::path& file, const std::string& label) {
+  int fd = open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0 && errno == ENXIO) {
+    PrintMessage(label + " '" + ShownPath(file) + "' is a pipe with no reader yet: the run waits for one (Ctrl+C ends it)");
+    while ((fd = open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
+      if (StopSignalReceived()) break;
+    }
+    return fd;
+  }
+  // Writes wait as writes do; only the open had to be tried without waiting.
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 }  // namespace
@@ -65,7 +83,7 @@ Problem OutputFile::Open(const std::filesystem::path& file, std::string label) {
   // file somewhere else.
   fd_ = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   created_ = fd_ >= 0;
-  if (fd_ < 0 && errno == EEXIST) fd_ = open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0 && errno == EEXIST) fd_ = OpenExisting(file, label_);
   if (fd_ < 0) {
     error_ = errno;
     return Failure();
@@ -91,7 +109,9 @@ bool OutputFile::WriteOut(const uint8_t* data, size_t size) {
   while (size > 0 && error_ == 0) {
     const ssize_t n = write(fd_, data, size);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      // A pipe whose reader has stopped reading holds the write; a stop
+      // request gives up on it rather than wait for ever.
+      if (errno == EINTR && !StopSignalReceived()) continue;
       error_ = errno;
       break;
     }
@@ -173,7 +193,8 @@ void OutputFile::Discard() {
 
 Problem OutputFile::Failure() const {
   if (error_ == 0) return std::nullopt;
-  return "cannot write " + label_ + " '" + path_.string() + "': " + std::strerror(error_);
+  return "cannot write " + label_ + " '" + ShownPath(path_) + "': " +
+         (error_ == EINTR ? "stopped while it waited for its reader" : std::strerror(error_));
 }
 
 }  // namespace host
