@@ -60,6 +60,8 @@ Problem WavWriter::Open(const std::filesystem::path& file) {
   if (Problem p = file_.Open(file, "--wav")) return p;
   path_ = file;
   const auto h = Header(rate_, channels_, file_.regular() ? 0 : kStreamingSize);
+  // Held until the first sound: a run refused before it starts leaves an
+  // existing file as it was.
   file_.Write(h.data(), h.size());
   return std::nullopt;
 }
@@ -75,7 +77,9 @@ void WavWriter::Write(const int16_t* samples, size_t frames) {
   }
   file_.Write(samples, frames * BlockBytes());
   frames_ += frames;
-  if (file_.regular() && frames_ * BlockBytes() - sized_data_ >= kSizesEvery) UpdateSizes();
+  // The first sound goes out at once with its header, so the file is a WAV
+  // from then on.
+  if (file_.regular() && (sized_data_ == 0 || frames_ * BlockBytes() - sized_data_ >= kSizesEvery)) UpdateSizes();
 }
 
 uint64_t WavWriter::WholeFramesOnDisk() const {

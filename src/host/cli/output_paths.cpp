@@ -114,6 +114,16 @@ std::optional<std::string> SharedOutputProblem(const Options& o) {
     if (*path) outputs.push_back({option, **path});
   }
   for (const ScreenshotRequest& s : o.screenshots) outputs.push_back({"--screenshot", s.file});
+  // A new file in the DOS folder under a spelling of the song's name would
+  // be the song the program opens, in this run or the next.
+  if (!o.dos_dir.empty()) {
+    const std::string folder = FileIdentity(o.dos_dir);
+    for (const OutputPath& out : outputs) {
+      const std::filesystem::path parent = out.path.parent_path().empty() ? "." : out.path.parent_path();
+      if (machine::SameDosName(out.path.filename().string(), kSongDosName) && FileIdentity(parent) == folder)
+        return out.option + " '" + ShownPath(out.path) + "' would be the song in --dir: give it another name";
+    }
+  }
   if (o.frames_dir) outputs.push_back({"--frames", *o.frames_dir, true});
   return SharedOutputProblem(outputs, InputPaths(o));
 }
