@@ -1,7 +1,9 @@
 #include "host/run/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,17 +37,30 @@ int InheritedDescriptor(const std::filesystem::path& file) {
 // Opens a file that is already there. A FIFO opened for writing waits for
 // a reader: the person is told so, and a stop request ends the wait.
 int OpenExisting(const std::filesystem::path& file, const std::string& label) {
+  constexpr timespec kLookAgain{0, 20'000'000};
   int fd = open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0 && errno == ENXIO) {
     PrintMessage(label + " '" + ShownPath(file) + "' is a pipe with no reader yet: the run waits for one (Ctrl+C ends it)");
-    while ((fd = open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
-      if (StopSignalReceived()) break;
+    // Tried again and again rather than waited for in open(), which a stop
+    // signal arriving just before it could not end.
+    while ((fd = open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) < 0 && errno == ENXIO) {
+      if (StopSignalReceived()) {
+        errno = EINTR;
+        break;
+      }
+      nanosleep(&kLookAgain, nullptr);
     }
-    return fd;
   }
   // Writes wait as writes do; only the open had to be tried without waiting.
   if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+// True when the pipe `fd` can take bytes again within a couple of seconds.
+bool ReaderTakesMore(int fd) {
+  constexpr int kGraceMs = 2000;
+  pollfd p{fd, POLLOUT, 0};
+  return poll(&p, 1, kGraceMs) > 0 && (p.revents & POLLOUT) != 0;
 }
 
 }  // namespace
@@ -109,9 +124,10 @@ bool OutputFile::WriteOut(const uint8_t* data, size_t size) {
   while (size > 0 && error_ == 0) {
     const ssize_t n = write(fd_, data, size);
     if (n < 0) {
-      // A pipe whose reader has stopped reading holds the write; a stop
-      // request gives up on it rather than wait for ever.
-      if (errno == EINTR && !StopSignalReceived()) continue;
+      // A pipe whose reader has stopped reading holds the write; after a
+      // stop request it is given a moment, then given up on rather than
+      // waited for for ever.
+      if (errno == EINTR && (!StopSignalReceived() || ReaderTakesMore(fd_))) continue;
       error_ = errno;
       break;
     }
