@@ -66,6 +66,17 @@ TEST_F(InputFiles, MusicThatIsNotARegularFileIsRefusedAtOnce) {
   }
 }
 
+TEST_F(InputFiles, MusicThatIsNoModuleIsSaidSoAndTheShowRunsOn) {
+  std::ofstream(root / "empty.s3m");
+  std::ofstream(root / "text.s3m") << "a text, not a song\n";
+  for (const fs::path& music : {root / "empty.s3m", root / "text.s3m", fs::path("/proc/self/status")}) {
+    const test::CommandOutcome o = RunBeatflash("--until 1 --music " + Quoted(music));
+    EXPECT_EQ(o.exit_code, 0) << music << "\n" << o.output;
+    EXPECT_EQ(o.output, "beatflash: music module 'musiikki.s3m' is not an S3M module; the show runs without music\n")
+        << music;
+  }
+}
+
 TEST_F(InputFiles, TheProgramSeesOnlyRegularFilesInsideItsFolder) {
   const fs::path dos = root / "dos";
   const fs::path song = dos / "musiikki.s3m";

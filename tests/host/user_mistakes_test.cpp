@@ -36,13 +36,17 @@ TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
   std::ofstream(dos + "/MUSIIKKI.S3M") << "a song";
   std::ofstream(frames + "/frame_000100.png") << "a song";
   std::filesystem::create_symlink(dos + "/MUSIIKKI.S3M", dir / "song-link.wav");
+  // A folder the program could not read its files from (the superuser reads any).
+  const std::string locked = (dir / "locked").string();
+  std::filesystem::create_directories(locked);
+  std::filesystem::permissions(locked, std::filesystem::perms::none);
   std::string long_path;
   while (long_path.size() < 100000) long_path += "/" + std::string(200, 'a');
   struct Case {
     std::string arguments;
     std::string says;
   };
-  for (const Case& c : std::vector<Case>{
+  std::vector<Case> cases{
            {"--fast", "unknown option --fast"},
            {"-ei ääniä", "go after --"},
            {"--until soon", "--until: use a show time from 0 to 60:00"},
@@ -96,7 +100,9 @@ TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
            {"--start 20 --until 10", "--until 0:10 is before --start 0:20"},
            {"--play " + song + " --no-gus --wav " + out + ".wav", "--play needs the sound card"},
            // A path of any length is shown in a line of its own.
-           {"--wav " + long_path + "/sound.wav", "does not exist"}}) {
+           {"--wav " + long_path + "/sound.wav", "does not exist"}};
+  if (::geteuid() != 0) cases.push_back({"--dir " + locked, "cannot read --dir folder"});
+  for (const Case& c : cases) {
     const Outcome o = RunBeatflash(c.arguments);
     EXPECT_EQ(o.exit_code, 2) << c.arguments << "\n" << o.output;
     EXPECT_EQ(o.output.rfind("beatflash: ", 0), 0u) << o.output;
@@ -109,7 +115,29 @@ TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
       EXPECT_EQ(std::filesystem::file_size(input), 6u) << c.arguments << ": " << input << " is not touched";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dos), {}), 1) << c.arguments << ": nothing new in --dir";
   }
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
   std::filesystem::remove_all(dir);
+}
+
+TEST(UserMistakes, APlayWithNothingToPlayItOnSaysWhatToDo) {
+  const std::string song = BEATFLASH_BINARY_DIR "/assets/musiikki.s3m";
+  struct Case {
+    std::string environment;
+    std::string arguments;
+    std::string says;
+  };
+  for (const Case& c : std::vector<Case>{
+           // No sound device, and none of the sound library's own lines.
+           {"-u DISPLAY SDL_AUDIODRIVER=none-such", "--quiet --play " + song,
+            "no sound device can be opened"},
+           {"-u DISPLAY", "--quiet --play " + song + " --start 20 --wav /dev/null",
+            "--start is for watching the show in a window; --play plays a song from its start"}}) {
+    const Outcome o = testing_support::RunBeatflashProcess(c.environment, c.arguments);
+    EXPECT_EQ(o.exit_code, 2) << c.arguments << "\n" << o.output;
+    EXPECT_EQ(o.output.rfind("beatflash: ", 0), 0u) << o.output;
+    EXPECT_NE(o.output.find(c.says), std::string::npos) << o.output;
+    EXPECT_EQ(o.output.find('\n'), o.output.size() - 1) << "one line: " << o.output;
+  }
 }
 
 TEST(UserMistakes, RecordingWithoutFfmpegNamesThePackageAndLeavesTheOtherFilesAsTheyWere) {
