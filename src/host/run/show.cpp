@@ -33,6 +33,9 @@ namespace {
 // The exit code of a window or sound device that cannot be opened: the
 // person asked for one.
 constexpr int kNoDevice = 2;
+// The exit code of a song file that cannot be read whole: a mistake on the
+// command line, found as the file is read.
+constexpr int kCannotRead = 2;
 
 // A window is the default where there is a display to show it on.
 bool DisplayAvailable() {
@@ -210,7 +213,7 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
   SongFile song;
   if (Problem p = ReadSongFile(options, &song)) {
     PrintMessage(*p);
-    return RunOutputs::kCannotWrite;
+    return kCannotRead;
   }
   run.song = &song;
   WatchDevices devices;
