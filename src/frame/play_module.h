@@ -15,6 +15,7 @@ void PlayModuleEntry();
 // The player's slot handler in this program: ends the program before a
 // tick that would start the song over, otherwise one tick of the song.
 void PlayModuleTick();
-// True when the next tick starts a row at an order position already played
-// or past the end of the order list (the position the player would take).
+// True when the next tick starts a row at an order position already played,
+// at the list's end marker or past the end of the order list (the position
+// the player would take).
 bool NextTickEndsSong();

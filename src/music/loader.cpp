@@ -307,12 +307,19 @@ void ReleaseTransferBuffer() {
 
 }  // namespace
 
-void LoadModule(std::string_view name) {
+void LoadModule(std::string_view name, std::string_view without_it) {
   Module.Loaded = false;
   MarkState(kModuleLoadedMarker, 0);
   Module.TransferBuffer = AllocateBlock(kTransferBufferSize);
   ModuleFile file;
-  if (name.empty() || DosOpen(name, &file.handle) != 0) {
+  // The person running the program hears why there is no music; only a
+  // song that is not there at all goes without a word.
+  auto say = [&](const std::string& what) {
+    HostDiagnostic("music module '" + std::string(name) + "' " + what + "; " + std::string(without_it));
+  };
+  const int opened = name.empty() ? kDosFileNotFound : DosOpen(name, &file.handle);
+  if (opened != 0) {
+    if (opened != kDosFileNotFound) say("cannot be read");
     ReleaseTransferBuffer();
     return;
   }
@@ -324,6 +331,7 @@ void LoadModule(std::string_view name) {
   const uint8_t* header = Module.ModuleHeader;
   if (DosRead(file.handle, Module.ModuleHeader, s3m::kHeaderSize, &got) != 0 || got < s3m::kHeaderSize ||
       header[s3m::kFileType] != s3m::kModuleFileType || std::memcmp(header + s3m::kSignature, "SCRM", 4) != 0) {
+    say("is not an S3M module");
     DosClose(file.handle);
     ReleaseTransferBuffer();
     return;
@@ -334,7 +342,7 @@ void LoadModule(std::string_view name) {
     Module.Loaded = true;
     MarkState(kModuleLoadedMarker, 1);
   } else {
-    HostDiagnostic("music module '" + std::string(name) + "' " + failure.reason + "; the show runs without music");
+    say(failure.reason);
   }
   DosClose(file.handle);
   ReleaseTransferBuffer();

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -323,6 +325,46 @@ TEST(WatchSeek, ASeekShowsThePictureAHeadlessRunHasAtThatTime) {
   EXPECT_TRUE(rgb == png.rgb) << "the picture at " << viewer.seek_target_ << " s differs";
   // Something is drawn there, not a blank screen.
   EXPECT_NE(std::count(rgb.begin(), rgb.end(), 0), static_cast<std::ptrdiff_t>(rgb.size()));
+}
+
+// Does something to the files once, as the first frame is shown.
+class AtFirstFrame final : public machine::FrameSink {
+ public:
+  explicit AtFirstFrame(std::function<void()> change) : change_(std::move(change)) {}
+  void OnFrame(const machine::Frame& /*frame*/) override {
+    if (change_) std::exchange(change_, nullptr)();
+  }
+
+ private:
+  std::function<void()> change_;
+};
+
+TEST(WatchSeek, AReplayPlaysTheMusicReadAtTheStartWhateverBecomesOfTheFile) {
+  const fs::path song = TempFile("replayed.s3m");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  std::vector<int16_t> heard_kept;
+  for (const Case& c : std::vector<Case>{{"kept", [] {}},
+                                         {"removed", [&] { fs::remove(song); }},
+                                         {"replaced", [&] { std::ofstream(song) << "no module"; }}}) {
+    fs::copy_file(BEATFLASH_BINARY_DIR "/assets/musiikki.s3m", song, fs::copy_options::overwrite_existing);
+    host::Options o = ShowOptions(4);
+    o.music = song;
+    o.report = TempFile("replayed.json");
+    FakeClock clock;
+    FakeSound sound(clock);
+    FakeViewer viewer(clock, 0.002, {{host::Control::kBack, 3.0, -1}});
+    host::WatchDevices devices{&viewer, &sound, &clock};
+    AtFirstFrame at_first_frame(c.change);
+    ASSERT_EQ(host::RunShow(o, nullptr, &at_first_frame, &devices), 0) << c.what;
+    const nlohmann::json report = ReadJson(*o.report);
+    EXPECT_EQ(report["window"]["seeks"], 1) << c.what;
+    EXPECT_EQ(report["music"]["module_loaded"], true) << c.what;
+    if (heard_kept.empty()) heard_kept = sound.played();
+    EXPECT_TRUE(sound.played() == heard_kept) << c.what << ": the replay sounds as it did";
+  }
 }
 
 TEST(WatchSeek, PastTheEndTheShowEndsThroughItsOwnEnd) {

@@ -196,7 +196,8 @@ TEST_P(RejectedHeaderTest, OnlyTheFirstLineAndTheHeaderBlock) {
   EXPECT_NE(Module.ModuleHeader, nullptr);
   EXPECT_EQ(Module.OrderList, nullptr);
   EXPECT_EQ(pc.runtime().heap().FreeBytes(), HeapSize() - 96) << "only the header block stays";
-  EXPECT_TRUE(pc.runtime().diagnostics().empty());
+  ASSERT_EQ(pc.runtime().diagnostics().size(), 1u) << "the person is told why there is no music";
+  EXPECT_EQ(pc.runtime().diagnostics()[0], "music module 'musiikki.s3m' is not an S3M module; the show runs without music");
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, RejectedHeaderTest,

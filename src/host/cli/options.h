@@ -1,5 +1,6 @@
 // The command line of the beatflash executable.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -60,7 +61,8 @@ ParseResult ParseOptions(int argc, const char* const* argv);
 // The ranges of the number options.
 constexpr int kMaxScale = 16;
 constexpr double kMinGainDb = -40, kMaxGainDb = 20;
-constexpr double kLongestShowTime = 3600;  // 60:00, far past the show's end
+constexpr double kLongestShowTime = 3600;  // 60:00, far past the show's end; also the longest --play
+constexpr uint16_t kLowestGusBase = 0x200, kHighestGusBase = 0x270, kGusBaseStep = 0x10;
 
 // A window scale: a whole number from 1 to kMaxScale.
 std::optional<int> ParseScale(const std::string& text);
@@ -69,12 +71,13 @@ std::optional<double> ParseGain(const std::string& text);
 
 // "esc", "space", "enter", a letter or a digit: its set-1 make code, or 0.
 uint8_t MakeCodeForKeyName(const std::string& name);
-// The largest --record-size (4K).
+// The smallest and the largest --record-size (4K).
+constexpr int kMinRecordWidth = 64, kMinRecordHeight = 48;
 constexpr int kMaxRecordWidth = 3840, kMaxRecordHeight = 2160;
-// "WxH" with even sides of at least 64x48 and at most 4K.
+// "WxH" with even sides from the smallest to the largest size.
 std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text);
-// A sound-card base, hexadecimal with or without 0x: 0x200..0x270 in steps
-// of 0x10, or empty.
+// A sound-card base, hexadecimal with or without 0x: kLowestGusBase to
+// kHighestGusBase in steps of kGusBaseStep, or empty.
 std::optional<uint16_t> ParseGusBase(const std::string& text);
 // Show time in seconds: a decimal number of seconds, or MM:SS(.fff), up to
 // kLongestShowTime.

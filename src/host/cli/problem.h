@@ -3,6 +3,7 @@
 // worked), and the caller that decides what the failure means for the run
 // prints it with PrintMessage.
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,5 +15,9 @@ using Problem = std::optional<std::string>;
 // "beatflash: LINE" on standard error: every line the host itself prints
 // (problems, and the few notes such as "recorded FILE").
 void PrintMessage(std::string_view line);
+// A path as a line shows it: whole when it is short, otherwise its start
+// and its end (where the file's name is) around "...", so that one line
+// stays one line whatever the user typed.
+std::string ShownPath(const std::filesystem::path& path);
 
 }  // namespace host

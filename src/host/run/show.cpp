@@ -17,6 +17,8 @@
 #include "host/run/progress.h"
 #include "host/run/run_outputs.h"
 #include "host/run/run_stop.h"
+#include "host/run/song_file.h"
+#include "host/cli/range_text.h"
 #include "host/run/stop_request.h"
 #include "player/watch_session.h"
 #ifdef BEATFLASH_WINDOW
@@ -28,8 +30,12 @@
 namespace host {
 namespace {
 
-// The exit code of a window that cannot be opened: the person asked for one.
-constexpr int kNoWindow = 2;
+// The exit code of a window or sound device that cannot be opened: the
+// person asked for one.
+constexpr int kNoDevice = 2;
+// The exit code of a song file that cannot be read whole: a mistake on the
+// command line, found as the file is read.
+constexpr int kCannotRead = 2;
 
 // A window is the default where there is a display to show it on.
 bool DisplayAvailable() {
@@ -58,6 +64,7 @@ struct RunContext {
   machine::FrameSink* watcher = nullptr;  // sees every frame of the run
   WatchSession* watch = nullptr;          // null for a headless run
   SoundDevice* sound = nullptr;           // a run heard without a window (the module player)
+  const SongFile* song = nullptr;         // read once, the same for every replay
 };
 
 // The DOS command line in code page 437.
@@ -68,22 +75,34 @@ std::vector<std::string> DosWords(const Options& options) {
 }
 
 // The machine as the options ask for it, up to the program's start.
-void ConfigureMachine(machine::Machine& pc, const Options& options, const ClockTime& clock) {
+void ConfigureMachine(machine::Machine& pc, const Options& options, const RunContext& run) {
   pc.dos().SetDirectory(options.dos_dir);
-  if (options.music) pc.dos().MapFile("musiikki.s3m", *options.music);
-  pc.dos().ProvideFile("musiikki.s3m", EmbeddedSong());
+  if (run.song && run.song->bytes) pc.dos().MapBytes(kSongDosName, *run.song->bytes);
+  pc.dos().ProvideFile(kSongDosName, EmbeddedSong());
   pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
-  pc.dos().SetClock(clock.hour, clock.minute, clock.second);
+  pc.dos().SetClock(run.clock.hour, run.clock.minute, run.clock.second);
   pc.runtime().SetCommandLine(DosWords(options));
   for (const KeyPress& k : options.keys) PressKey(pc, k.at_seconds, k.make_code);
-  if (options.until_seconds) StopShowAt(pc, *options.until_seconds);
+  if (options.until_seconds) {
+    StopShowAt(pc, *options.until_seconds);
+  } else if (options.play) {
+    // A song can take far longer than anyone listens (speed 127, tempo 1):
+    // the player stops at the longest show time, as --until would.
+    StopShowAt(pc, kLongestShowTime);
+  }
+}
+
+// The line that says why a song stopped before its end, if the cap did it.
+void SayWhenTheCapEndedTheSong(const Options& options, machine::Time end) {
+  if (!options.play || options.until_seconds || machine::UnitsToSeconds(end) < kLongestShowTime) return;
+  PrintMessage("the song plays longer than " + ShowTimeText(kLongestShowTime) + "; --play stopped it there");
 }
 
 // The parts and the length of the show these options give: the same run
 // headless, quietly, with nothing composed and nothing kept.
 ShowOutline SurveyShow(const Options& options, const RunContext& run) {
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
-  ConfigureMachine(pc, options, run.clock);
+  ConfigureMachine(pc, options, run);
   pc.runtime().SetDiagnosticSink(&IgnoreDiagnostic, nullptr);
   machine::RunProgram(pc, run.program ? run.program : &ProgramEntry);
   ShowOutline outline;
@@ -113,8 +132,11 @@ class WatchBinding {
 // unwinds it with a SeekRequest.
 int RunOnce(const Options& options, const RunContext& run) {
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
-  ConfigureMachine(pc, options, run.clock);
+  ConfigureMachine(pc, options, run);
 
+  // Before any output is opened: opening a FIFO waits for its reader, and
+  // a stop must end that wait too.
+  StopRequestWatch stop_watch;
   RunOutputs outputs(options);
   if (Problem p = outputs.OpenFiles(pc)) {
     PrintMessage(*p);
@@ -126,8 +148,6 @@ int RunOnce(const Options& options, const RunContext& run) {
   if (outputs.trace()) listeners.Add(outputs.trace());
   if (timer_probe) listeners.Add(timer_probe.get());
   if (outputs.trace() || timer_probe) pc.SetListener(&listeners);
-
-  StopRequestWatch stop_watch;
 
   FrameFanout frames;
   frames.Add(run.watcher);
@@ -167,6 +187,7 @@ int RunOnce(const Options& options, const RunContext& run) {
     end.exit_code = RunOutputs::kNotCompleted;
   }
   progress.Finish();
+  SayWhenTheCapEndedTheSong(options, pc.now());
   pc.SetListener(nullptr);
   pc.vga().SetFrameSink(nullptr);
 
@@ -189,6 +210,12 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
   run.watcher = watcher;
   run.clock = options.clock.value_or(HostLocalTime());
   run.start_wall = std::chrono::steady_clock::now();
+  SongFile song;
+  if (Problem p = ReadSongFile(options, &song)) {
+    PrintMessage(*p);
+    return kCannotRead;
+  }
+  run.song = &song;
   WatchDevices devices;
 #ifdef BEATFLASH_WINDOW
   std::unique_ptr<SdlWindow> window;
@@ -202,7 +229,7 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
     window = SdlWindow::Open({options.scale, options.fullscreen}, &error);
     if (!window) {
       PrintMessage(error);
-      return kNoWindow;
+      return kNoDevice;
     }
     sound = SdlAudio::Open(&error);
     if (!sound) PrintMessage("no sound: cannot open the audio device (" + error + ")");
@@ -211,18 +238,25 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
   }
   if (!devices.viewer) {
     if (options.start_seconds) {
-      PrintMessage("--start is for watching in a window; a headless run starts at 0");
-      return kNoWindow;
+      PrintMessage(options.play ? "--start is for watching the show in a window; --play plays a song from its start"
+                                : "--start is for watching in a window; a headless run starts at 0");
+      return kNoDevice;
     }
-#ifdef BEATFLASH_WINDOW
-    // The module player plays to the sound device, display or not.
+    // The module player plays to the sound device, display or not; with
+    // no device it has nothing to do.
     if (options.play && !options.headless && !watch_devices) {
+#ifdef BEATFLASH_WINDOW
       std::string error;
       sound = SdlAudio::Open(&error);
-      if (!sound) PrintMessage("no sound: cannot open the audio device (" + error + ")");
       run.sound = sound.get();
-    }
+#else
+      const std::string error = "this build has no sound output";
 #endif
+      if (!run.sound) {
+        PrintMessage("--play: no sound device can be opened (" + error + "); give --wav FILE to write the song to a file");
+        return kNoDevice;
+      }
+    }
     return RunOnce(options, run);
   }
   WatchSession session(devices, SurveyShow(options, run), options.start_seconds.value_or(0));

@@ -1,8 +1,8 @@
-// Ctrl+C (SIGINT), SIGTERM and a closed terminal (SIGHUP) end the show the
-// way Esc does: the signal handler only sets a flag; the host's pacing point
-// reads it and presses Esc on the emulated keyboard, so the program runs
-// its exit chain and the recordings are finished. A second signal ends
-// beatflash at once.
+// Ctrl+C (SIGINT), Ctrl+\ (SIGQUIT), SIGTERM and a closed terminal (SIGHUP)
+// end the show the way Esc does: the signal handler only sets a flag; the
+// host's pacing point reads it and presses Esc on the emulated keyboard, so
+// the program runs its exit chain and the recordings are finished. A second
+// signal ends beatflash at once.
 #pragma once
 #include "machine/machine.h"
 
