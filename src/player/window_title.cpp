@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace host {
+namespace player {
 
 ShowPosition PositionAt(double seconds, const machine::MarkerLog& markers) {
   ShowPosition at;
@@ -77,4 +77,4 @@ std::string ScreenshotName(double show_seconds) {
   return buf;
 }
 
-}  // namespace host
+}  // namespace player

@@ -6,7 +6,7 @@
 
 #include "machine/marker_log.h"
 
-namespace host {
+namespace player {
 
 struct ShowPosition {
   double seconds = 0;      // show time now
@@ -31,4 +31,4 @@ std::string PositionLine(const ShowPosition& at);
 // "beatflash-01m02.50s.png": sorts in show order, no colon in the name.
 std::string ScreenshotName(double show_seconds);
 
-}  // namespace host
+}  // namespace player

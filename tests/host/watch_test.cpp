@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FakeClock final : public host::WallClock {
+class FakeClock final : public player::WallClock {
  public:
   double Seconds() override { return now_; }
   void Sleep(double seconds) override {
@@ -37,7 +37,7 @@ class FakeClock final : public host::WallClock {
 };
 
 // Plays the card's frames at the card's own rate, in the fake clock's time.
-class FakeSound final : public host::SoundDevice {
+class FakeSound final : public player::SoundDevice {
  public:
   static constexpr double kDeviceTarget = 0.030;
 
@@ -135,10 +135,10 @@ class FakeSound final : public host::SoundDevice {
 
 // A window whose presentation takes `present_cost` of the fake clock and
 // whose person presses the controls of a script.
-class FakeViewer final : public host::Viewer {
+class FakeViewer final : public player::Viewer {
  public:
   struct Press {
-    host::Control control;
+    player::Control control;
     double at_show = -1;       // at this show time...
     double after_wall = -1;    // ...or this long after the previous press
     int program_key = -1;      // a key for the program instead of the control
@@ -166,7 +166,7 @@ class FakeViewer final : public host::Viewer {
     if (!text.empty() && (lines_.empty() || lines_.back() != text)) lines_.push_back(text);
   }
   void SetTitle(const std::string& title) override { title_ = title; }
-  void PollInput(host::ViewerInput& input) override {
+  void PollInput(player::ViewerInput& input) override {
     if (next_ >= script_.size()) return;
     const Press& p = script_[next_];
     const double show = machine::UnitsToSeconds(machine::Machine::Current().now());
@@ -178,8 +178,8 @@ class FakeViewer final : public host::Viewer {
       input.OnProgramKey(static_cast<uint8_t>(p.program_key));
       return;
     }
-    if (p.control == host::Control::kForward) {
-      seek_target_ = show + host::WatchSession::kSeekStep;
+    if (p.control == player::Control::kForward) {
+      seek_target_ = show + player::kSeekStep;
       capture_next_ = true;
     }
     input.OnControl(p.control);
@@ -232,7 +232,7 @@ struct Watched {
 
 Watched Watch(host::Options o, FakeClock& clock, FakeViewer& viewer, FakeSound* sound, const std::string& name) {
   o.report = TempFile(name + ".json");
-  host::WatchDevices devices{&viewer, sound, &clock};
+  player::WatchDevices devices{&viewer, sound, &clock};
   const double start = clock.Seconds();
   Watched w;
   w.exit_code = host::RunShow(o, nullptr, nullptr, &devices);
@@ -283,7 +283,7 @@ TEST(WatchPacing, PauseHoldsShowTimeAndSoundSampleForSample) {
   FakeSound plain_sound(plain_clock), paused_sound(paused_clock);
   FakeViewer plain(plain_clock, 0.002);
   FakeViewer paused(paused_clock, 0.002,
-                    {{host::Control::kPause, 2.5, -1}, {host::Control::kPause, -1, 3.0}});
+                    {{player::Control::kPause, 2.5, -1}, {player::Control::kPause, -1, 3.0}});
   const Watched a = Watch(ShowOptions(5), plain_clock, plain, &plain_sound, "plain");
   const Watched b = Watch(ShowOptions(5), paused_clock, paused, &paused_sound, "paused");
   ASSERT_EQ(b.exit_code, 0);
@@ -300,7 +300,7 @@ TEST(WatchPacing, PauseHoldsShowTimeAndSoundSampleForSample) {
 TEST(WatchSeek, ASeekShowsThePictureAHeadlessRunHasAtThatTime) {
   FakeClock clock;
   FakeSound sound(clock);
-  FakeViewer viewer(clock, 0.002, {{host::Control::kForward, 1.0, -1}});
+  FakeViewer viewer(clock, 0.002, {{player::Control::kForward, 1.0, -1}});
   const Watched w = Watch(ShowOptions(14), clock, viewer, &sound, "seek");
   ASSERT_EQ(w.exit_code, 0);
   EXPECT_EQ(w.report["window"]["seeks"], 1);
@@ -328,7 +328,7 @@ TEST(WatchSeek, ASeekShowsThePictureAHeadlessRunHasAtThatTime) {
 TEST(WatchSeek, PastTheEndTheShowEndsThroughItsOwnEnd) {
   FakeClock clock;
   FakeSound sound(clock);
-  FakeViewer viewer(clock, 0.002, {{host::Control::kForward, 1.0, -1}});
+  FakeViewer viewer(clock, 0.002, {{player::Control::kForward, 1.0, -1}});
   host::Options o = ShowOptions(4);  // Esc at 4 s: the exit chain ends the show
   const Watched w = Watch(o, clock, viewer, &sound, "past-end");
   EXPECT_EQ(w.exit_code, 0);
@@ -351,7 +351,7 @@ TEST(WatchSeek, PastTheEndTheShowEndsThroughItsOwnEnd) {
 TEST(WatchKeys, EscPressedLiveEndsTheShowAtOnceDespiteLaterScriptedKeys) {
   FakeClock clock;
   FakeSound sound(clock);
-  FakeViewer viewer(clock, 0.002, {{host::Control::kPause, 2.0, -1, 0x01}, {host::Control::kPause, 2.0, -1, 0x81}});
+  FakeViewer viewer(clock, 0.002, {{player::Control::kPause, 2.0, -1, 0x01}, {player::Control::kPause, 2.0, -1, 0x81}});
   host::Options o = ShowOptions(12);
   o.keys.push_back({8.0, 0x39});  // a scripted space, queued before the live Esc
   const Watched w = Watch(o, clock, viewer, &sound, "live-esc");
@@ -376,7 +376,7 @@ TEST(WatchTitle, LengthPartAndSound) {
 namespace {
 
 TEST(ShowOutline, PageUpAndPageDownTargets) {
-  host::ShowOutline o;
+  player::ShowOutline o;
   o.parts = {{"A", 0.3}, {"B", 8.2}, {"C", 15.7}};
   o.end_seconds = 20.0;
   struct Case {
