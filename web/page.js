@@ -186,10 +186,17 @@ const page = {
     this.canvas.style.width = Math.floor(w) + 'px';
     this.canvas.style.height = Math.floor(w * 3 / 4) + 'px';
   },
-  // A key for the show, while it runs; true when the show took it.
+  // A key for the show, while it runs; true when the show took it. (Not
+  // through ccall: while the show waits, a ccall would take over the
+  // promise that the show's own ccall resolves at its end.)
   key(code, down, repeat) {
     if (!['playing', 'paused', 'seeking'].includes(this.state)) return false;
-    return Module.ccall('bf_key', 'number', ['string', 'number', 'number'], [code, down ? 1 : 0, repeat ? 1 : 0]) === 1;
+    const size = lengthBytesUTF8(code) + 1;
+    const text = Module._malloc(size);
+    stringToUTF8(code, text, size);
+    const taken = Module._bf_key(text, down ? 1 : 0, repeat ? 1 : 0) === 1;
+    Module._free(text);
+    return taken;
   },
   soundLevel() {
     if (!this.analyser) return 0;

@@ -55,7 +55,8 @@ void PageSound::Flush() {
 void PageSound::Drain(double limit_seconds) {
   paused_ = false;
   PageHoldSound(false);
-  PageWait(std::min(QueuedSeconds(), limit_seconds) * 1000);
+  const double left = std::min(QueuedSeconds(), limit_seconds);
+  if (left > 0) PageWait(left * 1000);
 }
 
 void PageSound::SetVolume(double db, bool muted) { PageSetGain(muted ? 0.0 : std::pow(10.0, db / 20)); }
