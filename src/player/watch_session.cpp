@@ -35,7 +35,7 @@ void WatchSession::BeginRun(machine::Machine& pc, CardSound& sound) {
   sound_ = &sound;
   closed_ = false;
   keys_.PressAgain(pc);
-  devices_.viewer->SetState(WatchState::kSeeking, target_seconds_);
+  Announce(WatchState::kSeeking);
   handed_back_at_ = devices_.clock->Seconds();
   StartReplay(machine::SecondsToUnits(target_seconds_));
 }
@@ -94,7 +94,7 @@ void WatchSession::Arrive(const machine::Frame* shown) {
     devices_.viewer->Show(*shown, now_seconds());
   }
   // A paused run says so once its picture is there (HoldWhilePaused).
-  if (!paused_) devices_.viewer->SetState(WatchState::kPlaying, -1);
+  if (!paused_) Announce(WatchState::kPlaying);
   UpdateTitle();
 }
 
@@ -122,6 +122,7 @@ void WatchSession::AtFrame() {
   devices_.viewer->PollInput(*this);
   AfterInput();
   if (!arrived()) return;  // a seek forward runs on
+  Announce(WatchState::kPlaying);  // also after a pause taken back before it began
   PresentDue();
   UpdateTitle();
   if (!devices_.sound) WaitForWallClock();
@@ -144,7 +145,7 @@ void WatchSession::HoldWhilePaused() {
     held_first_ = (held_first_ + held_count_) % kHeldFrames;
     held_count_ = 0;
   }
-  devices_.viewer->SetState(WatchState::kPaused, -1);
+  Announce(WatchState::kPaused);
   UpdateTitle();
   const double since = devices_.clock->Seconds();
   while (paused_ && !closed_ && !seek_to_) {
@@ -155,7 +156,7 @@ void WatchSession::HoldWhilePaused() {
   }
   figures_.paused_seconds += devices_.clock->Seconds() - since;
   if (devices_.sound) devices_.sound->SetPaused(paused_);
-  if (!paused_) devices_.viewer->SetState(WatchState::kPlaying, -1);
+  if (!paused_) Announce(WatchState::kPlaying);
   wall_started_ = false;
 }
 
@@ -285,7 +286,7 @@ void WatchSession::Seek(double seconds) {
   UpdateOverlay();
   devices_.viewer->Refresh();
   if (devices_.sound) devices_.sound->Flush();
-  devices_.viewer->SetState(WatchState::kSeeking, target_seconds_);
+  Announce(WatchState::kSeeking, true);
   if (!options_.run_on_forward || target < pc_->now()) throw SeekRequest{target_seconds_};
   if (replay_ && !replay_->arrived()) {
     replay_->Retarget(target);
@@ -294,6 +295,12 @@ void WatchSession::Seek(double seconds) {
   // The same machine runs on, unheard, to the target.
   sound_->AttachDevice(nullptr);
   StartReplay(target);
+}
+
+void WatchSession::Announce(WatchState state, bool again) {
+  if (state == announced_ && !again) return;
+  announced_ = state;
+  devices_.viewer->SetState(state, state == WatchState::kSeeking ? target_seconds_ : -1);
 }
 
 void WatchSession::Say(const std::string& line) {
