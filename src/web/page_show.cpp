@@ -22,6 +22,13 @@ constexpr double kHandBackSeconds = 0.030;
 
 PageViewer g_viewer;
 
+// The outline surveyed for the settings of `query` (and the clock).
+struct Surveyed {
+  std::string query, local_clock;
+  player::ShowOutline outline;
+};
+std::optional<Surveyed> g_surveyed;
+
 void PrintDiagnostic(void* /*context*/, std::string_view line) { player::PrintMessage(line); }
 
 player::AddressSettings ReadSettings(std::string_view query, std::string_view local_clock) {
@@ -58,6 +65,14 @@ std::string PageSettingsProblem(std::string_view query, std::string_view local_c
 
 bool QueuePageKey(const PageKeyEvent& key) { return g_viewer.QueueKey(key); }
 
+void SurveyPageShow(std::string_view query, std::string_view local_clock) {
+  const player::AddressSettings read = ReadSettings(query, local_clock);
+  if (!read.problem.empty()) return;
+  PageWallClock clock;
+  player::ShowOutline outline = Survey(read.settings, *machine::FindMachineProfile(read.settings.machine), clock);
+  g_surveyed = Surveyed{std::string(query), std::string(local_clock), std::move(outline)};
+}
+
 int RunPageShow(std::string_view query, std::string_view local_clock, double audio_rate, bool from_start) {
   const player::AddressSettings read = ReadSettings(query, local_clock);
   if (!read.problem.empty()) {
@@ -80,8 +95,10 @@ int RunPageShow(std::string_view query, std::string_view local_clock, double aud
   options.hand_back_every = kHandBackSeconds;
   options.name_in_title = true;
   try {
-    player::WatchSession session({&g_viewer, sound ? &*sound : nullptr, &clock, nullptr},
-                                 Survey(settings, profile, clock), {settings.start_seconds, settings.paused}, options);
+    if (!g_surveyed || g_surveyed->query != query || g_surveyed->local_clock != local_clock)
+      g_surveyed = Surveyed{std::string(query), std::string(local_clock), Survey(settings, profile, clock)};
+    player::WatchSession session({&g_viewer, sound ? &*sound : nullptr, &clock, nullptr}, g_surveyed->outline,
+                                 {settings.start_seconds, settings.paused}, options);
     for (;;) {
       machine::Machine pc(profile);
       Configure(pc, settings);
