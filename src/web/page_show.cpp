@@ -110,7 +110,7 @@ int RunPageShow(std::string_view query, std::string_view local_clock, double aud
         card.TakeNow();
         if (sound) sound->Drain(0.5);
         pc.vga().SetFrameSink(nullptr);
-        if (end.runtime_error != 0) std::fprintf(stderr, "beatflash: run-time error %d\n", end.runtime_error);
+        if (end.runtime_error != 0) player::PrintMessage("run-time error " + std::to_string(end.runtime_error));
         return end.exit_code;
       } catch (const player::SeekRequest&) {
         pc.vga().SetFrameSink(nullptr);  // the session knows where to: the next run replays to there
