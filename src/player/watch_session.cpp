@@ -13,7 +13,6 @@ constexpr double kMaxWallLag = 0.25;      // without sound: further behind start
 constexpr double kPresentCostDecay = 0.98;  // per presented picture
 constexpr double kDroppedCostDecay = 0.9;   // per dropped one, so presenting is tried again
 
-std::string VolumeLine(double db) { return "volume " + std::to_string(static_cast<int>(std::lround(db))) + " dB"; }
 
 }  // namespace
 
@@ -227,7 +226,7 @@ void WatchSession::OnControl(Control control) {
   switch (control) {
     case Control::kPause:
       paused_ = !paused_;
-      Say(paused_ ? "paused" : PositionLine(Position()));
+      Say(paused_ ? kPausedLine : PositionLine(Position()));
       break;
     case Control::kBack:
       seek_to_ = std::max(0.0, now - kSeekStep);
@@ -249,12 +248,12 @@ void WatchSession::OnControl(Control control) {
       volume_db_ = std::clamp(volume_db_ + (control == Control::kVolumeUp ? kVolumeStep : -kVolumeStep), kMinVolume, 0.0);
       muted_ = false;
       if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
-      Say(VolumeLine(volume_db_));
+      Say(VolumeLine(volume_db_, false));
       break;
     case Control::kMute:
       muted_ = !muted_;
       if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
-      Say(muted_ ? "muted" : VolumeLine(volume_db_));
+      Say(VolumeLine(volume_db_, muted_));
       break;
     case Control::kEnd:
       OnClose();
@@ -281,7 +280,7 @@ void WatchSession::Seek(double seconds) {
   target_seconds_ = std::max(0.0, seconds);
   const machine::Time target = machine::SecondsToUnits(target_seconds_);
   keys_.DropFrom(target);
-  overlay_ = "seeking...";
+  overlay_ = kSeekingLine;
   overlay_since_ = devices_.clock->Seconds();
   UpdateOverlay();
   devices_.viewer->Refresh();
@@ -334,10 +333,7 @@ ShowPosition WatchSession::Position() const {
 }
 
 void WatchSession::UpdateTitle() {
-  std::string title = WindowTitle(Position(), devices_.sound != nullptr);
-  if (paused_) title += " - paused";
-  if (options_.name_in_title) title = "beatflash " + title;
-  devices_.viewer->SetTitle(title);
+  devices_.viewer->SetTitle(WatchTitle(Position(), devices_.sound != nullptr, paused_, options_.name_in_title));
 }
 
 WatchFigures WatchSession::Figures() const {

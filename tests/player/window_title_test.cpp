@@ -10,6 +10,10 @@ TEST(WindowTitle, ShowTimeLengthPartAndSound) {
   EXPECT_EQ(player::WindowTitle(at, true), "1:02 / 1:57 - 12/18 Plaid");
   EXPECT_EQ(player::WindowTitle(at, false), "1:02 / 1:57 - 12/18 Plaid - no sound");
   EXPECT_EQ(player::PositionLine(at), "1:02 / 1:57  part 12 of 18");
+  EXPECT_EQ(player::WatchTitle(at, true, true, false), "1:02 / 1:57 - 12/18 Plaid - paused");
+  EXPECT_EQ(player::WatchTitle(at, false, false, true), "beatflash 1:02 / 1:57 - 12/18 Plaid - no sound");
+  EXPECT_EQ(player::VolumeLine(-4.0, false), "volume -4 dB");
+  EXPECT_EQ(player::VolumeLine(-4.0, true), "muted");
   EXPECT_EQ(player::WindowTitle({5.0, 117.0, 0, 18, ""}, true), "0:05 / 1:57");
   EXPECT_EQ(player::ReadablePartName("ScaledHyperbolaPart"), "Scaled Hyperbola");
   EXPECT_EQ(player::ReadablePartName("Part"), "Part");
