@@ -56,7 +56,7 @@ void RegisterOptions(CLI::App& app, Options& o, OptionTexts& t) {
   app.add_option("--clock", t.clock, "DOS clock at start, HH:MM:SS (default: the host's local time)");
   app.add_option("--machine", o.machine, "PC to emulate: 386, 486 or pentium (default " + defaults.machine + ")");
   app.add_option("--key", t.keys,
-                 "press and release a key at show time T: T:NAME (esc, space, enter, a letter, a digit); repeatable")
+                 "press and release a key at show time T: T:NAME (esc, space, enter, tab, backspace, minus, equal, a letter, a digit); repeatable")
       ->allow_extra_args(false);
   app.add_option("--until", t.until, "end the show at show time T as Esc does");
   app.add_option("--start", t.start, "start watching at show time T (the window runs the show up to T first)");

@@ -18,30 +18,9 @@
 namespace host {
 namespace {
 
-std::optional<ClockTime> ParseClock(const std::string& text) {
-  ClockTime t;
-  char extra = 0;
-  if (std::sscanf(text.c_str(), "%d:%d:%d%c", &t.hour, &t.minute, &t.second, &extra) != 3) return std::nullopt;
-  if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
-    return std::nullopt;
-  return t;
-}
-
-// Decimal digits with at most one point, at least one digit: a plain
-// number without exponent, sign or blanks. strtod never throws; the
-// digit rule keeps out "inf", "nan" and hexadecimal floats.
-std::optional<double> ParseUnsignedDecimal(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
-      text.find('.') != text.rfind('.') || text == ".")
-    return std::nullopt;
-  return std::strtod(text.c_str(), nullptr);
-}
-
-// The value as a message shows it: as given, cut short when it is long.
-std::string Quoted(const std::string& text) {
-  constexpr size_t kShown = 24;
-  return "'" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "'";
-}
+using player::ParseClock;
+using player::ParseUnsignedDecimal;
+using player::Quoted;
 
 // A mistake on the command line: the line to print and exit code 2.
 struct Mistake {
@@ -51,7 +30,7 @@ struct Mistake {
 // Every value with a number in it is refused in one form: the option, the
 // rule with its range in words, and what was given.
 Mistake Refuse(const char* option, const std::string& rule, const std::string& given) {
-  return {std::string(option) + ": use " + rule + ", not " + Quoted(given)};
+  return {player::Refusal(option, rule, given)};
 }
 
 // A file or folder option given an empty value (an unset variable in a
@@ -70,7 +49,7 @@ std::optional<Mistake> EmptyValue(const OptionTexts& t) {
 
 // The numbers and times of the command line into `o`.
 std::optional<Mistake> ConvertNumbers(const OptionTexts& t, Options& o) {
-  const std::string show_time = "a show time " + ShowTimeRangeText();
+  const std::string show_time = player::ShowTimeRange();
   if (t.scale) {
     const auto scale = ParseScale(*t.scale);
     if (!scale) return Refuse("--scale", "a whole number " + ScaleRangeText(), *t.scale);
@@ -83,14 +62,14 @@ std::optional<Mistake> ConvertNumbers(const OptionTexts& t, Options& o) {
   }
   if (t.clock) {
     o.clock = ParseClock(*t.clock);
-    if (!o.clock) return Refuse("--clock", "a time of day HH:MM:SS from 00:00:00 to 23:59:59", *t.clock);
+    if (!o.clock) return Refuse("--clock", player::ClockRule(), *t.clock);
   }
   for (const std::string& k : t.keys) {
     const size_t colon = k.rfind(':');
     const auto at = colon == std::string::npos ? std::nullopt : ParseShowTime(k.substr(0, colon));
     const uint8_t code = colon == std::string::npos ? 0 : MakeCodeForKeyName(k.substr(colon + 1));
     if (!at || code == 0)
-      return Refuse("--key", "T:NAME, " + show_time + " and a key (esc, space, enter, a letter, a digit), e.g. 3.5:esc",
+      return Refuse("--key", "T:NAME, " + show_time + " and a key (esc, space, enter, tab, a letter, a digit...), e.g. 3.5:esc",
                     k);
     o.keys.push_back({*at, code});
   }
@@ -98,7 +77,7 @@ std::optional<Mistake> ConvertNumbers(const OptionTexts& t, Options& o) {
                                              std::tuple{"--until", &t.until, &o.until_seconds}}) {
     if (!*text) continue;
     *target = ParseShowTime(**text);
-    if (!*target) return Refuse(option, show_time + " in seconds or minutes:seconds, e.g. 30 or 1:15", **text);
+    if (!*target) return Refuse(option, player::ShowTimeRule(), **text);
   }
   if (o.start_seconds && o.until_seconds && *o.until_seconds < *o.start_seconds)
     return Mistake{"--until " + ShowTimeText(*o.until_seconds) + " is before --start " +
@@ -136,7 +115,7 @@ std::optional<Mistake> ConvertFiles(const OptionTexts& t, Options& o) {
     const size_t eq = s.find('=');
     const auto at = eq == std::string::npos ? std::nullopt : ParseShowTime(s.substr(0, eq));
     if (!at || eq + 1 >= s.size())
-      return Refuse("--screenshot", "T=FILE, a show time " + ShowTimeRangeText() + ", e.g. 12.5=shot.png", s);
+      return Refuse("--screenshot", "T=FILE, " + player::ShowTimeRange() + ", e.g. 12.5=shot.png", s);
     o.screenshots.push_back({*at, s.substr(eq + 1)});
   }
   for (const auto& [text, target] : {std::pair{&t.dos_stdout, &o.dos_stdout}, std::pair{&t.trace, &o.trace},
@@ -177,7 +156,7 @@ std::string ParseErrorLine(const CLI::ParseError& error) {
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
     const std::string option = what.substr(0, what.find(':'));
     const bool missing = what.find("missing") != std::string::npos;
-    return option + (missing ? " needs a value" : " is given more than once") + " (see beatflash --help)";
+    return (missing ? option + " needs a value" : player::GivenTwice(option)) + " (see beatflash --help)";
   }
   return what + " (see beatflash --help)";
 }
@@ -209,39 +188,6 @@ std::optional<uint16_t> ParseGusBase(const std::string& text) {
   const unsigned long value = std::stoul(digits, nullptr, 16);
   if (value < kLowestGusBase || value > kHighestGusBase || value % kGusBaseStep != 0) return std::nullopt;
   return static_cast<uint16_t>(value);
-}
-
-uint8_t MakeCodeForKeyName(const std::string& raw) {
-  std::string name;
-  for (char c : raw) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (name == "esc") return 0x01;
-  if (name == "space") return 0x39;
-  if (name == "enter") return 0x1C;
-  if (name.size() != 1) return 0;
-  static const char kRows[][11] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static const uint8_t kFirst[] = {0x02, 0x10, 0x1E, 0x2C};
-  for (int row = 0; row < 4; ++row) {
-    for (int i = 0; kRows[row][i]; ++i) {
-      if (kRows[row][i] == name[0]) return static_cast<uint8_t>(kFirst[row] + i);
-    }
-  }
-  return 0;
-}
-
-std::optional<double> ParseShowTime(const std::string& text) {
-  double minutes = 0;
-  std::string seconds_part = text;
-  if (const size_t colon = text.find(':'); colon != std::string::npos) {
-    const std::string m = text.substr(0, colon);
-    if (m.empty() || m.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    minutes = std::strtod(m.c_str(), nullptr);
-    seconds_part = text.substr(colon + 1);
-  }
-  const auto seconds = ParseUnsignedDecimal(seconds_part);
-  if (!seconds) return std::nullopt;
-  const double t = minutes * 60 + *seconds;
-  if (t > kLongestShowTime) return std::nullopt;
-  return t;
 }
 
 std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text) {
@@ -278,7 +224,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (!mistake) mistake = ConvertSoundCard(texts, o);
   if (!mistake) mistake = ConvertFiles(texts, o);
   if (mistake) return fail(mistake->what);
-  if (!machine::FindMachineProfile(o.machine)) return fail("unknown --machine " + Quoted(o.machine) + ": use 386, 486 or pentium");
+  if (const auto problem = player::MachineProblem("--machine", o.machine)) return fail(*problem);
   if (const auto problem = OptionFilesProblem(o)) return fail(*problem);
   return {o, 0, {}};
 }

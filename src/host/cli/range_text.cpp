@@ -8,22 +8,6 @@
 
 namespace host {
 
-std::string ShowTimeText(double seconds) {
-  // Thousandths, the finest a show time is given in, rounded once.
-  const long long thousandths = std::llround(std::max(0.0, seconds) * 1000);
-  const long long whole = thousandths / 1000;
-  char text[48];
-  std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
-  std::string shown = text;
-  if (const long long fraction = thousandths % 1000; fraction != 0) {
-    std::snprintf(text, sizeof text, ".%03lld", fraction);
-    std::string digits = text;
-    while (digits.back() == '0') digits.pop_back();
-    shown += digits;
-  }
-  return shown;
-}
-
 std::string NumberText(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "player/run_settings.h"
+
 namespace host {
 
-// "60:00", "1:02.5", "0:00": a show time as the command line takes it.
-std::string ShowTimeText(double seconds);
+using player::ShowTimeText;
 // "9", "-3.5": a number without trailing zeros.
 std::string NumberText(double value);
 // "0x220".

@@ -1,8 +1,8 @@
-#include "host/cli/problem.h"
+#include "player/problem.h"
 
 #include <cstdio>
 
-namespace host {
+namespace player {
 
 void PrintMessage(std::string_view line) {
   std::fprintf(stderr, "beatflash: %.*s\n", static_cast<int>(line.size()), line.data());
@@ -21,4 +21,4 @@ std::string ShownPath(const std::filesystem::path& path) {
   return text.substr(0, head) + "..." + text.substr(tail);
 }
 
-}  // namespace host
+}  // namespace player
