@@ -34,7 +34,7 @@ class ViewEveryFrame final : public machine::FrameSink {
 
  private:
   bool draw_;
-  host::InsideView view_{"musiikki.s3m"};
+  player::InsideView view_{"musiikki.s3m"};
   double seconds_ = 0;
   int frames_ = 0;
 };

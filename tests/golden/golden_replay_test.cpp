@@ -162,7 +162,7 @@ class ViewBesideHashes final : public machine::FrameSink {
 
  private:
   PictureHashes& hashes_;
-  host::InsideView view_{"musiikki.s3m"};
+  player::InsideView view_{"musiikki.s3m"};
   size_t voices_seen_ = 0;
   bool rows_seen_ = false;
 };

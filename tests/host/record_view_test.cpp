@@ -44,7 +44,7 @@ TEST(RecordView, TwoPicturesFillTheLargestEightByThreeArea) {
                                          {1440, 1080, {0, 270, 1440, 540}},
                                          {1000, 300, {100, 0, 800, 300}}}) {
     const host::PictureArea a =
-        host::FitAspect(c.w, c.h, host::InsideView::kBesideWidth, host::InsideView::kBesideHeight);
+        host::FitAspect(c.w, c.h, player::InsideView::kBesideWidth, player::InsideView::kBesideHeight);
     EXPECT_EQ(a.x, c.want.x) << c.w << "x" << c.h;
     EXPECT_EQ(a.y, c.want.y) << c.w << "x" << c.h;
     EXPECT_EQ(a.width, c.want.width) << c.w << "x" << c.h;

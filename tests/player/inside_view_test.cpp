@@ -24,7 +24,7 @@
 
 namespace {
 
-using host::InsideLayout;
+using player::InsideLayout;
 using test::At;
 using test::Note;
 
@@ -40,7 +40,7 @@ int RunWithView(std::vector<const char*> args, Look look, void (*program)() = nu
       look(pc, frame, view);
     }
     Look& look;
-    host::InsideView view{"musiikki.s3m"};
+    player::InsideView view{"musiikki.s3m"};
   } sink(look);
   const host::ParseResult parsed = host::ParseOptions(static_cast<int>(args.size()), args.data());
   EXPECT_TRUE(parsed.options) << parsed.message;
@@ -105,33 +105,33 @@ TEST(InsideView, ShowsTheRowThatPlaysAndTheVoicesItsNotesStarted) {
       {4, {{0, "A#3 02 .. ..."}, {3, "... .. .. T60"}}, {{0, "A#3"}, {1, "E-4"}, {2, "G-5"}}, 4, 96},
   };
   std::map<int, bool> seen;
-  auto look = [&](machine::Machine&, const machine::Frame&, const host::InsideView& view) {
-    const host::InsideModel& model = view.model();
+  auto look = [&](machine::Machine&, const machine::Frame&, const player::InsideView& view) {
+    const player::InsideModel& model = view.model();
     for (const Expected& e : expected) {
       if (!model.pattern.known || model.pattern.row != e.row || seen[e.row]) continue;
       seen[e.row] = true;
       SCOPED_TRACE("row " + std::to_string(e.row));
       EXPECT_EQ(model.pattern.speed, e.speed);
       EXPECT_EQ(model.pattern.tempo, e.tempo);
-      const host::PatternLine* playing = nullptr;
-      for (const host::PatternLine& line : model.pattern.lines) {
+      const player::PatternLine* playing = nullptr;
+      for (const player::PatternLine& line : model.pattern.lines) {
         if (line.playing) playing = &line;
       }
       ASSERT_NE(playing, nullptr);
       EXPECT_EQ(playing->row, e.row);
-      for (const auto& [channel, text] : e.cells) EXPECT_EQ(host::CellText(playing->cells[channel]), text);
-      EXPECT_EQ(host::PatternLineText(model.pattern, *playing, 2).substr(0, 3), (e.row < 10 ? "0" : "") + std::to_string(e.row) + ">");
+      for (const auto& [channel, text] : e.cells) EXPECT_EQ(player::CellText(playing->cells[channel]), text);
+      EXPECT_EQ(player::PatternLineText(model.pattern, *playing, 2).substr(0, 3), (e.row < 10 ? "0" : "") + std::to_string(e.row) + ">");
       for (const auto& [channel, note] : e.notes) {
-        const host::VoiceLine* voice = nullptr;
-        for (const host::VoiceLine& v : model.voices) {
+        const player::VoiceLine* voice = nullptr;
+        for (const player::VoiceLine& v : model.voices) {
           if (v.channel == channel) voice = &v;
         }
         ASSERT_NE(voice, nullptr) << "no voice shown for channel " << channel;
-        const std::string pitch = host::PitchText(voice->rate_hz, voice->c4_rate);
+        const std::string pitch = player::PitchText(voice->rate_hz, voice->c4_rate);
         EXPECT_EQ(NameOf(pitch), note) << pitch;
         EXPECT_LE(std::abs(CentsOf(pitch)), 10) << pitch;
         EXPECT_EQ(voice->frequency, g_frequencies.frequency[voice->voice]);
-        EXPECT_NE(host::VoiceText(*voice).find(std::to_string(voice->frequency)), std::string::npos);
+        EXPECT_NE(player::VoiceText(*voice).find(std::to_string(voice->frequency)), std::string::npos);
       }
     }
   };
@@ -161,12 +161,12 @@ TEST(InsideView, TimeLineAndPaletteMatchTheTraceAndTheDac) {
   test::TempFolder dir("beatflash_inside_trace_");
   const std::string trace = (dir.path() / "trace.txt").string();
   constexpr uint64_t kLookAt = 100;  // a frame of the title part, with the music and the flash running
-  host::InsideModel at, keyed;
+  player::InsideModel at, keyed;
   machine::Frame picture;
   std::array<uint32_t, 256> dac{};
-  auto look = [&](machine::Machine& pc, const machine::Frame& frame, const host::InsideView& view) {
-    for (const host::TimeMark& m : view.model().time_line.marks) {
-      if (m.kind == host::TimeMark::kKeyboard && keyed.time_line.marks.empty()) keyed = view.model();
+  auto look = [&](machine::Machine& pc, const machine::Frame& frame, const player::InsideView& view) {
+    for (const player::TimeMark& m : view.model().time_line.marks) {
+      if (m.kind == player::TimeMark::kKeyboard && keyed.time_line.marks.empty()) keyed = view.model();
     }
     if (frame.number != kLookAt) return;
     at = view.model();
@@ -178,7 +178,7 @@ TEST(InsideView, TimeLineAndPaletteMatchTheTraceAndTheDac) {
                         look),
             0);
   ASSERT_FALSE(picture.pixels.empty());
-  const host::TimeLinePanel& t = at.time_line;
+  const player::TimeLinePanel& t = at.time_line;
   const double from = machine::UnitsToSeconds(t.from), to = machine::UnitsToSeconds(t.to);
 
   // Every INT 8 the trace lists on the axis is a mark within one pixel of
@@ -202,9 +202,9 @@ TEST(InsideView, TimeLineAndPaletteMatchTheTraceAndTheDac) {
       component = 0;
     }
   }
-  std::vector<const host::TimeMark*> timer_marks;
-  for (const host::TimeMark& m : at.time_line.marks) {
-    if (m.kind == host::TimeMark::kTimer) timer_marks.push_back(&m);
+  std::vector<const player::TimeMark*> timer_marks;
+  for (const player::TimeMark& m : at.time_line.marks) {
+    if (m.kind == player::TimeMark::kTimer) timer_marks.push_back(&m);
   }
   ASSERT_GE(int8.size(), 3u);
   ASSERT_EQ(timer_marks.size(), int8.size());
@@ -217,8 +217,8 @@ TEST(InsideView, TimeLineAndPaletteMatchTheTraceAndTheDac) {
   }
   // The flash: a write of colour 0 in the trace at each flash mark.
   int flashes = 0;
-  for (const host::TimeMark& m : t.marks) {
-    if (m.kind != host::TimeMark::kFlash) continue;
+  for (const player::TimeMark& m : t.marks) {
+    if (m.kind != player::TimeMark::kFlash) continue;
     ++flashes;
     const double s = machine::UnitsToSeconds(m.when);
     EXPECT_TRUE(std::any_of(colour0.begin(), colour0.end(), [&](double c) { return std::abs(x_of_seconds(c) - x_of_seconds(s)) <= 1; }))
@@ -227,18 +227,18 @@ TEST(InsideView, TimeLineAndPaletteMatchTheTraceAndTheDac) {
   EXPECT_GE(flashes, 2);
   // The key pressed: IRQ 1 marked where the trace has it.
   ASSERT_FALSE(keyed.time_line.marks.empty()) << "the key's IRQ 1 never showed";
-  const host::TimeLinePanel& k = keyed.time_line;
-  for (const host::TimeMark& m : k.marks) {
-    if (m.kind != host::TimeMark::kKeyboard) continue;
+  const player::TimeLinePanel& k = keyed.time_line;
+  for (const player::TimeMark& m : k.marks) {
+    if (m.kind != player::TimeMark::kKeyboard) continue;
     const double s = machine::UnitsToSeconds(m.when);
     EXPECT_TRUE(std::any_of(int9.begin(), int9.end(), [&](double i) { return std::abs(i - s) < 1e-6; })) << s;
   }
   EXPECT_GT(t.frame_slot, 0) << "the slot that draws the flash was not learned";
-  EXPECT_EQ(host::SlotLetter(t, t.frame_slot), 'F');
-  EXPECT_EQ(host::SlotLetter(t, t.player_slot), 'P');
-  EXPECT_EQ(host::SlotLetter(t, 0), 'B');
-  EXPECT_EQ(host::SlotLetter(t, host::TimeMark::kBusy), '!');
-  if (t.frame_slot != 12 && t.player_slot != 12) EXPECT_EQ(host::SlotLetter(t, 12), 'c');  // not B: that is the BIOS
+  EXPECT_EQ(player::SlotLetter(t, t.frame_slot), 'F');
+  EXPECT_EQ(player::SlotLetter(t, t.player_slot), 'P');
+  EXPECT_EQ(player::SlotLetter(t, 0), 'B');
+  EXPECT_EQ(player::SlotLetter(t, player::TimeMark::kBusy), '!');
+  if (t.frame_slot != 12 && t.player_slot != 12) EXPECT_EQ(player::SlotLetter(t, 12), 'c');  // not B: that is the BIOS
   EXPECT_GT(t.player_slot, 0) << "the slot that plays the rows was not learned";
   EXPECT_NE(t.frame_slot, t.player_slot);
 
@@ -260,10 +260,10 @@ TEST(InsideView, BesidePutsTheShowLeftInItsOwnShapeAndTheViewRight) {
   show.pixels = {0x110000, 0x002200, 0x000033, 0x444444};
   show.number = 7;
   show.time = 1234;
-  host::InsideView view("musiikki.s3m");
+  player::InsideView view("musiikki.s3m");
   const machine::Frame& both = view.Beside(show);
-  ASSERT_EQ(both.width, host::InsideView::kBesideWidth);
-  ASSERT_EQ(both.height, host::InsideView::kBesideHeight);
+  ASSERT_EQ(both.width, player::InsideView::kBesideWidth);
+  ASSERT_EQ(both.height, player::InsideView::kBesideHeight);
   EXPECT_EQ(both.number, 7u);
   EXPECT_EQ(both.time, 1234u);
   struct Case {
@@ -281,28 +281,28 @@ TEST(ModuleRows, ReadsWhatABrokenFileLeavesReadable) {
   m.patterns = {test::PatternOf(test::PackRows({{At(5).Play(Note(2, 11), 1).Vol(64).Fx('D', 0x0F)}}, 64)),
                 test::NoPattern()};
   std::vector<uint8_t> bytes = test::BuildS3m(m).bytes;
-  host::ModuleRows rows;
+  player::ModuleRows rows;
   ASSERT_TRUE(rows.Read(bytes));
-  EXPECT_EQ(host::CellText(rows.row(0, 0)[5]), "B-2 01 64 D0F");
-  EXPECT_EQ(rows.row(1, 0)[5], host::ModuleCell{});   // a pattern the file lacks: empty rows
-  EXPECT_EQ(rows.row(7, 70)[0], host::ModuleCell{});  // outside everything
+  EXPECT_EQ(player::CellText(rows.row(0, 0)[5]), "B-2 01 64 D0F");
+  EXPECT_EQ(rows.row(1, 0)[5], player::ModuleCell{});   // a pattern the file lacks: empty rows
+  EXPECT_EQ(rows.row(7, 70)[0], player::ModuleCell{});  // outside everything
   // Cut in the pattern: a whole entry is read, one cut short is not.
   const auto entry_end = static_cast<long>(test::BuildS3m(m).pattern_offsets[0] + 2 + 6);
   ASSERT_TRUE(rows.Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + entry_end)));
-  EXPECT_EQ(host::CellText(rows.row(0, 0)[5]), "B-2 01 64 D0F");
+  EXPECT_EQ(player::CellText(rows.row(0, 0)[5]), "B-2 01 64 D0F");
   ASSERT_TRUE(rows.Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + entry_end - 1)));
-  EXPECT_EQ(rows.row(0, 0)[5], host::ModuleCell{});
+  EXPECT_EQ(rows.row(0, 0)[5], player::ModuleCell{});
   EXPECT_FALSE(rows.Read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 50)));
   bytes[44] = 'X';
   EXPECT_FALSE(rows.Read(bytes));
 }
 
 TEST(InsideText, NotesAndPitches) {
-  EXPECT_EQ(host::NoteText(Note(4, 0)), "C-4");
-  EXPECT_EQ(host::NoteText(Note(7, 10)), "A#7");
-  EXPECT_EQ(host::NoteText(host::ModuleCell::kNoteOff), "^^^");
-  EXPECT_EQ(host::NoteText(host::ModuleCell::kNoNote), "...");
-  EXPECT_EQ(host::NoteText(0x4C), "...");  // no such semitone
+  EXPECT_EQ(player::NoteText(Note(4, 0)), "C-4");
+  EXPECT_EQ(player::NoteText(Note(7, 10)), "A#7");
+  EXPECT_EQ(player::NoteText(player::ModuleCell::kNoteOff), "^^^");
+  EXPECT_EQ(player::NoteText(player::ModuleCell::kNoNote), "...");
+  EXPECT_EQ(player::NoteText(0x4C), "...");  // no such semitone
   struct Case {
     double rate;
     uint32_t c4;
@@ -313,7 +313,7 @@ TEST(InsideText, NotesAndPitches) {
                         Case{8363 * std::pow(2.0, 0.3 / 12), 8363, "C-4+30"},
                         Case{8363 * std::pow(2.0, -0.6 / 12), 8363, "B-3+40"}, Case{0, 8363, "---"},
                         Case{1, 8363, "---"}})
-    EXPECT_EQ(host::PitchText(c.rate, c.c4), c.text) << c.rate;
+    EXPECT_EQ(player::PitchText(c.rate, c.c4), c.text) << c.rate;
 }
 
 }  // namespace

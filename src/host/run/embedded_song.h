@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <span>
 
+#include "player/run_settings.h"
+
 namespace host {
 
+using player::kSongDosName;
+
 std::span<const uint8_t> EmbeddedSong();
-// The DOS name the program reads its song from.
-constexpr char kSongFileName[] = "musiikki.s3m";
 
 }  // namespace host

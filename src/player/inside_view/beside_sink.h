@@ -9,7 +9,7 @@
 #include "machine/machine.h"
 #include "player/inside_view/inside_view.h"
 
-namespace host {
+namespace player {
 
 class BesideSink final : public machine::FrameSink {
  public:
@@ -35,4 +35,4 @@ class BesideSink final : public machine::FrameSink {
   InsideView view_;
 };
 
-}  // namespace host
+}  // namespace player

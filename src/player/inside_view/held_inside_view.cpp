@@ -2,7 +2,7 @@
 
 #include "player/inside_view/inside_picture.h"
 
-namespace host {
+namespace player {
 
 HeldInsideView::HeldInsideView(std::string module_name, std::vector<std::string> part_names, bool shown)
     : module_name_(std::move(module_name)), part_names_(std::move(part_names)), shown_(shown) {}
@@ -32,4 +32,4 @@ const machine::Frame* HeldInsideView::Draw(size_t slot) {
   return &picture_;
 }
 
-}  // namespace host
+}  // namespace player

@@ -15,7 +15,7 @@
 #include "player/inside_view/inside_model.h"
 #include "player/inside_view/inside_tracker.h"
 
-namespace host {
+namespace player {
 
 class HeldInsideView {
  public:
@@ -46,4 +46,4 @@ class HeldInsideView {
   machine::Frame picture_;
 };
 
-}  // namespace host
+}  // namespace player

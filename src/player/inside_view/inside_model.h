@@ -13,7 +13,7 @@
 #include "machine/time.h"
 #include "player/inside_view/module_rows.h"
 
-namespace host {
+namespace player {
 
 struct PatternLine {
   int row = 0;
@@ -84,4 +84,4 @@ struct InsideModel {
   PartsPanel parts;
 };
 
-}  // namespace host
+}  // namespace player

@@ -7,7 +7,7 @@
 #include "machine/vga_fonts.h"
 #include "player/inside_view/inside_text.h"
 
-namespace host {
+namespace player {
 namespace {
 
 using L = InsideLayout;
@@ -198,4 +198,4 @@ void DrawInsideView(const InsideModel& model, machine::Frame& picture) {
   DrawParts(c, model.parts);
 }
 
-}  // namespace host
+}  // namespace player

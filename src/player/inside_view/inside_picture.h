@@ -6,7 +6,7 @@
 #include "machine/frame_sink.h"
 #include "player/inside_view/inside_model.h"
 
-namespace host {
+namespace player {
 
 struct InsideLayout {
   static constexpr int kWidth = 960;
@@ -26,4 +26,4 @@ struct InsideLayout {
 // Draws `model` into `picture` (resized to the layout's size).
 void DrawInsideView(const InsideModel& model, machine::Frame& picture);
 
-}  // namespace host
+}  // namespace player

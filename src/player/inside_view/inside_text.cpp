@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace host {
+namespace player {
 namespace {
 
 constexpr const char* kNoteNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
@@ -86,4 +86,4 @@ std::string PartsText(const PartsPanel& p) {
                 p.names[p.current].c_str(), p.frames_per_second);
 }
 
-}  // namespace host
+}  // namespace player

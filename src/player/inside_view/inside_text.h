@@ -6,7 +6,7 @@
 
 #include "player/inside_view/inside_model.h"
 
-namespace host {
+namespace player {
 
 // "C-4", "C#4"; "^^^" for a note off, "..." for no note.
 std::string NoteText(uint8_t note);
@@ -30,4 +30,4 @@ char SlotLetter(const TimeLinePanel& t, int slot);
 std::string TimeLineText(const TimeLinePanel& t);  // the BIOS tick rate and the flash's lag
 std::string PartsText(const PartsPanel& p);
 
-}  // namespace host
+}  // namespace player

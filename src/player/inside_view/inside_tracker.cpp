@@ -5,7 +5,7 @@
 
 #include "frame/marker_tags.h"
 
-namespace host {
+namespace player {
 namespace {
 
 using machine::Time;
@@ -252,4 +252,4 @@ void InsideTracker::FillParts(machine::Machine& pc) {
   if (seconds > 0) p.frames_per_second = static_cast<double>(now->frames) / seconds;
 }
 
-}  // namespace host
+}  // namespace player

@@ -17,7 +17,7 @@
 #include "player/inside_view/inside_model.h"
 #include "player/inside_view/module_rows.h"
 
-namespace host {
+namespace player {
 
 class InsideTracker {
  public:
@@ -67,4 +67,4 @@ class InsideTracker {
   InsideModel model_;
 };
 
-}  // namespace host
+}  // namespace player

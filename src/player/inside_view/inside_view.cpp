@@ -4,7 +4,7 @@
 
 #include "player/inside_view/inside_picture.h"
 
-namespace host {
+namespace player {
 
 const machine::Frame& InsideView::Draw(machine::Machine& pc, const machine::Frame& frame) {
   DrawInsideView(tracker_.Update(pc, frame), picture_);
@@ -39,4 +39,4 @@ void ScaleInto(const machine::Frame& from, machine::Frame& to, int x, int y, int
   }
 }
 
-}  // namespace host
+}  // namespace player

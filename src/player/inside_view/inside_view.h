@@ -10,7 +10,7 @@
 #include "player/inside_view/inside_model.h"
 #include "player/inside_view/inside_tracker.h"
 
-namespace host {
+namespace player {
 
 class InsideView {
  public:
@@ -41,4 +41,4 @@ class InsideView {
 // each output pixel taking the source pixel under its centre.
 void ScaleInto(const machine::Frame& from, machine::Frame& to, int x, int y, int w, int h);
 
-}  // namespace host
+}  // namespace player

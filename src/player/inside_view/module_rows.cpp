@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace host {
+namespace player {
 namespace {
 
 constexpr size_t kHeaderSize = 96;
@@ -82,4 +82,4 @@ const ModuleRows::Row& ModuleRows::row(int pattern, int r) const {
   return patterns_[static_cast<size_t>(pattern)][static_cast<size_t>(r)];
 }
 
-}  // namespace host
+}  // namespace player

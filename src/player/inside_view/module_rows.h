@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace host {
+namespace player {
 
 struct ModuleCell {
   static constexpr uint8_t kNoNote = 255;
@@ -52,4 +52,4 @@ class ModuleRows {
   std::vector<std::array<Row, kRows>> patterns_;
 };
 
-}  // namespace host
+}  // namespace player
