@@ -18,8 +18,8 @@ RecordSettings RecordSettingsFor(const Options& options) {
   s.quality = options.record_high_quality ? RecordQuality::kHigh : RecordQuality::kStandard;
   s.audio_rate = AudioOutput::kWavRate;
   if (options.record_view) {
-    s.aspect_width = InsideView::kBesideWidth;
-    s.aspect_height = InsideView::kBesideHeight;
+    s.aspect_width = player::InsideView::kBesideWidth;
+    s.aspect_height = player::InsideView::kBesideHeight;
   }
   return s;
 }
