@@ -7,6 +7,8 @@
 # device's underruns. A figure, not a test: the goal is at most 40% of a core.
 #   bench/window_run.sh [BUILD] [extra beatflash options, e.g. --until 30]
 # BENCH_DISPLAY=:N picks the X display number (default: a free one).
+# BENCH_KEYS="Tab" presses those keys (xdotool names) once the window is up,
+# e.g. to measure the run with the inside view shown.
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -54,6 +56,17 @@ fi
 sleep 0.5
 
 TIMEFORMAT="%R %U %S"
+if [ -n "${BENCH_KEYS:-}" ] && command -v xdotool > /dev/null; then
+  (
+    for _ in $(seq 100); do
+      window=$(xdotool search --name " / " 2> /dev/null | head -1) && [ -n "$window" ] && break
+      sleep 0.1
+    done
+    xdotool windowactivate --sync "$window" > /dev/null 2>&1 || true
+    for key in $BENCH_KEYS; do xdotool key "$key"; done
+  ) &
+  pids+=($!)
+fi
 { time "$build/beatflash" --quiet --clock 12:00:00 --report "$work/report.json" "$@" > /dev/null 2> "$work/stderr"; } 2> "$work/time"
 read -r real user sys < "$work/time"
 python3 - "$work/report.json" "$real" "$user" "$sys" "$sound" << 'PY'

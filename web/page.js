@@ -99,6 +99,9 @@ const page = {
   canvas: document.getElementById('screen'),
   context2d: null,
   image: null,       // the picture's ImageData, kept while its size stays
+  side: document.getElementById('inside'),  // the inside view's canvas
+  sideImage: null,
+  sideAlone: false,  // the view in place of the show, not beside it
   audio: null,
   sink: null,        // the worklet node or the script processor's queue
   gain: null,
@@ -123,6 +126,24 @@ const page = {
     }
     this.context2d.putImageData(this.image, 0, 0);
     this.showSeconds = showSeconds;
+  },
+  presentSide(rgba, width, height, alone) {
+    if (!this.sideImage || this.sideImage.width !== width || this.sideImage.height !== height) {
+      this.sideImage = new ImageData(width, height);
+    }
+    this.sideImage.data.set(rgba);
+    if (this.side.width !== width || this.side.height !== height || this.side.hidden || this.sideAlone !== alone) {
+      this.side.width = width;
+      this.side.height = height;
+      this.side.hidden = false;
+      this.sideAlone = alone;
+      this.layout();
+    }
+    this.side.getContext('2d', { alpha: false }).putImageData(this.sideImage, 0, 0);
+  },
+  hideSide() {
+    this.side.hidden = true;
+    this.layout();
   },
   play(frames) {
     if (!this.sink) return;
@@ -183,10 +204,15 @@ const page = {
 
   // --- the page -------------------------------------------------------------
   layout() {
-    // The largest 4:3 area of the window, whatever the display's pixel size.
-    const w = Math.min(innerWidth, innerHeight * 4 / 3);
-    this.canvas.style.width = Math.floor(w) + 'px';
-    this.canvas.style.height = Math.floor(w * 3 / 4) + 'px';
+    // The largest 4:3 area of the window, whatever the display's pixel size;
+    // with the inside view beside the show, the largest 8:3 area, halved.
+    const beside = !this.side.hidden && !this.sideAlone;
+    this.canvas.hidden = !this.side.hidden && this.sideAlone;
+    const w = beside ? Math.min(innerWidth, innerHeight * 8 / 3) / 2 : Math.min(innerWidth, innerHeight * 4 / 3);
+    for (const c of [this.canvas, this.side]) {
+      c.style.width = Math.floor(w) + 'px';
+      c.style.height = Math.floor(w * 3 / 4) + 'px';
+    }
   },
   // A key for the show, while it runs; true when the show took it. (Not
   // through ccall: while the show waits, a ccall would take over the
@@ -313,6 +339,12 @@ addEventListener('keydown', (e) => page.onKey(e, true));
 addEventListener('keyup', (e) => page.onKey(e, false));
 page.layout();
 document.getElementById('again').addEventListener('click', () => page.start(true));
+// The inside view's button is Tab, as the show's controls take it.
+document.getElementById('inside-button').addEventListener('click', (e) => {
+  page.key('Tab', true, false);
+  page.key('Tab', false, false);
+  e.currentTarget.blur();  // Space and the arrows stay the show's
+});
 function offerStart() {
   // The DOS clock's default is the time the page was opened: the show's
   // outline is found for it while the cover waits.

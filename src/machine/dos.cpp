@@ -143,9 +143,29 @@ int Dos::Open(std::string_view name, int* handle) {
   } else {
     *slot = {nullptr, memory, 0};
   }
+  if (keep_served_) {
+    slot->served = &served_[upper];
+    slot->served->bytes.clear();
+  }
   *handle = kFirstFileHandle + static_cast<int>(slot - files_);
   return 0;
 }
+
+const ServedFile& Dos::Served(std::string_view name) const {
+  static const ServedFile kNone;
+  const auto it = served_.find(UpperName(name));
+  return it == served_.end() ? kNone : it->second;
+}
+
+namespace {
+// Keeps `size` bytes served at `position` of a file.
+void KeepServed(ServedFile* kept, size_t position, const uint8_t* bytes, size_t size) {
+  if (!kept || size == 0) return;
+  if (kept->bytes.size() < position + size) kept->bytes.resize(position + size);
+  std::memcpy(kept->bytes.data() + position, bytes, size);
+  ++kept->reads;
+}
+}  // namespace
 
 int Dos::Read(int handle, uint8_t* buffer, uint16_t count, uint16_t* read) {
   machine_.Spend(machine_.profile().dos_call);
@@ -156,12 +176,15 @@ int Dos::Read(int handle, uint8_t* buffer, uint16_t count, uint16_t* read) {
     const std::span<const uint8_t> bytes = *f->memory;
     const size_t got = f->position < bytes.size() ? std::min<size_t>(count, bytes.size() - f->position) : 0;
     if (got) std::memcpy(buffer, bytes.data() + f->position, got);
+    KeepServed(f->served, f->position, buffer, got);
     f->position += got;
     *read = static_cast<uint16_t>(got);
     return 0;
   }
+  const long at = f->served ? std::ftell(f->host) : -1;
   const size_t got = std::fread(buffer, 1, count, f->host);
   if (got < count && std::ferror(f->host)) return dos_error::kReadFault;
+  if (at >= 0) KeepServed(f->served, static_cast<size_t>(at), buffer, got);
   *read = static_cast<uint16_t>(got);
   return 0;
 }

@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/dos_time.h"
 
@@ -48,6 +49,13 @@ constexpr int kInvalidHandle = 6;
 constexpr int kWriteFault = 29;
 constexpr int kReadFault = 30;
 }  // namespace dos_error
+
+// The bytes a file served, at their places (zeros where nothing was read),
+// and how many reads served them.
+struct ServedFile {
+  std::vector<uint8_t> bytes;
+  uint64_t reads = 0;
+};
 
 class Dos {
  public:
@@ -78,6 +86,13 @@ class Dos {
   int Close(int handle);
   int Write(int handle, const uint8_t* data, uint16_t count, uint16_t* written);
 
+  // While on, the bytes every read served are kept by file name (upper
+  // case), at their places in the file, for a host that shows what the
+  // program read; a file opened again starts afresh.
+  void KeepServedBytes(bool on) { keep_served_ = on; }
+  // What was served from `name` (any case); empty when nothing was kept.
+  const ServedFile& Served(std::string_view name) const;
+
   DosTime GetTime();
   // Sets the BIOS tick counter for a clock time at program start.
   void SetClock(int hour, int minute, int second);
@@ -88,6 +103,7 @@ class Dos {
     std::FILE* host = nullptr;
     const std::span<const uint8_t>* memory = nullptr;
     size_t position = 0;
+    ServedFile* served = nullptr;  // where its bytes are kept, while on
     bool open() const { return host || memory; }
   };
 
@@ -102,6 +118,8 @@ class Dos {
   std::map<std::string, std::span<const uint8_t>> provided_;
   DosOutputDevice* stdout_ = nullptr;
   OpenFile files_[kMaxOpenFiles] = {};
+  bool keep_served_ = false;
+  std::map<std::string, ServedFile> served_;
 };
 
 // Opens a host file for reading without waiting on it (a FIFO with no

@@ -132,18 +132,20 @@ void Gf1Card::MixChunk(uint32_t frames) {
   frames_rendered_ += frames;
   stats_.frames_at_voices[active_voices_] += frames;
   const bool running = (reset_ & kResetRun) != 0;
+  float* mix = mix_.data();
   if (!capture_) {
-    // No one takes the sound: the voices move on without a sample mixed.
-    if (running) {
-      for (int v = 0; v < active_voices_; ++v) Gf1MixVoice(voices_[v], dram_.get(), nullptr, frames);
+    // No one takes the sound: the voices move on without a sample mixed
+    // (mixed only for the scopes when they are kept).
+    if (running && scopes_) {
+      std::fill_n(mix, 2 * frames, 0.0f);
+      MixVoicesInto(mix, frames);
+    } else if (running) {
+      MixVoicesInto(nullptr, frames);
     }
     return;
   }
-  float* mix = mix_.data();
   std::fill_n(mix, 2 * frames, 0.0f);
-  if (running) {
-    for (int v = 0; v < active_voices_; ++v) Gf1MixVoice(voices_[v], dram_.get(), mix, frames);
-  }
+  if (running) MixVoicesInto(mix, frames);
   const bool audible = running && (reset_ & kResetDacEnable) && !(mix_control_ & kLineOutOff);
   for (uint32_t i = 0; i < 2 * frames; ++i) {
     // The DAC clips; rounding is half away from zero, done inline.
@@ -151,6 +153,47 @@ void Gf1Card::MixChunk(uint32_t frames) {
     pcm_[i] = static_cast<int16_t>(s + std::copysign(0.5f, s));
   }
   output_.Append(active_voices_, pcm_.data(), frames);
+}
+
+void Gf1Card::MixVoicesInto(float* mix, uint32_t frames) {
+  if (!scopes_ || !mix) {
+    for (int v = 0; v < active_voices_; ++v) Gf1MixVoice(voices_[v], dram_.get(), mix, frames);
+    return;
+  }
+  // Each voice alone first: one addition of its own value per sample, so the
+  // sum comes out exactly as when mixed straight into it.
+  Scopes& s = *scopes_;
+  float* own = s.voice_mix.data();
+  for (int v = 0; v < active_voices_; ++v) {
+    std::fill_n(own, 2 * frames, 0.0f);
+    Gf1MixVoice(voices_[v], dram_.get(), own, frames);
+    std::array<float, kScopeFrames>& kept = s.kept[v];
+    for (uint32_t i = 0; i < frames; ++i) {
+      mix[2 * i] += own[2 * i];
+      mix[2 * i + 1] += own[2 * i + 1];
+      kept[(s.next + i) % kScopeFrames] = 0.5f * (own[2 * i] + own[2 * i + 1]);
+    }
+  }
+  for (int v = active_voices_; v < kVoiceCount; ++v) {
+    for (uint32_t i = 0; i < frames; ++i) s.kept[v][(s.next + i) % kScopeFrames] = 0.0f;
+  }
+  s.next = (s.next + frames) % kScopeFrames;
+}
+
+bool Gf1Card::running() const { return (reset_ & kResetRun) != 0; }
+
+void Gf1Card::SetScopes(bool on) {
+  if (on && !scopes_) scopes_ = std::make_unique<Scopes>();
+  if (!on) scopes_.reset();
+}
+
+void Gf1Card::CopyScope(int v, float* out) const {
+  if (!scopes_) {
+    std::fill_n(out, kScopeFrames, 0.0f);
+    return;
+  }
+  const std::array<float, kScopeFrames>& kept = scopes_->kept[v & (kVoiceCount - 1)];
+  for (uint32_t i = 0; i < kScopeFrames; ++i) out[i] = kept[(scopes_->next + i) % kScopeFrames];
 }
 
 void Gf1Card::SetActiveVoices(int voices) {
@@ -321,6 +364,7 @@ void Gf1Card::WriteVoiceRegister(Gf1Voice& v, uint8_t reg, uint16_t value) {
       v.control = WrittenControl(v.control, byte);
       if (!was_running && v.Running()) {
         ++stats_.voices_started;
+        machine_.device_watch().OnVoiceStart(machine_.now(), static_cast<int>(&v - voices_.data()));
         stats_.peak_active_voices = std::max(stats_.peak_active_voices, RunningVoices());
       }
       break;

@@ -74,12 +74,25 @@ class Gf1Card final : public PortDevice {
   void SetCapture(bool on) { capture_ = on; }
   Gf1Output& output() { return output_; }
 
+  // Read-only views of the chip, for a host that shows it at work.
+  const Gf1Voice& voice(int v) const { return voices_[v & (kVoiceCount - 1)]; }
+  bool running() const;  // the reset register lets the voices play
+  // Per-voice scopes: while on, each voice is mixed into a buffer of its own
+  // before it is added to the sum (the same sum, sample for sample), and the
+  // last kScopeFrames frames of each voice's (left + right) / 2 are kept.
+  static constexpr uint32_t kScopeFrames = 1024;
+  void SetScopes(bool on);
+  bool scopes() const { return scopes_ != nullptr; }
+  // Voice v's kept frames into `out`, oldest first; zeros while off.
+  void CopyScope(int v, float* out) const;
+
  private:
   static constexpr uint32_t kChunkFrames = 256;
 
   static void OnMixEvent(void* self, Time due);
   void Render(Time until);
   void MixChunk(uint32_t frames);
+  void MixVoicesInto(float* mix, uint32_t frames);
   void SetActiveVoices(int voices);
   void ResetChip();
   void WriteRegister(uint8_t reg, uint16_t value);
@@ -118,6 +131,13 @@ class Gf1Card final : public PortDevice {
   Gf1Stats stats_;
   std::array<float, 2 * kChunkFrames> mix_{};
   std::array<int16_t, 2 * kChunkFrames> pcm_{};
+
+  struct Scopes {
+    std::array<std::array<float, kScopeFrames>, kVoiceCount> kept{};
+    std::array<float, 2 * kChunkFrames> voice_mix{};
+    uint32_t next = 0;  // where the next frame goes in every ring
+  };
+  std::unique_ptr<Scopes> scopes_;
 
   PortClaim ports_;          // base..base+0x0F
   PortClaim voice_ports_;    // base+0x100..0x107

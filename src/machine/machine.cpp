@@ -47,6 +47,7 @@ struct Machine::Parts {
   }
   MachineProfile profile;
   MarkerLog markers;
+  DeviceWatch device_watch;
   std::unique_ptr<Pic> pic;
   std::unique_ptr<Pit> pit;
   std::unique_ptr<Keyboard> keyboard;
@@ -66,6 +67,7 @@ Machine::Machine(const MachineProfile& profile, uint16_t gf1_base) : previous_(c
   auto parts = std::make_unique<Parts>(profile);
   profile_ = &parts->profile;
   markers_ = &parts->markers;
+  device_watch_ = &parts->device_watch;
   instruction_cost_ = profile.instruction;
   try {
     io_.SetEmptyCost(profile.isa_port);
@@ -148,11 +150,13 @@ void Machine::DeliverInterrupts() {
     if (vector < 0) return;
     ++delivered_[(vector - pic_->vector_base()) & 7];
     if (listener_) listener_->OnInterrupt(now_, vector);
+    device_watch_->OnInterrupt(now_, (vector - pic_->vector_base()) & 7);
     cpu_.interrupt_flag = false;
     {
       NestingGuard guard(cpu_);
       if (InterruptHandler h = cpu_.vectors[static_cast<uint8_t>(vector)]) h();
     }
+    device_watch_->OnInterruptReturn(now_);
     cpu_.interrupt_flag = true;  // IRET restores the flags pushed at entry
   }
 }

@@ -5,6 +5,7 @@
 #include "machine/ansi_console.h"
 #include "machine/bios.h"
 #include "machine/bios_console.h"
+#include "machine/device_watch.h"
 #include "machine/dos.h"
 #include "machine/gf1_card.h"
 #include "machine/keyboard.h"

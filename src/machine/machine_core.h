@@ -24,6 +24,7 @@ namespace machine {
 
 class AnsiConsole;
 class Bios;
+class DeviceWatch;
 class BiosTextConsole;
 class Dos;
 class Gf1Card;
@@ -204,6 +205,7 @@ class Machine {
   Dos& dos() { return *dos_; }
   Runtime& runtime() { return *runtime_; }
   MarkerLog& markers() { return *markers_; }
+  DeviceWatch& device_watch() { return *device_watch_; }
   Gf1Card* gf1() { return gf1_; }  // null without a card
   void SetListener(PortListener* listener) { listener_ = listener; }
   PortListener* listener() const { return listener_; }
@@ -331,6 +333,7 @@ class Machine {
   Parts* parts_ = nullptr;
   const MachineProfile* profile_ = nullptr;
   MarkerLog* markers_ = nullptr;
+  DeviceWatch* device_watch_ = nullptr;
   Pic* pic_ = nullptr;
   Pit* pit_ = nullptr;
   Keyboard* keyboard_ = nullptr;

@@ -111,7 +111,10 @@ void VgaCard::Out8(uint16_t port, uint8_t value) {
       return;
     case kDacDataPort:
       CatchUp(machine_.now());
-      if (dac_.WriteData(value) >= 0) colours_dirty_ = true;
+      if (const int entry = dac_.WriteData(value); entry >= 0) {
+        colours_dirty_ = true;
+        machine_.device_watch().OnDacEntry(machine_.now(), entry);
+      }
       return;
     case kGraphicsIndexPort:
       regs_.gc_index = value;

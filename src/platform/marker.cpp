@@ -1,5 +1,6 @@
 #include "platform/marker.h"
 
+#include "machine/device_watch.h"
 #include "machine/machine_core.h"
 #include "machine/marker_log.h"
 
@@ -16,5 +17,13 @@ void MarkEvent(uint16_t tag, uint16_t a, uint16_t b, uint16_t c) {
   machine::Machine& pc = machine::Machine::Current();
   pc.markers().Event(tag, a, b, c, pc.now());
 }
-void MarkCount(uint16_t tag, uint16_t index) { machine::Machine::Current().markers().Count(tag, index); }
-void MarkState(uint16_t tag, uint16_t value) { machine::Machine::Current().markers().SetState(tag, value); }
+void MarkCount(uint16_t tag, uint16_t index) {
+  machine::Machine& pc = machine::Machine::Current();
+  pc.markers().Count(tag, index);
+  pc.device_watch().OnCount(tag, index);
+}
+void MarkState(uint16_t tag, uint16_t value) {
+  machine::Machine& pc = machine::Machine::Current();
+  pc.markers().SetState(tag, value);
+  pc.device_watch().OnState(pc.now(), tag, value);
+}

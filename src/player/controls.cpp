@@ -14,6 +14,7 @@ constexpr ControlInfo kControls[] = {
     {Control::kVolumeDown, true, "volume down"},
     {Control::kMute, false, "sound off and on"},
     {Control::kEnd, false, "end the show"},
+    {Control::kInsideView, false, "the inside view beside the show"},
 };
 
 }  // namespace

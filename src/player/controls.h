@@ -17,6 +17,7 @@ enum class Control {
   kVolumeDown,    // kVolumeStep softer
   kMute,          // sound off and on
   kEnd,           // end the show as the program's own Esc does, at any moment
+  kInsideView,    // the inside view beside the show, on and off
 };
 
 constexpr double kSeekStep = 10.0;    // seconds of show time

@@ -24,6 +24,9 @@ struct RunSettings {
   ClockTime clock;                 // the DOS clock at start
 };
 
+// The name the program opens its song by in its DOS folder.
+constexpr char kSongDosName[] = "musiikki.s3m";
+
 constexpr double kLongestShowTime = 3600;  // 60:00, far past the show's end
 
 // Decimal digits with at most one point, at least one digit: a plain

@@ -84,6 +84,10 @@ class Viewer {
   virtual void Show(const machine::Frame& frame, double show_seconds) = 0;
   // Presents the last picture again (the overlay changed, the show is paused).
   virtual void Refresh() = 0;
+  // A second picture for the next Show: beside the show's, or, `alone`, in
+  // its place; null for the show's picture only. A face without room for
+  // it leaves it out.
+  virtual void SetSidePicture(const machine::Frame* /*picture*/, bool /*alone*/) {}
   // The on-screen line over the picture; empty for none. `opacity` 0..1.
   virtual void SetOverlay(const std::string& text, double opacity) = 0;
   virtual void SetTitle(const std::string& title) = 0;

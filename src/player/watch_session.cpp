@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "player/run_settings.h"
 #include "player/run_stop.h"
 
 namespace player {
@@ -13,6 +14,11 @@ constexpr double kMaxWallLag = 0.25;      // without sound: further behind start
 constexpr double kPresentCostDecay = 0.98;  // per presented picture
 constexpr double kDroppedCostDecay = 0.9;   // per dropped one, so presenting is tried again
 
+std::vector<std::string> PartNames(const ShowOutline& outline) {
+  std::vector<std::string> names;
+  for (const ShowOutline::Part& p : outline.parts) names.push_back(p.name);
+  return names;
+}
 
 }  // namespace
 
@@ -21,7 +27,9 @@ WatchSession::WatchSession(WatchDevices devices, ShowOutline outline, WatchStart
       outline_(std::move(outline)),
       options_(options),
       target_seconds_(std::max(0.0, start.seconds)),
-      paused_(start.paused) {
+      paused_(start.paused),
+      inside_(kSongDosName, PartNames(outline_), options.view_only) {
+  static_assert(HeldInsideView::kSlots == kHeldFrames, "a view's model for every frame held");
   if (target_seconds_ > 0) overlay_since_ = -1;  // announce where the start landed
 }
 
@@ -34,6 +42,7 @@ void WatchSession::BeginRun(machine::Machine& pc, CardSound& sound) {
   sound_ = &sound;
   closed_ = false;
   keys_.PressAgain(pc);
+  inside_.BeginRun(pc);
   Announce(WatchState::kSeeking);
   handed_back_at_ = devices_.clock->Seconds();
   StartReplay(machine::SecondsToUnits(target_seconds_));
@@ -49,6 +58,7 @@ void WatchSession::EndRun() {
   if (!pc_) return;
   pace_event_.Release();
   replay_.reset();
+  inside_.EndRun();
   pc_ = nullptr;
   sound_ = nullptr;
 }
@@ -75,6 +85,7 @@ void WatchSession::OnFrame(const machine::Frame& frame) {
   slot.refresh_hz = frame.refresh_hz;
   slot.number = frame.number;
   slot.time = frame.time;
+  inside_.Hold((held_first_ + held_count_ - 1) % kHeldFrames, frame);
   pc_->scheduler().Schedule(machine::EventId::kHostPace, pc_->now());
 }
 
@@ -140,7 +151,7 @@ void WatchSession::HoldWhilePaused() {
   if (devices_.sound) devices_.sound->SetPaused(true);
   if (!shown_since_arrival_ && held_count_ > 0) {
     // Paused before any picture: the first one is held on screen.
-    Present(Held(held_count_ - 1));
+    Present(held_count_ - 1);
     held_first_ = (held_first_ + held_count_) % kHeldFrames;
     held_count_ = 0;
   }
@@ -183,16 +194,18 @@ void WatchSession::PresentDue() {
     ++figures_.frames_dropped;
     present_cost_ *= kDroppedCostDecay;
   } else {
-    Present(frame);
+    Present(due - 1);
   }
   if (sound) sound->SetQueueTarget(std::min(kMaxQueue, present_cost_ + kPresentMargin + kQueueHeadroom));
   held_first_ = (held_first_ + due) % kHeldFrames;
   held_count_ -= due;
 }
 
-void WatchSession::Present(const machine::Frame& frame) {
+void WatchSession::Present(size_t i) {
+  const machine::Frame& frame = Held(i);
   UpdateOverlay();
   const double before = devices_.clock->Seconds();
+  devices_.viewer->SetSidePicture(inside_.Draw((held_first_ + i) % kHeldFrames), options_.view_only);
   devices_.viewer->Show(frame, machine::UnitsToSeconds(frame.time));
   const double took = devices_.clock->Seconds() - before;
   present_cost_ = std::max(took, present_cost_ * kPresentCostDecay);
@@ -257,6 +270,12 @@ void WatchSession::OnControl(Control control) {
       break;
     case Control::kEnd:
       OnClose();
+      break;
+    case Control::kInsideView:
+      if (options_.view_only) break;  // the module player has nothing else to show
+      inside_.SetShown(!inside_.shown());
+      if (!inside_.shown()) devices_.viewer->SetSidePicture(nullptr, false);
+      Say(inside_.shown() ? kInsideViewLine : kShowOnlyLine);
       break;
   }
 }

@@ -34,6 +34,7 @@
 #include "machine/machine.h"
 #include "player/card_sound.h"
 #include "player/controls.h"
+#include "player/inside_view/held_inside_view.h"
 #include "player/replay.h"
 #include "player/show_outline.h"
 #include "player/watch_io.h"
@@ -58,6 +59,9 @@ struct WatchOptions {
   double hand_back_every = 0;
   // The title starts with the program's name (a browser tab shows nothing else).
   bool name_in_title = false;
+  // The inside view in place of the show, from the start and always (the
+  // module player's face, where the show has no picture of its own).
+  bool view_only = false;
 };
 
 // Where a watched run starts.
@@ -115,7 +119,8 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void AfterInput();
   void HoldWhilePaused();
   void PresentDue();
-  void Present(const machine::Frame& frame);
+  // Presents the frame held at `i`, with the inside view of it while shown.
+  void Present(size_t i);
   machine::Frame& Held(size_t i) { return held_[(held_first_ + i) % kHeldFrames]; }
   void WaitForWallClock();
   void Seek(double seconds);
@@ -168,6 +173,9 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   machine::Time virtual_base_ = 0;
 
   WatchFigures figures_;
+
+  // The inside view, drawn for the frames presented.
+  HeldInsideView inside_;
 };
 
 // Binds a fresh machine to a watched run (none: `session` null) for as

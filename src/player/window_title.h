@@ -35,6 +35,8 @@ std::string PositionLine(const ShowPosition& at);
 // The lines over the picture after a control.
 constexpr char kPausedLine[] = "paused";
 constexpr char kSeekingLine[] = "seeking...";
+constexpr char kInsideViewLine[] = "inside view";  // the view shown beside the show
+constexpr char kShowOnlyLine[] = "show only";      // and hidden again
 // "volume -4 dB", or "muted".
 std::string VolumeLine(double db, bool muted);
 // "beatflash-01m02.50s.png": sorts in show order, no colon in the name.

@@ -6,6 +6,10 @@
 EM_JS(void, bf_page_present, (const uint8_t* rgba, int width, int height, double show_seconds), {
   Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, show_seconds);
 });
+EM_JS(void, bf_page_present_side, (const uint8_t* rgba, int width, int height, int alone), {
+  Module.page.presentSide(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, alone !== 0);
+});
+EM_JS(void, bf_page_hide_side, (), { Module.page.hideSide(); });
 EM_JS(void, bf_page_play, (const float* left_right, int frames), {
   Module.page.play(HEAPF32.subarray(left_right >> 2, (left_right >> 2) + frames * 2));
 });
@@ -26,6 +30,10 @@ namespace web {
 void PagePresent(const uint8_t* rgba, int width, int height, double show_seconds) {
   bf_page_present(rgba, width, height, show_seconds);
 }
+void PagePresentSide(const uint8_t* rgba, int width, int height, bool alone) {
+  bf_page_present_side(rgba, width, height, alone ? 1 : 0);
+}
+void PageHideSide() { bf_page_hide_side(); }
 void PagePlay(const float* left_right, size_t frames) {
   if (frames) bf_page_play(left_right, static_cast<int>(frames));
 }

@@ -13,6 +13,10 @@ namespace web {
 // The picture, RGBA bytes row by row, at the display's own size, shown at
 // once; `show_seconds` is its show time.
 void PagePresent(const uint8_t* rgba, int width, int height, double show_seconds);
+// The inside view's picture, RGBA bytes row by row: beside the show's, or,
+// `alone`, in its place, until PageHideSide.
+void PagePresentSide(const uint8_t* rgba, int width, int height, bool alone);
+void PageHideSide();
 // Stereo float frames at the audio context's rate, to be played next.
 void PagePlay(const float* left_right, size_t frames);
 // Drops the sound queued but not yet played (a seek).

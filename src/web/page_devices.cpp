@@ -9,6 +9,21 @@
 #include "web/page_keys.h"
 
 namespace web {
+namespace {
+
+// 0x00RRGGBB to a canvas's RGBA bytes.
+void ToRgba(const machine::Frame& frame, std::vector<uint8_t>& rgba) {
+  rgba.resize(frame.pixels.size() * 4);
+  uint8_t* out = rgba.data();
+  for (uint32_t p : frame.pixels) {
+    *out++ = static_cast<uint8_t>(p >> 16);
+    *out++ = static_cast<uint8_t>(p >> 8);
+    *out++ = static_cast<uint8_t>(p);
+    *out++ = 0xFF;
+  }
+}
+
+}  // namespace
 
 double PageWallClock::Seconds() { return PageClock(); }
 
@@ -84,16 +99,19 @@ void PageViewer::PollInput(player::ViewerInput& input) {
 }
 
 void PageViewer::Show(const machine::Frame& frame, double show_seconds) {
-  // 0x00RRGGBB to the canvas's RGBA bytes.
-  rgba_.resize(frame.pixels.size() * 4);
-  uint8_t* out = rgba_.data();
-  for (uint32_t p : frame.pixels) {
-    *out++ = static_cast<uint8_t>(p >> 16);
-    *out++ = static_cast<uint8_t>(p >> 8);
-    *out++ = static_cast<uint8_t>(p);
-    *out++ = 0xFF;
-  }
+  ToRgba(frame, rgba_);
   PagePresent(rgba_.data(), frame.width, frame.height, show_seconds);
+}
+
+void PageViewer::SetSidePicture(const machine::Frame* picture, bool alone) {
+  if (!picture || picture->pixels.empty()) {
+    if (side_shown_) PageHideSide();
+    side_shown_ = false;
+    return;
+  }
+  ToRgba(*picture, rgba_);
+  PagePresentSide(rgba_.data(), picture->width, picture->height, alone);
+  side_shown_ = true;
 }
 
 void PageViewer::SetOverlay(const std::string& text, double opacity) { PageSetOverlay(text, opacity); }

@@ -67,6 +67,8 @@ class PageViewer final : public player::Viewer {
 
   void Show(const machine::Frame& frame, double show_seconds) override;
   void Refresh() override {}  // the canvas keeps its picture
+  // The inside view goes to a canvas of its own, at once.
+  void SetSidePicture(const machine::Frame* picture, bool alone) override;
   void SetOverlay(const std::string& text, double opacity) override;
   void SetTitle(const std::string& title) override;
   void SetState(player::WatchState state, double seek_seconds) override;
@@ -76,6 +78,7 @@ class PageViewer final : public player::Viewer {
  private:
   std::deque<PageKeyEvent> keys_;
   std::vector<uint8_t> rgba_;
+  bool side_shown_ = false;
   std::string title_;
 };
 

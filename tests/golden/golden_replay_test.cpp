@@ -24,6 +24,8 @@
 
 #include "host/cli/options.h"
 #include "host/run/show.h"
+#include "machine/machine.h"
+#include "player/inside_view/inside_view.h"
 
 namespace {
 
@@ -142,8 +144,32 @@ std::string ReadFile(const fs::path& file) {
   return s.str();
 }
 
-// Runs the show as the command line would and writes its summary.
-std::string Summarise(const Replay& replay, uint64_t last_from) {
+// The inside view drawn at every picture the hashes take, with the machine
+// prepared for it: what the view does must not move the show.
+class ViewBesideHashes final : public machine::FrameSink {
+ public:
+  explicit ViewBesideHashes(PictureHashes& hashes) : hashes_(hashes) {}
+  bool WantsPicture(machine::Time start, machine::Time period) override { return hashes_.WantsPicture(start, period); }
+  void OnFrame(const machine::Frame& frame) override {
+    hashes_.OnFrame(frame);
+    if (frame.pixels.empty()) return;
+    view_.Draw(machine::Machine::Current(), frame);
+    voices_seen_ = std::max(voices_seen_, view_.model().voices.size());
+    rows_seen_ = rows_seen_ || view_.model().pattern.known;
+  }
+  size_t voices_seen() const { return voices_seen_; }
+  bool rows_seen() const { return rows_seen_; }
+
+ private:
+  PictureHashes& hashes_;
+  player::InsideView view_{"musiikki.s3m"};
+  size_t voices_seen_ = 0;
+  bool rows_seen_ = false;
+};
+
+// Runs the show as the command line would and writes its summary; with
+// `view`, the inside view watches it.
+std::string Summarise(const Replay& replay, uint64_t last_from, bool view = false) {
   const fs::path dir = fs::temp_directory_path() / ("beatflash_golden_" + std::to_string(getpid()));
   fs::create_directories(dir);
   const std::string report = (dir / "report.json").string();
@@ -162,7 +188,11 @@ std::string Summarise(const Replay& replay, uint64_t last_from) {
   if (!parsed.options) return "options refused: " + parsed.message;
 
   PictureHashes pictures(last_from);
-  const int exit_code = host::RunShow(*parsed.options, nullptr, &pictures);
+  ViewBesideHashes viewed(pictures);
+  host::Options options = *parsed.options;
+  options.record_view = view;  // the machine keeps what the view reads, as for --record-view
+  const int exit_code = host::RunShow(options, nullptr, view ? static_cast<machine::FrameSink*>(&viewed) : &pictures);
+  if (view && (viewed.voices_seen() == 0 || !viewed.rows_seen())) return "the view saw no voices or rows";
   const nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
 
   std::ostringstream out;
@@ -251,6 +281,17 @@ TEST_P(GoldenReplay, MatchesItsGoldenFile) {
     const std::string differs = Differences(WithoutWav(summary), WithoutWav(Summarise(silent, RecordedLastFrame(replay.name))));
     EXPECT_TRUE(differs.empty()) << "the show differs when the sound is not taken\n" << differs;
   }
+}
+
+// The inside view only reads: with it watching, the frames and the sound
+// are those of the golden file, bit for bit.
+TEST(GoldenReplayWithView, ShowSongMatchesItsGoldenFile) {
+  if (Updating()) GTEST_SKIP() << "the golden files are being written";
+  const Replay replay{"show_song", {}, true};
+  const std::string golden = ReadFile(GoldenFile(replay.name));
+  ASSERT_FALSE(golden.empty());
+  const std::string changed = Differences(golden, Summarise(replay, RecordedLastFrame(replay.name), true));
+  EXPECT_TRUE(changed.empty()) << "the show changed with the inside view watching\n" << changed;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shows, GoldenReplay,

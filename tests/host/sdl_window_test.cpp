@@ -73,6 +73,15 @@ TEST(WindowGeometry, WholeScalesAndTheFourThreeRectangle) {
   EXPECT_EQ(tall.w, 800);
   EXPECT_EQ(tall.h, 600);
   EXPECT_EQ(tall.y, 150);
+  // With the inside view beside it, the show keeps 960x720 on a 1920x1080 screen.
+  const host::Rect43 both = host::TwoPictureRect(1920, 1080);
+  EXPECT_EQ(both.w / 2, 960);
+  EXPECT_EQ(both.h, 720);
+  EXPECT_EQ(both.y, 180);
+  const host::Rect43 narrow = host::TwoPictureRect(1280, 960);
+  EXPECT_EQ(narrow.w, 1280);
+  EXPECT_EQ(narrow.h, 480);
+  EXPECT_EQ(narrow.y, 240);
 }
 
 // The executable with its own environment, as a person at a terminal runs it.

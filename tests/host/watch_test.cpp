@@ -21,6 +21,7 @@
 #include "player/watch_session.h"
 #include "machine/machine.h"
 #include "support/png_read.h"
+#include "support/s3m_builder.h"
 #include "support/watch_fakes.h"
 
 namespace {
@@ -121,6 +122,46 @@ TEST(WatchPacing, PauseHoldsShowTimeAndSoundSampleForSample) {
   EXPECT_EQ(paused_sound.underruns(), 0u);
   ASSERT_FALSE(paused.lines_.empty());
   EXPECT_EQ(paused.lines_.front(), "paused");
+}
+
+TEST(WatchInsideView, TabShowsItBesideTheShowAndTheSoundStaysTheSame) {
+  FakeClock plain_clock, viewed_clock;
+  FakeSound plain_sound(plain_clock), viewed_sound(viewed_clock);
+  FakeViewer plain(plain_clock, 0.002);
+  FakeViewer viewed(viewed_clock, 0.002,
+                    {{player::Control::kInsideView, 1.0, -1}, {player::Control::kInsideView, 3.0, -1}});
+  const Watched a = Watch(ShowOptions(4), plain_clock, plain, &plain_sound, "plain");
+  const Watched b = Watch(ShowOptions(4), viewed_clock, viewed, &viewed_sound, "viewed");
+  ASSERT_EQ(b.exit_code, 0);
+  EXPECT_EQ(plain.shown_beside_, 0u);
+  // About two seconds of the four with the view: 140 frames at 70 a second.
+  EXPECT_GT(viewed.shown_beside_, 120u);
+  EXPECT_LT(viewed.shown_beside_, 160u);
+  EXPECT_EQ(viewed.shown_alone_, 0u);
+  EXPECT_FALSE(viewed.side_);  // off again at the end
+  EXPECT_NE(std::find(viewed.lines_.begin(), viewed.lines_.end(), "inside view"), viewed.lines_.end());
+  EXPECT_NE(std::find(viewed.lines_.begin(), viewed.lines_.end(), "show only"), viewed.lines_.end());
+  EXPECT_EQ(viewed_sound.received(), plain_sound.received());
+  EXPECT_EQ(b.report["show_seconds"].get<double>(), a.report["show_seconds"].get<double>());
+}
+
+TEST(WatchInsideView, TheModulePlayersWindowShowsTheViewAloneAndTabKeepsIt) {
+  test::S3mModule m;
+  m.instruments = {test::SampleOf(std::vector<uint8_t>(4000, 200))};
+  m.patterns = {test::PatternOf(test::PackRows({{test::At(0).Play(test::Note(4, 0), 1)}}, 16))};
+  const fs::path file = TempFile("alone.s3m");
+  const std::vector<uint8_t> bytes = test::BuildS3m(m).bytes;
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::vector<const char*> args = {"beatflash", "--quiet", "--play", file.c_str()};
+  const host::ParseResult parsed = host::ParseOptions(static_cast<int>(args.size()), args.data());
+  ASSERT_TRUE(parsed.options) << parsed.message;
+  FakeClock clock;
+  FakeSound sound(clock);
+  FakeViewer viewer(clock, 0.002, {{player::Control::kInsideView, 0.5, -1}});
+  const Watched w = Watch(*parsed.options, clock, viewer, &sound, "alone");
+  ASSERT_EQ(w.exit_code, 0);
+  EXPECT_GT(viewer.shown_, 50u);
+  EXPECT_EQ(viewer.shown_alone_, viewer.shown_);
 }
 
 TEST(WatchSeek, ASeekShowsThePictureAHeadlessRunHasAtThatTime) {

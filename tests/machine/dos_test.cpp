@@ -133,6 +133,44 @@ TEST_F(DosFiles, ProvidedBytesShowWhereNeitherAMappingNorTheFolderHasTheName) {
   EXPECT_EQ(bare.dos().Open("song.s3m", &h), machine::dos_error::kFileNotFound);
 }
 
+TEST_F(DosFiles, KeepsTheBytesItServedAtTheirPlacesOnlyWhileAsked) {
+  static const uint8_t kBuiltIn[] = {'b', 'u', 'i', 'l', 't'};
+  pc.dos().ProvideFile("BUILTIN.BIN", kBuiltIn);
+  auto read_at = [this](const char* name, uint32_t at, uint16_t count) {
+    int h = 0;
+    ASSERT_EQ(pc.dos().Open(name, &h), 0);
+    uint8_t buf[16];
+    uint16_t got = 0;
+    ASSERT_EQ(pc.dos().Seek(h, at), 0);
+    ASSERT_EQ(pc.dos().Read(h, buf, count, &got), 0);
+    ASSERT_EQ(pc.dos().Close(h), 0);
+  };
+  read_at("song.s3m", 0, 4);
+  EXPECT_TRUE(pc.dos().Served("SONG.S3M").bytes.empty());  // off by default
+  pc.dos().KeepServedBytes(true);
+  for (const char* name : {"song.s3m", "builtin.bin"}) {  // a folder file and one in memory
+    SCOPED_TRACE(name);
+    int h = 0;
+    ASSERT_EQ(pc.dos().Open(name, &h), 0);
+    uint8_t buf[16];
+    uint16_t got = 0;
+    // The end first, then the start: each piece lands where it was in the file.
+    ASSERT_EQ(pc.dos().Seek(h, 3), 0);
+    ASSERT_EQ(pc.dos().Read(h, buf, 2, &got), 0);
+    ASSERT_EQ(pc.dos().Seek(h, 0), 0);
+    ASSERT_EQ(pc.dos().Read(h, buf, 1, &got), 0);
+    ASSERT_EQ(pc.dos().Close(h), 0);
+  }
+  const machine::ServedFile& song = pc.dos().Served("Song.s3m");
+  EXPECT_EQ(std::string(song.bytes.begin(), song.bytes.end()), std::string("0\0\0" "34", 5));
+  EXPECT_EQ(song.reads, 2u);
+  const machine::ServedFile& built = pc.dos().Served("builtin.bin");
+  EXPECT_EQ(std::string(built.bytes.begin(), built.bytes.end()), std::string("b\0\0" "lt", 5));
+  read_at("song.s3m", 8, 4);  // opened again: only what this opening served
+  EXPECT_EQ(std::string(song.bytes.begin(), song.bytes.end()), std::string(8, '\0') + "89");
+  EXPECT_TRUE(pc.dos().Served("missing.bin").bytes.empty());
+}
+
 TEST(DosClock, FollowsTheBiosTickCounter) {
   machine::Machine pc;
   pc.dos().SetClock(13, 45, 30);

@@ -167,6 +167,8 @@ class FakeViewer final : public player::Viewer {
     }
     clock_.Sleep(present_cost_);
     ++shown_;
+    if (side_) ++shown_beside_;
+    if (side_ && alone_) ++shown_alone_;
     shown_frames_.push_back({frame.time, FrameHash(frame)});
     if (capture_next_) {
       capture_next_ = false;
@@ -176,6 +178,11 @@ class FakeViewer final : public player::Viewer {
     }
   }
   void Refresh() override {}
+  // Counts a side picture only in the inside view's size.
+  void SetSidePicture(const machine::Frame* picture, bool alone) override {
+    side_ = picture && picture->width == 960 && picture->height == 720;
+    alone_ = alone;
+  }
   void SetOverlay(const std::string& text, double /*opacity*/) override {
     if (!text.empty() && (lines_.empty() || lines_.back() != text)) lines_.push_back(text);
   }
@@ -207,6 +214,8 @@ class FakeViewer final : public player::Viewer {
   FakeSound* sound_ = nullptr;  // to compare each picture's time with the sound heard
   double max_ahead_ = 0, max_behind_ = 0;
   uint64_t shown_ = 0;
+  uint64_t shown_beside_ = 0, shown_alone_ = 0;  // with the inside view beside the show, in its place
+  bool side_ = false, alone_ = false;
   std::optional<machine::Frame> after_seek_;
   double after_seek_seconds_ = 0;
   double seek_target_ = -1;

@@ -9,6 +9,8 @@
 // - sound reaches the audio graph within 2 s of the click and is not silent;
 //   the figures of a few seconds' play (show time against wall time, gaps
 //   in the sound, processor use) are printed;
+// - Tab shows the inside view beside the show and the page's button hides
+//   it again;
 // - Esc ends the show through its exit and the page says so;
 // - nothing is logged as an error on the way.
 // PAGE_PNG, when given, gets a picture of the page at 0:50.
@@ -211,6 +213,36 @@ async function main() {
     console.log(`figures: ${(endShow - startShow).toFixed(2)} s of show in ${wall.toFixed(2)} s of wall time; ` +
       `${underruns} gaps in the sound; the browser used ${(cpu / wall).toFixed(2)} cores`);
     check(endShow > startShow, 'the show plays on after the click');
+
+    // Tab shows the inside view beside the show, each in half of the
+    // largest 8:3 area; the page's button takes it away again, through the
+    // same control.
+    const pictures = `(() => {
+      const box = (c) => c.getBoundingClientRect();
+      const s = document.getElementById('screen'), v = document.getElementById('inside');
+      const d = v.getContext('2d').getImageData(0, 0, v.width, v.height).data;
+      const colours = new Set();
+      for (let i = 0; i < d.length; i += 4 * 97) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      return { shown: !v.hidden, width: v.width, height: v.height, colours: colours.size,
+               show: [box(s).left, box(s).width, box(s).height], view: [box(v).left, box(v).width, box(v).height],
+               state: beatflash.state };
+    })()`;
+    await browser.key('Tab', 'Tab', 9);
+    await browser.waitFor(`!document.getElementById('inside').hidden`, 5000, 'the inside view');
+    const viewStart = { show: await browser.eval('beatflash.showSeconds'), wall: Date.now(), cpu: browserCpuSeconds(browser.child.pid) };
+    await sleep(2000);
+    const beside = await browser.eval(pictures);
+    const viewWall = (Date.now() - viewStart.wall) / 1000;
+    console.log(`figures with the inside view: ${((await browser.eval('beatflash.showSeconds')) - viewStart.show).toFixed(2)} s of show ` +
+      `in ${viewWall.toFixed(2)} s of wall time; the browser used ${((browserCpuSeconds(browser.child.pid) - viewStart.cpu) / viewWall).toFixed(2)} cores`);
+    check(beside.shown && beside.width === 960 && beside.height === 720 && beside.colours > 8 &&
+      beside.show.join() === '0,480,360' && beside.view.join() === '480,480,360' && beside.state === 'playing',
+      `Tab shows the inside view beside the show (${JSON.stringify(beside)})`);
+    await browser.eval("document.getElementById('inside-button').click()");
+    await browser.waitFor(`document.getElementById('inside').hidden`, 5000, 'the inside view to go');
+    const alone = await browser.eval(pictures);
+    check(alone.show.join() === '0,960,720' && alone.state === 'playing',
+      `the inside view's button hides it and the show fills the page again (${JSON.stringify(alone.show)})`);
 
     // Esc ends the show through its own exit.
     await browser.key('Escape', 'Escape', 27);

@@ -66,7 +66,9 @@ void RegisterOptions(CLI::App& app, Options& o, OptionTexts& t) {
   app.add_option("--music", t.music, "play FILE: it appears in the DOS folder as musiikki.s3m (read only)");
   app.add_option("--play", t.play,
                  "play the S3M module FILE through the show's player and sound card, without the show, to its end "
-                 "or " + ShowTimeText(kLongestShowTime) + " (to the sound device; with --wav as fast as the host can)");
+                 "or " + ShowTimeText(kLongestShowTime) +
+                     " (to the sound device, in a window that shows the inside view when there is a display; with "
+                     "--wav as fast as the host can)");
   app.add_option("--wav", t.wav, "record the sound to FILE (16-bit stereo WAV, 48000 Hz)");
   app.add_option("--gus-base", t.gus_base,
                  "I/O base of the sound card: a port " + GusBaseRangeText() + " (default " + GusBaseText(defaults.gus_base) +
@@ -80,6 +82,9 @@ void RegisterOptions(CLI::App& app, Options& o, OptionTexts& t) {
                      "); the 4:3 picture is centred in it");
   app.add_option("--record-quality", t.record_quality,
                  "encoding of --record: standard (default) or high (a slower encoding, about twice the file)");
+  app.add_option("--record-view", t.record_view,
+                 "what --record shows beside the show: inside (the sound card's voices, the pattern, the "
+                 "interrupts, the palette and the parts, side by side with the show)");
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
   // How --help names each value: files FILE, folders DIR.
   for (const char* file_option : {"--dos-stdout", "--trace", "--report", "--music", "--play", "--wav", "--record"})
@@ -88,7 +93,8 @@ void RegisterOptions(CLI::App& app, Options& o, OptionTexts& t) {
   for (const auto& [option, shape] : std::initializer_list<std::pair<const char*, const char*>>{
            {"--screenshot", "T=FILE"}, {"--key", "T:NAME"}, {"--until", "T"}, {"--start", "T"},
            {"--clock", "HH:MM:SS"}, {"--machine", "386|486|pentium"}, {"--gus-base", "0x2X0"},
-           {"--record-size", "WxH"}, {"--record-quality", "standard|high"}, {"--scale", "N"},
+           {"--record-size", "WxH"}, {"--record-quality", "standard|high"},
+           {"--record-view", "inside"}, {"--scale", "N"},
            {"--gain", "DB"}, {"words", "WORD"}})
     app.get_option(option)->type_name(shape);
   app.set_version_flag("--version", VersionText(), "print the version and the commit it was built from");

@@ -141,6 +141,11 @@ std::optional<Mistake> ConvertFiles(const OptionTexts& t, Options& o) {
       return Mistake{"bad --record-quality " + Quoted(*t.record_quality) + ": use standard or high"};
     o.record_high_quality = *t.record_quality == "high";
   }
+  if (t.record_view) {
+    if (*t.record_view != "inside") return Mistake{"bad --record-view " + Quoted(*t.record_view) + ": use inside"};
+    if (!o.record) return Mistake{"--record-view is for --record: name the video with --record FILE"};
+    o.record_view = true;
+  }
   return std::nullopt;
 }
 

@@ -48,6 +48,7 @@ struct Options {
   std::optional<std::filesystem::path> record;  // an MP4 of the show (runs headless)
   int record_width = 1440, record_height = 1080;
   bool record_high_quality = false;  // --record-quality high
+  bool record_view = false;  // --record-view inside: the inside view beside the show in the video
   std::optional<std::filesystem::path> wav;
   uint16_t gus_base = machine::Gf1Card::kDefaultBase;  // I/O base of the GF1 card; 0: no card
   std::vector<std::string> words;  // the DOS command line, as given

@@ -28,10 +28,10 @@ int Nearest(int i, int out, int in) { return static_cast<int>((2 * static_cast<i
 
 }  // namespace
 
-PictureArea FitFourByThree(int width, int height) {
+PictureArea FitAspect(int width, int height, int aspect_width, int aspect_height) {
   PictureArea a;
-  a.width = std::min(width, height * 4 / 3) & ~1;
-  a.height = std::min(height, a.width * 3 / 4) & ~1;
+  a.width = std::min<int>(width, static_cast<int64_t>(height) * aspect_width / aspect_height) & ~1;
+  a.height = std::min<int>(height, static_cast<int64_t>(a.width) * aspect_height / aspect_width) & ~1;
   a.x = ((width - a.width) / 2) & ~1;
   a.y = ((height - a.height) / 2) & ~1;
   return a;
@@ -44,8 +44,10 @@ VideoColour ToVideoColour(uint32_t rgb) {
           static_cast<uint8_t>(128 + ((kCrR * r + kCrG * g + kCrB * b + kHalf) >> kShift))};
 }
 
-FrameScaler::FrameScaler(int out_width, int out_height)
-    : out_width_(out_width), out_height_(out_height), area_(FitFourByThree(out_width, out_height)) {
+FrameScaler::FrameScaler(int out_width, int out_height, int aspect_width, int aspect_height)
+    : out_width_(out_width),
+      out_height_(out_height),
+      area_(FitAspect(out_width, out_height, aspect_width, aspect_height)) {
   const size_t luma = static_cast<size_t>(out_width) * static_cast<size_t>(out_height);
   out_.assign(luma + luma / 2, kBlack.cb);
   std::fill(out_.begin(), out_.begin() + static_cast<long>(luma), kBlack.y);

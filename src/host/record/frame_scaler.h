@@ -18,9 +18,10 @@ struct PictureArea {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The largest 4:3 area with even sides and an even corner that fits in
-// `width` x `height`, centred.
-PictureArea FitFourByThree(int width, int height);
+// The largest area of the shape aspect_width:aspect_height with even sides
+// and an even corner that fits in `width` x `height`, centred.
+PictureArea FitAspect(int width, int height, int aspect_width, int aspect_height);
+inline PictureArea FitFourByThree(int width, int height) { return FitAspect(width, height, 4, 3); }
 
 struct VideoColour {
   uint8_t y, cb, cr;
@@ -30,8 +31,9 @@ VideoColour ToVideoColour(uint32_t rgb);
 
 class FrameScaler {
  public:
-  // Output sides must be even.
-  FrameScaler(int out_width, int out_height);
+  // Output sides must be even. The picture fills the largest area of the
+  // shape aspect_width:aspect_height (the show's 4:3 unless told).
+  FrameScaler(int out_width, int out_height, int aspect_width = 4, int aspect_height = 3);
 
   // Scales `source` (0x00RRGGBB pixels, `pitch` pixels a row). Only the
   // source rows that differ from the last picture's are converted and

@@ -36,6 +36,7 @@ struct RecordSettings {
   VideoContainer container = VideoContainer::kMp4;
   int width = 1440;
   int height = 1080;
+  int aspect_width = 4, aspect_height = 3;  // the shape of the picture in the video
   RecordQuality quality = RecordQuality::kStandard;
   int audio_rate = 0;  // frames a second of the sound; 0 records no sound
   std::string ffmpeg = "ffmpeg";

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <span>
 
+#include "player/run_settings.h"
+
 namespace host {
 
-// The name the program opens its song by.
-constexpr char kSongDosName[] = "musiikki.s3m";
+using player::kSongDosName;
 
 std::span<const uint8_t> EmbeddedSong();
 

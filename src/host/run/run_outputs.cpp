@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "player/inside_view/inside_view.h"
+
 namespace host {
 namespace {
 
@@ -15,6 +17,10 @@ RecordSettings RecordSettingsFor(const Options& options) {
   s.height = options.record_height;
   s.quality = options.record_high_quality ? RecordQuality::kHigh : RecordQuality::kStandard;
   s.audio_rate = AudioOutput::kWavRate;
+  if (options.record_view) {
+    s.aspect_width = player::InsideView::kBesideWidth;
+    s.aspect_height = player::InsideView::kBesideHeight;
+  }
   return s;
 }
 

@@ -23,6 +23,7 @@
 #include "player/run_stop.h"
 #include "player/show_survey.h"
 #include "host/run/stop_request.h"
+#include "player/inside_view/beside_sink.h"
 #include "player/watch_session.h"
 #ifdef BEATFLASH_WINDOW
 #include "host/sdl/sdl_audio.h"
@@ -110,13 +111,21 @@ void SayWhenTheCapEndedTheSong(const Options& options, machine::Time end) {
   PrintMessage("the song plays longer than " + ShowTimeText(kLongestShowTime) + "; --play stopped it there");
 }
 
+// The program a run of these options runs: the show, the module player, or
+// a test's own.
+using ProgramEntryPoint = void (*)();
+ProgramEntryPoint ProgramFor(const Options& options, const RunContext& run) {
+  if (run.program) return run.program;
+  return options.play ? &PlayModuleEntry : &ProgramEntry;
+}
+
 // The parts and the length of the show these options give: the same run
 // headless, quietly.
 player::ShowOutline SurveyShow(const Options& options, const RunContext& run) {
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   ConfigureMachine(pc, options, run);
   pc.runtime().SetDiagnosticSink(&IgnoreDiagnostic, nullptr);
-  return player::SurveyShow(pc, run.program ? run.program : &ProgramEntry);
+  return player::SurveyShow(pc, ProgramFor(options, run));
 }
 
 nlohmann::json WindowReport(const player::WatchFigures& f) {
@@ -158,7 +167,15 @@ int RunOnce(const Options& options, const RunContext& run) {
     PrintMessage(*p);
     return RunOutputs::kCannotWrite;
   }
-  frames.Add(outputs.recorder());
+  // --record-view: the machine keeps what the inside view reads, and the
+  // recording takes the show with the view beside it.
+  std::unique_ptr<player::BesideSink> beside;
+  if (options.record_view) {
+    player::InsideTracker::PrepareMachine(pc);
+    player::InsideTracker::ShowScopes(pc, true);
+    if (outputs.recorder()) beside = std::make_unique<player::BesideSink>(pc, *outputs.recorder(), kSongDosName);
+  }
+  frames.Add(beside ? static_cast<machine::FrameSink*>(beside.get()) : outputs.recorder());
   if (!frames.empty()) pc.vga().SetFrameSink(&frames);
   const player::RunBinding watching(run.watch, pc, audio.card_sound());
   if (run.sound) audio.card_sound().AttachDevice(run.sound);
@@ -173,7 +190,7 @@ int RunOnce(const Options& options, const RunContext& run) {
                                            show_progress)
                              : ProgressBar(pc, ExpectedShowSeconds(DosWords(options), options.until_seconds),
                                            show_progress);
-  void (*program)() = run.program ? run.program : options.play ? &PlayModuleEntry : &ProgramEntry;
+  void (*program)() = ProgramFor(options, run);
   machine::ProgramTerminated end;
   try {
     end = machine::RunProgram(pc, program);
@@ -221,7 +238,8 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
 #endif
   if (watch_devices) {
     devices = *watch_devices;
-  } else if (!options.headless && !options.play && DisplayAvailable()) {
+  } else if (!options.headless && (!options.play || !options.wav) && DisplayAvailable()) {
+    // The module player's window shows the inside view in place of the show.
 #ifdef BEATFLASH_WINDOW
     std::string error;
     window = SdlWindow::Open({options.scale, options.fullscreen}, &error);
@@ -257,7 +275,10 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
     }
     return RunOnce(options, run);
   }
-  player::WatchSession session(devices, SurveyShow(options, run), {options.start_seconds.value_or(0), false});
+  player::WatchOptions watch_options;
+  watch_options.view_only = options.play.has_value();
+  player::WatchSession session(devices, SurveyShow(options, run), {options.start_seconds.value_or(0), false},
+                               watch_options);
   run.watch = &session;
   for (;;) {
     try {

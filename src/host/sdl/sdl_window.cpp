@@ -52,7 +52,7 @@ constexpr ControlKey kControlKeys[] = {
     {SDL_SCANCODE_RIGHT, Control::kForward},     {SDL_SCANCODE_PAGEUP, Control::kPreviousPart},
     {SDL_SCANCODE_PAGEDOWN, Control::kNextPart}, {SDL_SCANCODE_HOME, Control::kRestart},
     {SDL_SCANCODE_UP, Control::kVolumeUp},       {SDL_SCANCODE_DOWN, Control::kVolumeDown},
-    {SDL_SCANCODE_M, Control::kMute},
+    {SDL_SCANCODE_M, Control::kMute},            {SDL_SCANCODE_TAB, Control::kInsideView},
 };
 
 constexpr uint32_t kOverlayInk = 0xFFFFFFFF;
@@ -63,6 +63,12 @@ constexpr int kOverlayPad = 3;                  // pixels of paper around the te
 
 int LargestScaleThatFits(int w, int h) {
   return std::max(1, std::min(w / SdlWindow::kBaseWidth, h / SdlWindow::kBaseHeight));
+}
+
+Rect43 TwoPictureRect(int w, int h) {
+  const int width = std::min(w, h * 8 / 3) / 2 * 2;
+  const int height = width * 3 / 8;
+  return {(w - width) / 2, (h - height) / 2, width, height};
 }
 
 Rect43 FourThreeRect(int w, int h) {
@@ -165,6 +171,7 @@ bool SdlWindow::CreateRenderer(std::string* error) {
 SdlWindow::~SdlWindow() {
   if (overlay_texture_) SDL_DestroyTexture(overlay_texture_);
   if (frame_texture_) SDL_DestroyTexture(frame_texture_);
+  if (side_texture_) SDL_DestroyTexture(side_texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -187,6 +194,36 @@ void SdlWindow::Show(const machine::Frame& frame, double show_seconds) {
   picture_.time = frame.time;
   picture_seconds_ = show_seconds;
   Present();
+}
+
+void SdlWindow::SetSidePicture(const machine::Frame* picture, bool alone) {
+  const bool shown = picture && !picture->pixels.empty();
+  if (shown != side_shown_ || alone != side_alone_) WidenForSide(shown && !alone);
+  side_shown_ = shown;
+  side_alone_ = alone;
+  if (!shown) return;
+  if (!side_texture_ || side_w_ != picture->width || side_h_ != picture->height) {
+    if (side_texture_) SDL_DestroyTexture(side_texture_);
+    side_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                      picture->width, picture->height);
+    if (side_texture_) SDL_SetTextureScaleMode(side_texture_, SDL_ScaleModeNearest);
+    side_w_ = picture->width;
+    side_h_ = picture->height;
+  }
+  if (side_texture_) SDL_UpdateTexture(side_texture_, nullptr, picture->pixels.data(), picture->width * 4);
+}
+
+// The view beside the show takes as much room again: the window widens to
+// twice its width when the screen has it, and narrows back after.
+void SdlWindow::WidenForSide(bool wide) {
+  if (fullscreen_ || wide == widened_) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  SDL_Rect usable{0, 0, 0, 0};
+  SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable);
+  if (wide && 2 * w > usable.w) return;
+  SDL_SetWindowSize(window_, wide ? 2 * w : w / 2, h);
+  widened_ = wide;
 }
 
 void SdlWindow::SetOverlay(const std::string& text, double opacity) {
@@ -236,10 +273,21 @@ void SdlWindow::DrawOverlay(int x, int y, int scale) {
 void SdlWindow::Present() {
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  const Rect43 r = FourThreeRect(out_w, out_h);
+  const bool beside = side_shown_ && side_texture_ && !side_alone_;
+  const bool alone = side_shown_ && side_texture_ && side_alone_;
+  Rect43 r = FourThreeRect(out_w, out_h);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (frame_texture_) {
+  if (beside) {
+    const Rect43 both = TwoPictureRect(out_w, out_h);
+    r = {both.x, both.y, both.w / 2, both.h};
+    const SDL_Rect side{both.x + both.w / 2, both.y, both.w / 2, both.h};
+    SDL_RenderCopy(renderer_, side_texture_, nullptr, &side);
+  }
+  if (alone) {
+    const SDL_Rect dest{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer_, side_texture_, nullptr, &dest);
+  } else if (frame_texture_) {
     const SDL_Rect dest{r.x, r.y, r.w, r.h};
     SDL_RenderCopy(renderer_, frame_texture_, nullptr, &dest);
   }

@@ -45,6 +45,7 @@ class SdlWindow final : public player::Viewer {
 
   void Show(const machine::Frame& frame, double show_seconds) override;
   void Refresh() override { Present(); }
+  void SetSidePicture(const machine::Frame* picture, bool alone) override;
   void SetOverlay(const std::string& text, double opacity) override;
   void SetTitle(const std::string& title) override;
   void PollInput(player::ViewerInput& input) override;
@@ -58,6 +59,7 @@ class SdlWindow final : public player::Viewer {
   bool CreateRenderer(std::string* error);
   void Present();
   void DrawOverlay(int x, int y, int scale);
+  void WidenForSide(bool wide);
   void ToggleFullscreen();
   bool HandleKey(bool down, int scancode, int modifiers, bool repeat, player::ViewerInput& input);
 
@@ -67,6 +69,11 @@ class SdlWindow final : public player::Viewer {
   SDL_Texture* overlay_texture_ = nullptr;
   std::string renderer_name_;
   int texture_w_ = 0, texture_h_ = 0;
+  // The inside view: beside the show (the window twice as wide while it
+  // fits the screen), or alone in its place.
+  SDL_Texture* side_texture_ = nullptr;
+  int side_w_ = 0, side_h_ = 0;
+  bool side_shown_ = false, side_alone_ = false, widened_ = false;
   machine::Frame picture_;  // the last picture shown, for F12
   double picture_seconds_ = 0;
   std::string overlay_text_;
@@ -83,6 +90,8 @@ struct Rect43 {
   int x, y, w, h;
 };
 Rect43 FourThreeRect(int w, int h);
+// The largest rectangle of two 4:3 halves side by side (8:3) centred in w x h.
+Rect43 TwoPictureRect(int w, int h);
 // True for a GL_RENDERER string of a software rasteriser.
 bool IsSoftwareGl(const std::string& gl_renderer);
 
