@@ -8,6 +8,7 @@
 #include <string>
 
 #include "machine/frame_sink.h"
+#include "player/look/look.h"
 
 namespace host {
 
@@ -60,6 +61,7 @@ enum class Control {
   kVolumeUp,      // Up: +2 dB
   kVolumeDown,    // Down: -2 dB
   kMute,          // M
+  kLook,          // L: the next look (player/look/look.h)
 };
 
 // Where the window sends what the person at it does.
@@ -83,6 +85,9 @@ class Viewer {
   // The on-screen line over the picture; empty for none. `opacity` 0..1.
   virtual void SetOverlay(const std::string& text, double opacity) = 0;
   virtual void SetTitle(const std::string& title) = 0;
+  // How the picture is enlarged from now on; a viewer with only one way of
+  // drawing keeps it.
+  virtual void SetLook(Look /*look*/) {}
   // Handles the window's pending events, sending what matters to `input`.
   virtual void PollInput(ViewerInput& input) = 0;
   // How pictures reach the screen, for the report ("software", "opengl").

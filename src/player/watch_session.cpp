@@ -226,7 +226,16 @@ void WatchSession::OnControl(Control control) {
       if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
       Say(muted_ ? "muted" : "volume " + std::to_string(static_cast<int>(std::lround(volume_db_))) + " dB");
       break;
+    case Control::kLook:
+      SetLook(NextLook(look_));
+      Say(LookLine(look_));
+      break;
   }
+}
+
+void WatchSession::SetLook(Look look) {
+  look_ = look;
+  if (devices_.viewer) devices_.viewer->SetLook(look);
 }
 
 void WatchSession::OnProgramKey(uint8_t byte) {

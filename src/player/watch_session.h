@@ -64,6 +64,9 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void BeginRun(machine::Machine& pc, AudioOutput& audio);
   // The run ended or unwound.
   void EndRun();
+  // The look the viewer draws in; L goes on to the next.
+  void SetLook(Look look);
+  Look look() const { return look_; }
 
   // machine::FrameSink
   bool WantsPicture(machine::Time frame_start, machine::Time frame_period) override;
@@ -121,6 +124,7 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   std::optional<double> seek_to_;
   double volume_db_ = 0;
   bool muted_ = false;
+  Look look_ = kDefaultLook;
   std::string overlay_;
   double overlay_since_ = 0;
   std::string shown_overlay_;

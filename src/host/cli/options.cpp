@@ -160,13 +160,16 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   std::vector<std::string> key_texts;
   std::string dos_stdout_text, trace_text, report_text, music_text, wav_text, gus_base_text;
   std::string record_text, record_size_text, scale_text, gain_text;
-  std::optional<std::string> record_quality_text;
+  std::optional<std::string> record_quality_text, look_text;
   bool no_gus = false;
 
   app.add_flag("--headless", o.headless, "run without a window, as fast as the host can (the default without a display)");
   app.add_flag("--fullscreen", o.fullscreen, "start the window on the whole screen (Alt+Enter toggles)");
   CLI::Option* scale_option = app.add_option(
       "--scale", scale_text, "window picture size N x 320x240, N from 1 to 16 (default: the largest that fits)");
+  app.add_option("--look", look_text,
+                 "how the picture is enlarged in the window, F12 and --record: pixel (blocks), sharp (even pixels, "
+                 "the default) or crt (scan lines and mask, as a VGA monitor); L cycles it in the window");
   std::string frames_text;
   std::vector<std::string> screenshot_texts;
   app.add_option("--frames", frames_text, "write every displayed frame to DIR as frame_NNNNNN.png");
@@ -209,7 +212,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   for (const auto& [option, shape] : std::initializer_list<std::pair<const char*, const char*>>{
            {"--screenshot", "T=FILE"}, {"--key", "T:NAME"}, {"--until", "T"}, {"--clock", "HH:MM:SS"},
            {"--machine", "386|486|pentium"}, {"--gus-base", "0x2X0"}, {"--record-size", "WxH"},
-           {"--record-quality", "standard|high"}, {"--scale", "N"},
+           {"--record-quality", "standard|high"}, {"--scale", "N"}, {"--look", "pixel|sharp|crt"},
            {"--gain", "DB"}, {"words", "WORD"}})
     app.get_option(option)->type_name(shape);
   app.set_version_flag("--version", VersionText(), "print the version and the commit it was built from");
@@ -342,6 +345,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return refuse("--record-size", "WxH, even numbers from 64x48 up to 3840x2160 (4K), e.g. 1440x1080", record_size_text);
     o.record_width = size->first;
     o.record_height = size->second;
+  }
+  if (look_text) {
+    const std::optional<Look> look = ParseLook(*look_text);
+    if (!look) return fail("bad --look '" + *look_text + "': use pixel, sharp or crt");
+    o.look = *look;
   }
   if (record_quality_text) {
     if (*record_quality_text != "standard" && *record_quality_text != "high")

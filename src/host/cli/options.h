@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "player/look/look.h"
+
 namespace host {
 
 struct KeyPress {
@@ -26,6 +28,7 @@ struct Options {
   bool headless = false;
   bool fullscreen = false;
   int scale = 0;  // 0 = the largest that fits
+  Look look = kDefaultLook;  // how the window, F12 and --record enlarge the picture
   std::optional<std::filesystem::path> frames_dir;
   std::vector<ScreenshotRequest> screenshots;
   bool quiet = false;  // no progress bar

@@ -44,8 +44,8 @@ VideoColour ToVideoColour(uint32_t rgb) {
           static_cast<uint8_t>(128 + ((kCrR * r + kCrG * g + kCrB * b + kHalf) >> kShift))};
 }
 
-FrameScaler::FrameScaler(int out_width, int out_height)
-    : out_width_(out_width), out_height_(out_height), area_(FitFourByThree(out_width, out_height)) {
+FrameScaler::FrameScaler(int out_width, int out_height, Look look)
+    : out_width_(out_width), out_height_(out_height), area_(FitFourByThree(out_width, out_height)), look_(look) {
   const size_t luma = static_cast<size_t>(out_width) * static_cast<size_t>(out_height);
   out_.assign(luma + luma / 2, kBlack.cb);
   std::fill(out_.begin(), out_.begin() + static_cast<long>(luma), kBlack.y);
@@ -66,6 +66,7 @@ void FrameScaler::MapSource(int width, int height) {
 
 bool FrameScaler::Scale(const uint32_t* source, int width, int height, int pitch) {
   if (width <= 0 || height <= 0) return false;
+  if (look_ != Look::kPixel) return ScaleLook(source, width, height, pitch);
   if (width != mapped_width_ || height != mapped_height_) {
     MapSource(width, height);
     have_previous_ = false;
@@ -130,6 +131,34 @@ bool FrameScaler::Scale(const uint32_t* source, int width, int height, int pitch
       const VideoColour& c = src[chroma_column_[x]];
       cb[offset + x] = c.cb;
       cr[offset + x] = c.cr;
+    }
+  }
+  return true;
+}
+
+bool FrameScaler::ScaleLook(const uint32_t* source, int width, int height, int pitch) {
+  if (!painter_.Paint(source, width, height, pitch, look_, area_.width, area_.height)) return false;
+  const uint32_t* picture = painter_.picture().data();
+  const auto w = static_cast<size_t>(area_.width);
+  const size_t luma_size = static_cast<size_t>(out_width_) * static_cast<size_t>(out_height_);
+  const int chroma_width = out_width_ / 2;
+  uint8_t* luma = out_.data();
+  uint8_t* cb = out_.data() + luma_size;
+  uint8_t* cr = cb + luma_size / 4;
+  std::vector<VideoColour>& pair = converted_;  // two rows of the picture, converted
+  pair.resize(2 * w);
+  for (int y = 0; y < area_.height; y += 2) {
+    for (size_t i = 0; i < 2 * w; ++i) pair[i] = ToVideoColour(picture[static_cast<size_t>(y) * w + i]);
+    for (int k = 0; k < 2; ++k) {
+      uint8_t* dst = luma + static_cast<size_t>(area_.y + y + k) * static_cast<size_t>(out_width_) + area_.x;
+      for (size_t x = 0; x < w; ++x) dst[x] = pair[k * w + x].y;
+    }
+    const size_t offset = static_cast<size_t>(area_.y / 2 + y / 2) * static_cast<size_t>(chroma_width) + area_.x / 2;
+    for (size_t x = 0; x < w / 2; ++x) {
+      const VideoColour* top = &pair[2 * x];
+      const VideoColour* bottom = &pair[w + 2 * x];
+      cb[offset + x] = static_cast<uint8_t>((top[0].cb + top[1].cb + bottom[0].cb + bottom[1].cb + 2) / 4);
+      cr[offset + x] = static_cast<uint8_t>((top[0].cr + top[1].cr + bottom[0].cr + bottom[1].cr + 2) / 4);
     }
   }
   return true;

@@ -71,7 +71,7 @@ std::vector<std::string> FfmpegArguments(const RecordSettings& s) {
 }
 
 VideoRecorder::VideoRecorder(const RecordSettings& settings)
-    : settings_(settings), scaler_(settings.width, settings.height) {}
+    : settings_(settings), scaler_(settings.width, settings.height, settings.look) {}
 
 Problem VideoRecorder::Start() {
   if (!FindProgram(settings_.ffmpeg))

@@ -226,6 +226,7 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
     return RunOnce(options, run);
   }
   WatchSession session(devices, SurveyShow(options, run), options.start_seconds.value_or(0));
+  session.SetLook(options.look);
   run.watch = &session;
   for (;;) {
     try {

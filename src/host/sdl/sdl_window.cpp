@@ -52,7 +52,7 @@ constexpr ControlKey kControlKeys[] = {
     {SDL_SCANCODE_RIGHT, Control::kForward, true},        {SDL_SCANCODE_PAGEUP, Control::kPreviousPart, false},
     {SDL_SCANCODE_PAGEDOWN, Control::kNextPart, false},   {SDL_SCANCODE_HOME, Control::kRestart, false},
     {SDL_SCANCODE_UP, Control::kVolumeUp, true},          {SDL_SCANCODE_DOWN, Control::kVolumeDown, true},
-    {SDL_SCANCODE_M, Control::kMute, false},
+    {SDL_SCANCODE_M, Control::kMute, false},          {SDL_SCANCODE_L, Control::kLook, false},
 };
 
 constexpr uint32_t kOverlayInk = 0xFFFFFFFF;
@@ -226,6 +226,8 @@ void SdlWindow::SetTitle(const std::string& title) {
   SDL_SetWindowTitle(window_, title_.c_str());
 }
 
+void SdlWindow::SetLook(Look look) { look_ = look; }
+
 void SdlWindow::DrawOverlay(int x, int y, int scale) {
   if (!overlay_texture_ || overlay_opacity_ <= 0) return;
   SDL_SetTextureAlphaMod(overlay_texture_, static_cast<uint8_t>(std::clamp(overlay_opacity_, 0.0, 1.0) * 255));
@@ -239,10 +241,9 @@ void SdlWindow::Present() {
   const Rect43 r = FourThreeRect(out_w, out_h);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (frame_texture_) {
-    const SDL_Rect dest{r.x, r.y, r.w, r.h};
-    SDL_RenderCopy(renderer_, frame_texture_, nullptr, &dest);
-  }
+  const SDL_Rect dest{r.x, r.y, r.w, r.h};
+  const bool drawn = look_ != Look::kPixel && look_texture_.Draw(renderer_, picture_, look_, dest);
+  if (frame_texture_ && !drawn) SDL_RenderCopy(renderer_, frame_texture_, nullptr, &dest);
   // The line at the top left of the picture, one console cell per 400
   // lines of it (twice as large at 800, and so on).
   const int scale = std::max(1, r.h / 400);
@@ -260,7 +261,7 @@ void SdlWindow::SaveScreenshots() {
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   const Rect43 r = FourThreeRect(out_w, out_h);
-  SaveWindowScreenshots(picture_, picture_seconds_, r.w, r.h);
+  SaveWindowScreenshots(picture_, picture_seconds_, r.w, r.h, look_);
 }
 
 // The window's own keys and the controls; false for the program's keys.
