@@ -180,6 +180,23 @@ TEST(CrtLook, BlackStaysBlackAndWhiteKeepsMostOfItsLight) {
   }
 }
 
+TEST(Looks, ARepaintAfterSomeRowsChangedIsAFreshPaintersPicture) {
+  const Size mode{320, 200}, out{1280, 960};
+  std::vector<uint32_t> source = Filled(mode, 0x204060);
+  for (const Look look : {Look::kSharp, Look::kCrt}) {
+    host::LookPainter kept;
+    EXPECT_TRUE(kept.Paint(source.data(), mode.width, mode.height, mode.width, look, out.width, out.height));
+    EXPECT_FALSE(kept.Paint(source.data(), mode.width, mode.height, mode.width, look, out.width, out.height))
+        << "the same picture again";
+    for (const int row : {0, 57, 58, 199}) {
+      for (int x = 100; x < 140; ++x) source[static_cast<size_t>(row) * mode.width + x] ^= 0xFFFFFF;
+      EXPECT_TRUE(kept.Paint(source.data(), mode.width, mode.height, mode.width, look, out.width, out.height));
+      host::LookPainter fresh;
+      EXPECT_TRUE(Paint(fresh, source, mode, look, out) == kept.picture()) << host::LookName(look) << " row " << row;
+    }
+  }
+}
+
 TEST(Looks, NamesAndTheOrderLCyclesThem) {
   EXPECT_EQ(host::kDefaultLook, Look::kSharp);
   Look look = Look::kPixel;

@@ -32,20 +32,6 @@ void SetSpot(double dark, double bright, uint16_t& base, uint16_t& swell) {
   swell = Fixed(kBeamGain * (bright - dark));
 }
 
-// One pass of a box blur of radius r along `count` values `step` apart.
-void BoxBlur(uint16_t* values, int count, int step, int r, std::vector<uint16_t>& scratch) {
-  scratch.resize(static_cast<size_t>(count));
-  int sum = 0;
-  for (int i = -r; i <= r; ++i) sum += values[static_cast<size_t>(std::clamp(i, 0, count - 1)) * step];
-  const int span = 2 * r + 1;
-  for (int i = 0; i < count; ++i) {
-    scratch[i] = static_cast<uint16_t>(sum / span);
-    sum += values[static_cast<size_t>(std::min(i + r + 1, count - 1)) * step];
-    sum -= values[static_cast<size_t>(std::max(i - r, 0)) * step];
-  }
-  for (int i = 0; i < count; ++i) values[static_cast<size_t>(i) * step] = scratch[i];
-}
-
 }  // namespace
 
 int ScanLines(int source_height) { return source_height <= 240 ? 2 * source_height : source_height; }
@@ -95,27 +81,44 @@ std::vector<uint16_t> MakeCrtMask(int width) {
   return mask;
 }
 
-void MakeCrtGlow(const uint32_t* source, int width, int height, int pitch, std::vector<uint32_t>& glow) {
-  std::vector<uint16_t> planes(static_cast<size_t>(width) * height * 3), scratch;
+int CrtGlow::RadiusDown(int height) { return std::max(1, height / kGlowHeightDivisor); }
+
+void CrtGlow::Make(const uint32_t* source, int width, int height, int pitch) {
+  const int rx = std::max(1, width / kGlowWidthDivisor), ry = RadiusDown(height);
+  const auto levels = static_cast<size_t>(width) * 3;
+  across_.resize(levels * height);
+  // Across: each row's running sum over 2 rx + 1 pixels, edges repeated.
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint32_t p = source[static_cast<size_t>(y) * pitch + x];
-      uint16_t* v = &planes[(static_cast<size_t>(y) * width + x) * 3];
-      v[0] = p & 0xFF;
-      v[1] = (p >> 8) & 0xFF;
-      v[2] = (p >> 16) & 0xFF;
+    const uint32_t* row = source + static_cast<size_t>(y) * pitch;
+    uint16_t* to = &across_[y * levels];
+    for (int c = 0; c < 3; ++c) {
+      auto level = [row, c, width](int x) { return static_cast<int>((row[std::clamp(x, 0, width - 1)] >> (8 * c)) & 0xFF); };
+      int sum = 0;
+      for (int x = -rx; x <= rx; ++x) sum += level(x);
+      for (int x = 0; x < width; ++x) {
+        to[static_cast<size_t>(x) * 3 + c] = static_cast<uint16_t>(sum);
+        sum += level(x + rx + 1) - level(x - rx);
+      }
     }
   }
-  const int rx = std::max(1, width / kGlowWidthDivisor), ry = std::max(1, height / kGlowHeightDivisor);
-  for (int c = 0; c < 3; ++c) {
-    for (int y = 0; y < height; ++y) BoxBlur(&planes[static_cast<size_t>(y) * width * 3 + c], width, 3, rx, scratch);
-    for (int x = 0; x < width; ++x) BoxBlur(&planes[static_cast<size_t>(x) * 3 + c], height, width * 3, ry, scratch);
-  }
-  glow.resize(static_cast<size_t>(width) * height);
-  for (size_t i = 0; i < glow.size(); ++i) {
-    const uint16_t* v = &planes[i * 3];
-    auto light = [](uint16_t level) { return static_cast<uint32_t>((level * kGlowLight + 128) >> 8); };
-    glow[i] = light(v[0]) | light(v[1]) << 8 | light(v[2]) << 16;
+  // Down: a running sum of 2 ry + 1 of those rows, then the light it adds.
+  const uint32_t scale = static_cast<uint32_t>(
+      std::lround(kGlowLight * 65536.0 / (256.0 * (2 * rx + 1) * (2 * ry + 1))));
+  auto add_row = [this, levels, height](int y, int sign) {
+    const uint16_t* from = &across_[static_cast<size_t>(std::clamp(y, 0, height - 1)) * levels];
+    for (size_t i = 0; i < levels; ++i) sums_[i] += static_cast<uint32_t>(sign * from[i]);
+  };
+  sums_.assign(levels, 0);
+  for (int y = -ry; y <= ry; ++y) add_row(y, 1);
+  picture_.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    uint32_t* to = &picture_[static_cast<size_t>(y) * width];
+    for (int x = 0; x < width; ++x) {
+      const uint32_t* s = &sums_[static_cast<size_t>(x) * 3];
+      to[x] = ((s[0] * scale) >> 16) | ((s[1] * scale) >> 16) << 8 | ((s[2] * scale) >> 16) << 16;
+    }
+    add_row(y + ry + 1, 1);
+    add_row(y - ry, -1);
   }
 }
 

@@ -20,11 +20,12 @@ namespace host {
 // Scan lines a monitor draws for a picture of `source_height` lines.
 int ScanLines(int source_height);
 
-// Fixed point of the per-row and per-column factors: kCrtOne = 1.0.
-constexpr int kCrtOne = 256;
+// Fixed point of the per-row and per-column factors: kCrtOne = 1.0. Seven
+// bits, so that a level times a factor keeps to 16 bits.
+constexpr int kCrtOne = 128;
 
 // Output row y: the two nearest scan lines and each one's spot there, as
-// level * (base + swell * level) with level and factors in kCrtOne units.
+// level * (base + swell * level / 256) with the factors in kCrtOne units.
 struct CrtRow {
   int line_a = 0, line_b = 0;
   uint16_t base_a = 0, swell_a = 0, base_b = 0, swell_b = 0;
@@ -36,8 +37,20 @@ std::vector<CrtRow> MakeCrtRows(int scan_lines, int height);
 // pixels (little-endian: blue, green, red, zero), in kCrtOne units.
 std::vector<uint16_t> MakeCrtMask(int width);
 
-// The glow of a `width` x `height` picture (0x00RRGGBB, `pitch` pixels a
-// row): a box blur of it, already scaled down to the light it adds.
-void MakeCrtGlow(const uint32_t* source, int width, int height, int pitch, std::vector<uint32_t>& glow);
+// The glow of a picture: a box blur of it, scaled down to the light it
+// adds, at the picture's own size. Keeps its buffers from call to call.
+class CrtGlow {
+ public:
+  // `source` is `width` x `height` 0x00RRGGBB pixels, `pitch` a row.
+  void Make(const uint32_t* source, int width, int height, int pitch);
+  // How many rows above and below a row its glow takes.
+  static int RadiusDown(int height);
+  const std::vector<uint32_t>& picture() const { return picture_; }
+
+ private:
+  std::vector<uint16_t> across_;  // each row blurred across, three levels a pixel
+  std::vector<uint32_t> sums_;    // the running sums down the columns
+  std::vector<uint32_t> picture_;
+};
 
 }  // namespace host

@@ -5,8 +5,8 @@
 //
 // Both looks first enlarge each source row to the output width (the sharp
 // enlargement across); sharp then does the same down the picture, crt draws
-// the scan lines from those rows. The maps are made once per size; a
-// picture the same as the last one painted is not painted again.
+// the scan lines from those rows. The maps are made once per size; only
+// the output rows that a changed source row reaches are painted again.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -30,20 +30,24 @@ class LookPainter {
 
  private:
   void Map(int source_width, int source_height, Look look, int width, int height);
-  void SpreadRows(const uint32_t* source, int pitch, int count, std::vector<uint32_t>& rows) const;
+  // The rows marked in `rows_to_do` of `source` spread to the output width.
+  void SpreadRows(const uint32_t* source, int pitch, const std::vector<uint8_t>& rows_to_do,
+                  std::vector<uint32_t>& rows) const;
   void PaintSharp();
   void PaintCrt();
 
   Look look_ = Look::kPixel;
   int source_width_ = 0, source_height_ = 0, width_ = 0, height_ = 0;
   std::vector<uint32_t> last_source_;
+  std::vector<uint8_t> changed_;       // per source row: differs from the last picture
+  std::vector<uint8_t> glow_changed_;  // per source row: its glow does
   bool painted_ = false;
   SharpAxis across_, down_;
   std::vector<CrtRow> crt_rows_;
   std::vector<uint16_t> mask_;
   int scan_lines_ = 0;
   std::vector<uint32_t> rows_;       // each source row spread to the output width
-  std::vector<uint32_t> glow_;       // the glow at the source's size
+  CrtGlow glow_;                     // the glow at the source's size
   std::vector<uint32_t> glow_rows_;  // and spread to the output width
   std::vector<uint32_t> sum_rb_, sum_g_;
   std::vector<uint32_t> picture_;
