@@ -155,6 +155,7 @@ class FakeViewer final : public host::Viewer {
     }
     clock_.Sleep(present_cost_);
     ++shown_;
+    for (uint32_t p : frame.pixels) pictures_hash_ = (pictures_hash_ ^ p) * 0x100000001B3ull;
     if (capture_next_) {
       capture_next_ = false;
       after_seek_ = frame;
@@ -166,6 +167,7 @@ class FakeViewer final : public host::Viewer {
     if (!text.empty() && (lines_.empty() || lines_.back() != text)) lines_.push_back(text);
   }
   void SetTitle(const std::string& title) override { title_ = title; }
+  void SetLook(host::Look look) override { looks_.push_back(look); }
   void PollInput(host::ViewerInput& input) override {
     if (next_ >= script_.size()) return;
     const Press& p = script_[next_];
@@ -194,6 +196,8 @@ class FakeViewer final : public host::Viewer {
   double seek_target_ = -1;
   std::vector<std::string> lines_;
   std::string title_;
+  std::vector<host::Look> looks_;  // as the session set them
+  uint64_t pictures_hash_ = 0xCBF29CE484222325ull;  // of every picture shown
 
  private:
   FakeClock& clock_;
@@ -295,6 +299,26 @@ TEST(WatchPacing, PauseHoldsShowTimeAndSoundSampleForSample) {
   EXPECT_EQ(paused_sound.underruns(), 0u);
   ASSERT_FALSE(paused.lines_.empty());
   EXPECT_EQ(paused.lines_.front(), "paused");
+}
+
+TEST(WatchLook, LCyclesTheLookWithItsLineAndTheRunStaysTheSame) {
+  FakeClock plain_clock, cycled_clock;
+  FakeSound plain_sound(plain_clock), cycled_sound(cycled_clock);
+  FakeViewer plain(plain_clock, 0.002);
+  FakeViewer cycled(cycled_clock, 0.002, {{host::Control::kLook, 1.5, -1}, {host::Control::kLook, 2.5, -1}});
+  host::Options crt = ShowOptions(4);
+  crt.look = host::Look::kCrt;
+  const Watched a = Watch(ShowOptions(4), plain_clock, plain, &plain_sound, "plain");
+  const Watched b = Watch(crt, cycled_clock, cycled, &cycled_sound, "cycled");
+  ASSERT_EQ(b.exit_code, 0);
+  EXPECT_EQ(plain.looks_, (std::vector<host::Look>{host::kDefaultLook}));
+  EXPECT_EQ(cycled.looks_, (std::vector<host::Look>{host::Look::kCrt, host::Look::kPixel, host::Look::kSharp}));
+  EXPECT_NE(std::find(cycled.lines_.begin(), cycled.lines_.end(), "look: pixel"), cycled.lines_.end());
+  EXPECT_NE(std::find(cycled.lines_.begin(), cycled.lines_.end(), "look: sharp"), cycled.lines_.end());
+  // The viewer draws the look; the machine's pictures and sound are the same.
+  EXPECT_EQ(cycled.pictures_hash_, plain.pictures_hash_);
+  EXPECT_EQ(cycled.shown_, plain.shown_);
+  EXPECT_EQ(cycled_sound.played(), plain_sound.played());
 }
 
 TEST(WatchSeek, ASeekShowsThePictureAHeadlessRunHasAtThatTime) {
