@@ -136,6 +136,7 @@ const page = {
       this.layout();
     }
     this.context2d.putImageData(image, 0, 0);
+    pageLook.draw();
     this.spareImages.push(image);
   },
   // Each time the browser paints: the newest picture that is due.
@@ -197,8 +198,7 @@ const page = {
   layout() {
     // The largest 4:3 area of the window, whatever the display's pixel size.
     const w = Math.min(innerWidth, innerHeight * 4 / 3);
-    this.canvas.style.width = Math.floor(w) + 'px';
-    this.canvas.style.height = Math.floor(w * 3 / 4) + 'px';
+    pageLook.layout(Math.floor(w), Math.floor(w * 3 / 4));
   },
   control(what, value = 0) {
     if (!['playing', 'paused', 'seeking'].includes(this.state)) return;
@@ -298,6 +298,7 @@ const page = {
       PageDown: () => this.control(kControl.nextPart),
       KeyM: () => this.toggleMute(),
       KeyF: () => this.toggleFullscreen(),
+      KeyL: () => this.cycleLook(),
     };
     if (e.code in actions) {
       if (e.repeat && e.code !== 'ArrowLeft' && e.code !== 'ArrowRight') return;
@@ -306,6 +307,26 @@ const page = {
     } else if (e.code in kScanCodes && !e.repeat) {
       this.control(kControl.key, kScanCodes[e.code]);
     }
+  },
+  // The look: the core's names and order (src/web/page_look.cpp), the
+  // line it says, the control's label.
+  setLook(look) {
+    this.look = look;
+    const name = Module.UTF8ToString(Module._bf_look_name(look));
+    pageLook.set(name);
+    document.getElementById('look').textContent = name;
+  },
+  cycleLook() {
+    this.setLook(Module._bf_look_next(this.look));
+    this.say(Module.UTF8ToString(Module._bf_look_line(this.look)));
+  },
+  say(line) {
+    const status = document.getElementById('status');
+    status.textContent = line;
+    clearTimeout(this.sayTimer);
+    this.sayTimer = setTimeout(() => {
+      if (status.textContent === line) status.textContent = this.state === 'playing' ? '' : this.state;
+    }, 1500);
   },
   toggleMute() {
     this.muted = !this.muted;
@@ -337,6 +358,7 @@ function readSettings() {
     paused: q.get('paused') === '1',
     words: (q.get('args') || '').split(/\s+/).filter((w) => w.length > 0),
     machine: q.get('machine') || '486',
+    look: q.get('look'),  // a look's name, checked by the core once it runs
     clock: q.get('clock') || `${two(now.getHours())}:${two(now.getMinutes())}:${two(now.getSeconds())}`,
     problem: null,
   };
@@ -352,6 +374,8 @@ function readSettings() {
 }
 
 page.context2d = page.canvas.getContext('2d', { alpha: false });
+pageLook.init(page.canvas);
+document.getElementById('look').addEventListener('click', (e) => { e.stopPropagation(); page.cycleLook(); });
 page.settings = readSettings();
 Module.page = page;
 window.beatflash = page;
@@ -361,10 +385,19 @@ page.layout();
 requestAnimationFrame(() => page.onAnimationFrame());
 document.getElementById('again').addEventListener('click', () => page.start(Object.assign({}, page.settings, { t: 0, paused: false })));
 function offerStart() {
+  const look = page.settings.look === null ? Module._bf_look_default()
+    : Module.ccall('bf_look_parse', 'number', ['string'], [page.settings.look]);
+  if (look < 0 && !page.settings.problem) {
+    const names = [];
+    for (let l = Module._bf_look_default(); !names.includes(l); l = Module._bf_look_next(l)) names.push(l);
+    page.settings.problem = `look=${page.settings.look}: one of ` +
+      names.map((l) => Module.UTF8ToString(Module._bf_look_name(l))).join(', ');
+  }
   if (page.settings.problem) {
     document.getElementById('cover-text').textContent = 'cannot start: ' + page.settings.problem;
     return;
   }
+  page.setLook(look);
   page.state = 'cover';
   document.getElementById('cover-text').textContent = 'click to start';
   document.getElementById('cover').addEventListener('click', () => page.start(page.settings), { once: true });

@@ -9,10 +9,15 @@
 // - sound reaches the audio graph within 2 s of the click and is not silent;
 //   the figures of a few seconds' play (show time against wall time, gaps
 //   in the sound, processor use) are printed;
+// - the looks: sharp (the default) shows a whole-number enlargement that
+//   the browser smooths, pixel the picture itself in blocks, crt its own
+//   canvas; L and the look control cycle them with their line, and look=
+//   a name that is not a look is refused;
 // - Esc ends the show through its exit and the page says so;
 // - nothing is logged as an error on the way.
 // PAGE_PNG, when given, gets a picture of the page at 0:50.
-// Ports: the static server on 8110, the browser's DevTools on 8111.
+// Ports: the static server on 8110, the browser's DevTools on 8111
+// (BEATFLASH_WEB_PORT=N moves them to N and N + 1).
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -26,8 +31,8 @@ if (!buildWeb || !nativeBinary) {
   console.error('usage: page_test.mjs BUILD_WEB NATIVE_BINARY [PAGE_PNG]');
   process.exit(2);
 }
-const kServerPort = 8110;
-const kDevToolsPort = 8111;
+const kServerPort = Number(process.env.BEATFLASH_WEB_PORT || 8110);
+const kDevToolsPort = kServerPort + 1;
 const kClock = '12:00:00';
 const kPlaySeconds = Number(process.env.BEATFLASH_WEB_PLAY_SECONDS || 5);  // more for a longer measurement
 const base = `http://127.0.0.1:${kServerPort}/index.html`;
@@ -89,9 +94,11 @@ async function canvasPicture(browser) {
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let s = '';
     for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-    const box = c.getBoundingClientRect();
-    return { width: c.width, height: c.height, rgba: btoa(s), title: document.title,
-             shownWidth: box.width, shownHeight: box.height, rendering: getComputedStyle(c).imageRendering };
+    const shown = [...document.querySelectorAll('#stage canvas')].find((e) => !e.hidden);
+    const box = shown.getBoundingClientRect();
+    return { width: c.width, height: c.height, rgba: btoa(s), title: document.title, shown: shown.id,
+             shownBacking: [shown.width, shown.height], shownWidth: box.width, shownHeight: box.height,
+             rendering: getComputedStyle(shown).imageRendering };
   })()`);
   return { ...shot, rgba: Buffer.from(shot.rgba, 'base64') };
 }
@@ -153,8 +160,12 @@ async function main() {
       check(diff === null, `canvas at ${what} equals the native screenshot${diff ? ': ' + diff : ''} (${page.width}x${page.height}, "${page.title}")`);
       const shownAs = `beatflash ${Math.floor(c.t / 60)}:${String(Math.floor(c.t % 60)).padStart(2, '0')}`;
       check(page.title === shownAs || page.title.startsWith(shownAs + ' '), `the title "${page.title}" shows the time ${shownAs.slice(10)}`);
-      check(page.shownWidth === 960 && page.shownHeight === 720 && page.rendering === 'pixelated',
-        `the picture fills the 960x720 page at 4:3 with sharp pixels (${page.shownWidth}x${page.shownHeight}, ${page.rendering})`);
+      // sharp: the largest whole-number enlargement that fits, smoothed by the browser.
+      const [bw, bh] = page.shownBacking;
+      const whole = bw === page.width * Math.max(1, Math.floor(960 / page.width)) &&
+        bh === page.height * Math.max(1, Math.floor(720 / page.height));
+      check(page.shown === 'sharp' && page.shownWidth === 960 && page.shownHeight === 720 && whole && page.rendering === 'auto',
+        `the picture fills the 960x720 page at 4:3, sharp (${page.shown} ${bw}x${bh} shown ${page.shownWidth}x${page.shownHeight}, ${page.rendering})`);
       if (c.t === 100 && pagePng) writeFileSync(pagePng, await browser.screenshot());
       takeErrors(what);
     }
@@ -182,6 +193,27 @@ async function main() {
     await browser.waitFor("beatflash.state === 'paused'", 5000, 'Space to pause');
     check(true, 'Space plays and pauses');
     takeErrors('seek keys');
+
+    // The looks: chosen in the address, cycled by L and by the control.
+    await browser.open(`${base}?t=50&paused=1&clock=${kClock}&look=pixel`);
+    await browser.waitFor("window.beatflash && beatflash.state === 'cover'", 20000, 'the cover');
+    await browser.click(480, 360);
+    await browser.waitFor("beatflash.state === 'paused'", 60000, 'the show paused at 50 s');
+    let look = await canvasPicture(browser);
+    check(look.shown === 'screen' && look.rendering === 'pixelated' && look.shownWidth === 960,
+      `look=pixel shows the picture itself in blocks (${look.shown}, ${look.rendering})`);
+    const seen = [];
+    for (const press of ['key', 'control', 'key']) {
+      if (press === 'key') await browser.key('KeyL', 'l', 76);
+      else await browser.eval("document.getElementById('look').click()");
+      look = await canvasPicture(browser);
+      const said = await browser.eval("[document.getElementById('status').textContent, document.getElementById('look').textContent]");
+      seen.push(`${look.shown} "${said[0]}" [${said[1]}]`);
+    }
+    check(seen.join(', ') === 'sharp "look: sharp" [sharp], crt "look: crt" [crt], screen "look: pixel" [pixel]',
+      `L and the look control cycle the looks with their line: ${seen.join(', ')}`);
+    check(comparePictures(nativeScreenshot(work, 50, []), look) === null, 'the looks change nothing of the picture itself');
+    takeErrors('looks');
 
     // Sound from the click on, and a few seconds of play.
     await browser.open(`${base}?clock=${kClock}`);
@@ -234,7 +266,8 @@ async function main() {
 
     // A setting that makes no sense is named on the cover.
     for (const [query, says] of [['machine=286', 'machine=286: one of 386, 486 or pentium'],
-      ['t=-5', 't=-5: a show time in seconds, such as t=50 or t=1:02.5'], ['clock=25:00:00', 'clock=25:00:00: a time of day as HH:MM:SS']]) {
+      ['t=-5', 't=-5: a show time in seconds, such as t=50 or t=1:02.5'], ['clock=25:00:00', 'clock=25:00:00: a time of day as HH:MM:SS'],
+      ['look=soft', 'look=soft: one of sharp, crt, pixel']]) {
       await browser.open(`${base}?${query}`);
       const refusal = await browser.waitFor(
         "window.beatflash && document.getElementById('cover-text').textContent.startsWith('cannot') && document.getElementById('cover-text').textContent", 20000, 'the refusal');
