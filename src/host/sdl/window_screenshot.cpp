@@ -16,13 +16,23 @@ std::filesystem::path ScreenshotFolder() {
   return std::filesystem::path(pictures) / "beatflash";
 }
 
-machine::Frame ScaleNearest(const machine::Frame& frame, int width, int height) {
+namespace {
+
+// A picture of width x height with the frame's number, time and rate.
+machine::Frame SizedLike(const machine::Frame& frame, int width, int height) {
   machine::Frame out;
   out.width = width;
   out.height = height;
   out.refresh_hz = frame.refresh_hz;
   out.number = frame.number;
   out.time = frame.time;
+  return out;
+}
+
+}  // namespace
+
+machine::Frame ScaleNearest(const machine::Frame& frame, int width, int height) {
+  machine::Frame out = SizedLike(frame, width, height);
   out.pixels.resize(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     const int sy = static_cast<int>(static_cast<int64_t>(y) * frame.height / height);
@@ -37,12 +47,7 @@ machine::Frame ShownPicture(const machine::Frame& frame, int width, int height, 
   if (look == Look::kPixel) return ScaleNearest(frame, width, height);
   LookPainter painter;
   painter.Paint(frame.pixels.data(), frame.width, frame.height, frame.width, look, width, height);
-  machine::Frame out;
-  out.width = width;
-  out.height = height;
-  out.refresh_hz = frame.refresh_hz;
-  out.number = frame.number;
-  out.time = frame.time;
+  machine::Frame out = SizedLike(frame, width, height);
   out.pixels = painter.picture();
   return out;
 }
