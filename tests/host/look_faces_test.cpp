@@ -109,6 +109,14 @@ TEST(LookFaces, TheRecordingAndTheScreenshotShowThePaintersPicture) {
       }
       EXPECT_EQ(wrong, 0) << host::LookName(look) << " at " << width << "x" << height;
       EXPECT_FALSE(scaler.Scale(f.pixels.data(), f.width, f.height, f.width)) << "the same picture again";
+      // Rows changed: only what they reach is painted and converted again,
+      // and the picture is the one a fresh recorder makes.
+      machine::Frame changed = f;
+      for (int x = 0; x < 320; ++x) changed.pixels[static_cast<size_t>(77) * 320 + x] ^= 0x00FFFF;
+      ASSERT_TRUE(scaler.Scale(changed.pixels.data(), f.width, f.height, f.width));
+      host::FrameScaler fresh(width, height, look);
+      fresh.Scale(changed.pixels.data(), f.width, f.height, f.width);
+      EXPECT_TRUE(fresh.output() == scaler.output()) << host::LookName(look) << " at " << width << "x" << height;
     }
     EXPECT_TRUE(host::ShownPicture(f, 1280, 960, look).pixels == [&] {
       host::LookPainter painter;

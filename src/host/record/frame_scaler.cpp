@@ -147,7 +147,9 @@ bool FrameScaler::ScaleLook(const uint32_t* source, int width, int height, int p
   uint8_t* cr = cb + luma_size / 4;
   std::vector<VideoColour>& pair = converted_;  // two rows of the picture, converted
   pair.resize(2 * w);
+  const std::vector<uint8_t>& painted = painter_.rows_painted();
   for (int y = 0; y < area_.height; y += 2) {
+    if (!painted[y] && !painted[y + 1]) continue;  // as it was
     for (size_t i = 0; i < 2 * w; ++i) pair[i] = ToVideoColour(picture[static_cast<size_t>(y) * w + i]);
     for (int k = 0; k < 2; ++k) {
       uint8_t* dst = luma + static_cast<size_t>(area_.y + y + k) * static_cast<size_t>(out_width_) + area_.x;

@@ -96,6 +96,7 @@ bool LookPainter::Paint(const uint32_t* source, int source_width, int source_hei
     std::memcpy(kept, row, w * sizeof(uint32_t));
   }
   if (!any) return false;
+  rows_painted_.assign(static_cast<size_t>(height), 0);
   SpreadRows(last_source_.data(), source_width, changed_, rows_);
   if (look == Look::kCrt) {
     // A row's glow takes the rows a blur's height around it.
@@ -145,6 +146,7 @@ void LookPainter::PaintSharp() {
     bool changed = false;
     for (int t = 0; t < count; ++t) changed = changed || changed_[taps[t].source];
     if (!changed) continue;
+    rows_painted_[y] = 1;
     const uint32_t* a = &rows_[taps[0].source * w];
     if (count == 1) {
       std::memcpy(out, a, w * sizeof(uint32_t));
@@ -180,6 +182,7 @@ void LookPainter::PaintCrt() {
     const CrtRow& r = crt_rows_[y];
     const int a = source_row(r.line_a), b = source_row(r.line_b), glow = source_row(r.glow_line);
     if (!changed_[a] && !changed_[b] && !glow_changed_[glow]) continue;
+    rows_painted_[y] = 1;
     uint8_t* out = reinterpret_cast<uint8_t*>(&picture_[static_cast<size_t>(y) * width_]);
     if (a == b) {  // both lines of a double-scanned row, or the picture's edge
       const CrtRow both{r.line_a, r.line_b, static_cast<uint16_t>(r.base_a + r.base_b),

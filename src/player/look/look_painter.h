@@ -27,6 +27,8 @@ class LookPainter {
              int height);
   // width x height pixels, row by row.
   const std::vector<uint32_t>& picture() const { return picture_; }
+  // Per output row: painted again by the last Paint that returned true.
+  const std::vector<uint8_t>& rows_painted() const { return rows_painted_; }
 
  private:
   void Map(int source_width, int source_height, Look look, int width, int height);
@@ -51,6 +53,7 @@ class LookPainter {
   std::vector<uint32_t> glow_rows_;  // and spread to the output width
   std::vector<uint32_t> sum_rb_, sum_g_;
   std::vector<uint32_t> picture_;
+  std::vector<uint8_t> rows_painted_;
 };
 
 }  // namespace host
