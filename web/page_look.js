@@ -7,7 +7,8 @@
 //   covers the same area;
 // - crt: #crt, scan lines, an aperture mask and a glow drawn by WebGL with
 //   the native painter's recipe (src/player/look/crt_beam.cpp); without
-//   WebGL, the sharp picture with the gaps between its scan lines darkened.
+//   WebGL, or where only a software one is there, the sharp picture with
+//   the gaps between its scan lines darkened.
 const pageLook = {
   name: 'sharp',
   screen: null,
@@ -83,7 +84,7 @@ const pageLook = {
 
   setUpWebGl() {
     const gl = this.crt.getContext('webgl', { alpha: false, antialias: false, preserveDrawingBuffer: true });
-    if (!gl) {
+    if (!gl || softwareWebGl(gl)) {
       this.crt2d = true;
       return;
     }
@@ -133,6 +134,15 @@ const pageLook = {
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
   },
 };
+
+// True for WebGL drawn by a software rasteriser (as in a virtual machine
+// or a browser without a GPU): the shader would cost several cores there,
+// the canvas's scan lines a fraction of one.
+function softwareWebGl(gl) {
+  const info = gl.getExtension('WEBGL_debug_renderer_info');
+  const renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+  return /SwiftShader|llvmpipe|softpipe|Software/i.test(renderer);
+}
 
 // Scan lines a monitor draws for a picture of that many lines: the
 // 200-line modes are double-scanned.

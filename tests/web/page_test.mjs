@@ -210,7 +210,10 @@ async function main() {
       const said = await browser.eval("[document.getElementById('status').textContent, document.getElementById('look').textContent]");
       seen.push(`${look.shown} "${said[0]}" [${said[1]}]`);
     }
-    check(seen.join(', ') === 'sharp "look: sharp" [sharp], crt "look: crt" [crt], screen "look: pixel" [pixel]',
+    // crt has a canvas of its own with WebGL on a GPU; with a software one
+    // (as in headless chromium) it darkens the sharp picture's scan lines.
+    const crtCanvas = (await browser.eval('pageLook.crt2d')) ? 'sharp' : 'crt';
+    check(seen.join(', ') === `sharp "look: sharp" [sharp], ${crtCanvas} "look: crt" [crt], screen "look: pixel" [pixel]`,
       `L and the look control cycle the looks with their line: ${seen.join(', ')}`);
     check(comparePictures(nativeScreenshot(work, 50, []), look) === null, 'the looks change nothing of the picture itself');
     takeErrors('looks');
