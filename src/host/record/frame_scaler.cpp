@@ -150,7 +150,17 @@ bool FrameScaler::ScaleLook(const uint32_t* source, int width, int height, int p
   const std::vector<uint8_t>& painted = painter_.rows_painted();
   for (int y = 0; y < area_.height; y += 2) {
     if (!painted[y] && !painted[y + 1]) continue;  // as it was
-    for (size_t i = 0; i < 2 * w; ++i) pair[i] = ToVideoColour(picture[static_cast<size_t>(y) * w + i]);
+    // Runs of one colour (most of a sharp picture) reuse the last result.
+    const uint32_t* rows = picture + static_cast<size_t>(y) * w;
+    uint32_t last_rgb = rows[0];
+    VideoColour last = ToVideoColour(last_rgb);
+    for (size_t i = 0; i < 2 * w; ++i) {
+      if (rows[i] != last_rgb) {
+        last_rgb = rows[i];
+        last = ToVideoColour(last_rgb);
+      }
+      pair[i] = last;
+    }
     for (int k = 0; k < 2; ++k) {
       uint8_t* dst = luma + static_cast<size_t>(area_.y + y + k) * static_cast<size_t>(out_width_) + area_.x;
       for (size_t x = 0; x < w; ++x) dst[x] = pair[k * w + x].y;
