@@ -1,5 +1,6 @@
 // The looks where the native program shows them: --look on the command
-// line, the recorder's picture and the window's F12 picture. pixel stays
+// line, the recorder's picture and the window's F12 picture (with the
+// window built). pixel stays
 // the nearest-neighbour picture of before; sharp and crt are the look
 // painter's picture in every face, so a recording looks like the window.
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 
 #include "host/cli/options.h"
 #include "host/record/frame_scaler.h"
+#include "machine/frame_sink.h"
+#ifdef BEATFLASH_WINDOW
 #include "host/sdl/window_screenshot.h"
+#endif
 #include "player/look/look_painter.h"
 
 namespace {
@@ -44,7 +48,7 @@ TEST(LookOption, ChosenByNameSharpByDefaultAnythingElseRefused) {
   }
 }
 
-TEST(PixelLook, TheRecordingAndTheScreenshotAreNearestNeighbourAsBefore) {
+TEST(PixelLook, TheRecordingIsNearestNeighbourAsBefore) {
   for (const machine::Frame& f : {Noise(320, 200), Noise(720, 400), Noise(320, 480)}) {
     // The recorder: every pixel of the 4:3 area the source pixel under its
     // centre, chroma likewise on the half-size grid, the bars black.
@@ -76,18 +80,10 @@ TEST(PixelLook, TheRecordingAndTheScreenshotAreNearestNeighbourAsBefore) {
     host::FrameScaler plain(1920, 1080);
     plain.Scale(f.pixels.data(), f.width, f.height, f.width);
     EXPECT_TRUE(plain.output() == out) << "a scaler without a look is the pixel look";
-
-    // F12's picture of the window: each pixel the source pixel its corner falls in.
-    const machine::Frame shot = host::ShownPicture(f, 1280, 960, Look::kPixel);
-    ASSERT_EQ(shot.pixels.size(), 1280u * 960u);
-    wrong = 0;
-    for (int y = 0; y < 960; ++y)
-      for (int x = 0; x < 1280; ++x) wrong += shot.at(x, y) != f.at(x * f.width / 1280, y * f.height / 960);
-    EXPECT_EQ(wrong, 0) << f.width << "x" << f.height;
   }
 }
 
-TEST(LookFaces, TheRecordingAndTheScreenshotShowThePaintersPicture) {
+TEST(LookFaces, TheRecordingShowsThePaintersPicture) {
   const machine::Frame f = Noise(320, 200);
   for (const Look look : {Look::kSharp, Look::kCrt}) {
     for (const auto& [width, height] : {std::pair{1440, 1080}, std::pair{3840, 2160}}) {
@@ -118,12 +114,27 @@ TEST(LookFaces, TheRecordingAndTheScreenshotShowThePaintersPicture) {
       fresh.Scale(changed.pixels.data(), f.width, f.height, f.width);
       EXPECT_TRUE(fresh.output() == scaler.output()) << host::LookName(look) << " at " << width << "x" << height;
     }
-    EXPECT_TRUE(host::ShownPicture(f, 1280, 960, look).pixels == [&] {
-      host::LookPainter painter;
-      painter.Paint(f.pixels.data(), f.width, f.height, f.width, look, 1280, 960);
-      return painter.picture();
-    }()) << host::LookName(look);
   }
 }
+
+#ifdef BEATFLASH_WINDOW
+TEST(LookFaces, TheWindowScreenshotIsNearestNeighbourInPixelAndThePaintersPictureOtherwise) {
+  for (const machine::Frame& f : {Noise(320, 200), Noise(720, 400), Noise(320, 480)}) {
+    // pixel: each pixel the source pixel its corner falls in, as before.
+    const machine::Frame shot = host::ShownPicture(f, 1280, 960, Look::kPixel);
+    ASSERT_EQ(shot.pixels.size(), 1280u * 960u);
+    int wrong = 0;
+    for (int y = 0; y < 960; ++y)
+      for (int x = 0; x < 1280; ++x) wrong += shot.at(x, y) != f.at(x * f.width / 1280, y * f.height / 960);
+    EXPECT_EQ(wrong, 0) << f.width << "x" << f.height;
+    for (const Look look : {Look::kSharp, Look::kCrt}) {
+      host::LookPainter painter;
+      painter.Paint(f.pixels.data(), f.width, f.height, f.width, look, 1280, 960);
+      EXPECT_TRUE(host::ShownPicture(f, 1280, 960, look).pixels == painter.picture())
+          << host::LookName(look) << " " << f.width << "x" << f.height;
+    }
+  }
+}
+#endif
 
 }  // namespace
