@@ -12,7 +12,7 @@
 namespace {
 
 void BM_Paint(benchmark::State& state) {
-  const auto look = static_cast<host::Look>(state.range(0));
+  const auto look = static_cast<player::Look>(state.range(0));
   const int source_width = static_cast<int>(state.range(1)), source_height = static_cast<int>(state.range(2));
   const int width = static_cast<int>(state.range(3)), height = static_cast<int>(state.range(4));
   // Two noise pictures in turn: every row differs from the last picture's.
@@ -25,7 +25,7 @@ void BM_Paint(benchmark::State& state) {
       p = (seed >> 8) & 0xFFFFFF;
     }
   }
-  host::LookPainter painter;
+  player::LookPainter painter;
   int turn = 0;
   for (auto _ : state) {
     painter.Paint(pictures[turn].data(), source_width, source_height, source_width, look, width, height);
@@ -34,7 +34,7 @@ void BM_Paint(benchmark::State& state) {
   }
 }
 
-constexpr int kSharp = static_cast<int>(host::Look::kSharp), kCrt = static_cast<int>(host::Look::kCrt);
+constexpr int kSharp = static_cast<int>(player::Look::kSharp), kCrt = static_cast<int>(player::Look::kCrt);
 BENCHMARK(BM_Paint)
     ->ArgNames({"look", "sw", "sh", "w", "h"})
     ->Args({kSharp, 320, 200, 1280, 960})

@@ -18,7 +18,7 @@
 
 namespace {
 
-using host::Look;
+using player::Look;
 
 machine::Frame Noise(int width, int height) {
   machine::Frame f;
@@ -88,7 +88,7 @@ TEST(LookFaces, TheRecordingShowsThePaintersPicture) {
   for (const Look look : {Look::kSharp, Look::kCrt}) {
     for (const auto& [width, height] : {std::pair{1440, 1080}, std::pair{3840, 2160}}) {
       const host::PictureArea a = host::FitFourByThree(width, height);
-      host::LookPainter painter;
+      player::LookPainter painter;
       painter.Paint(f.pixels.data(), f.width, f.height, f.width, look, a.width, a.height);
       const std::vector<uint32_t>& picture = painter.picture();
       host::FrameScaler scaler(width, height, look);
@@ -103,7 +103,7 @@ TEST(LookFaces, TheRecordingShowsThePaintersPicture) {
           wrong += out[static_cast<size_t>(y) * width + x] != want;
         }
       }
-      EXPECT_EQ(wrong, 0) << host::LookName(look) << " at " << width << "x" << height;
+      EXPECT_EQ(wrong, 0) << player::LookName(look) << " at " << width << "x" << height;
       EXPECT_FALSE(scaler.Scale(f.pixels.data(), f.width, f.height, f.width)) << "the same picture again";
       // Rows changed: only what they reach is painted and converted again,
       // and the picture is the one a fresh recorder makes.
@@ -112,7 +112,7 @@ TEST(LookFaces, TheRecordingShowsThePaintersPicture) {
       ASSERT_TRUE(scaler.Scale(changed.pixels.data(), f.width, f.height, f.width));
       host::FrameScaler fresh(width, height, look);
       fresh.Scale(changed.pixels.data(), f.width, f.height, f.width);
-      EXPECT_TRUE(fresh.output() == scaler.output()) << host::LookName(look) << " at " << width << "x" << height;
+      EXPECT_TRUE(fresh.output() == scaler.output()) << player::LookName(look) << " at " << width << "x" << height;
     }
   }
 }
@@ -128,10 +128,10 @@ TEST(LookFaces, TheWindowScreenshotIsNearestNeighbourInPixelAndThePaintersPictur
       for (int x = 0; x < 1280; ++x) wrong += shot.at(x, y) != f.at(x * f.width / 1280, y * f.height / 960);
     EXPECT_EQ(wrong, 0) << f.width << "x" << f.height;
     for (const Look look : {Look::kSharp, Look::kCrt}) {
-      host::LookPainter painter;
+      player::LookPainter painter;
       painter.Paint(f.pixels.data(), f.width, f.height, f.width, look, 1280, 960);
       EXPECT_TRUE(host::ShownPicture(f, 1280, 960, look).pixels == painter.picture())
-          << host::LookName(look) << " " << f.width << "x" << f.height;
+          << player::LookName(look) << " " << f.width << "x" << f.height;
     }
   }
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-using host::Look;
+using player::Look;
 
 struct Size {
   int width, height;
@@ -31,7 +31,7 @@ Size Picture43(Size window) {
 
 std::vector<uint32_t> Filled(Size s, uint32_t rgb) { return std::vector<uint32_t>(static_cast<size_t>(s.width) * s.height, rgb); }
 
-const std::vector<uint32_t>& Paint(host::LookPainter& painter, const std::vector<uint32_t>& source, Size s, Look look,
+const std::vector<uint32_t>& Paint(player::LookPainter& painter, const std::vector<uint32_t>& source, Size s, Look look,
                                    Size out) {
   painter.Paint(source.data(), s.width, s.height, s.width, look, out.width, out.height);
   return painter.picture();
@@ -43,7 +43,7 @@ const std::vector<uint32_t>& Paint(host::LookPainter& painter, const std::vector
 std::vector<double> Coverage(Size mode, Size out, bool columns) {
   const int count = columns ? mode.width : mode.height;
   std::vector<double> coverage(static_cast<size_t>(count), -1);
-  host::LookPainter painter;
+  player::LookPainter painter;
   for (int phase = 0; phase < 4; ++phase) {
     std::vector<uint32_t> source = Filled(mode, 0);
     for (int y = 0; y < mode.height; ++y)
@@ -107,7 +107,7 @@ TEST(SharpLook, ThePictureKeepsTheSourcesColours) {
     };
     const std::vector<double> before = means(source);
     for (const Size window : kWindows) {
-      host::LookPainter painter;
+      player::LookPainter painter;
       const std::vector<double> after = means(Paint(painter, source, mode, Look::kSharp, Picture43(window)));
       for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(after[c], before[c], 0.5) << mode.width << "x" << mode.height << " in " << window.width << "x"
@@ -119,7 +119,7 @@ TEST(SharpLook, ThePictureKeepsTheSourcesColours) {
 // The level of each output row down the middle of a crt picture of an even
 // grey: red, green and blue added.
 std::vector<int> CrtColumn(Size mode, Size out, uint32_t grey) {
-  host::LookPainter painter;
+  player::LookPainter painter;
   const std::vector<uint32_t>& picture = Paint(painter, Filled(mode, grey), mode, Look::kCrt, out);
   std::vector<int> levels;
   for (int y = 0; y < out.height; ++y) {
@@ -164,7 +164,7 @@ TEST(CrtLook, TheGapsBetweenScanLinesBrightenWithTheLevel) {
 TEST(CrtLook, BlackStaysBlackAndWhiteKeepsMostOfItsLight) {
   for (const Size mode : kModes) {
     for (const Size out : {Size{1280, 960}, Size{1440, 1080}, Size{2880, 2160}}) {
-      host::LookPainter painter;
+      player::LookPainter painter;
       const std::vector<uint32_t>& black = Paint(painter, Filled(mode, 0), mode, Look::kCrt, out);
       EXPECT_TRUE(std::all_of(black.begin(), black.end(), [](uint32_t p) { return p == 0; }))
           << mode.width << "x" << mode.height;
@@ -184,31 +184,31 @@ TEST(Looks, ARepaintAfterSomeRowsChangedIsAFreshPaintersPicture) {
   const Size mode{320, 200}, out{1280, 960};
   std::vector<uint32_t> source = Filled(mode, 0x204060);
   for (const Look look : {Look::kSharp, Look::kCrt}) {
-    host::LookPainter kept;
+    player::LookPainter kept;
     EXPECT_TRUE(kept.Paint(source.data(), mode.width, mode.height, mode.width, look, out.width, out.height));
     EXPECT_FALSE(kept.Paint(source.data(), mode.width, mode.height, mode.width, look, out.width, out.height))
         << "the same picture again";
     for (const int row : {0, 57, 58, 199}) {
       for (int x = 100; x < 140; ++x) source[static_cast<size_t>(row) * mode.width + x] ^= 0xFFFFFF;
       EXPECT_TRUE(kept.Paint(source.data(), mode.width, mode.height, mode.width, look, out.width, out.height));
-      host::LookPainter fresh;
-      EXPECT_TRUE(Paint(fresh, source, mode, look, out) == kept.picture()) << host::LookName(look) << " row " << row;
+      player::LookPainter fresh;
+      EXPECT_TRUE(Paint(fresh, source, mode, look, out) == kept.picture()) << player::LookName(look) << " row " << row;
     }
   }
 }
 
 TEST(Looks, NamesAndTheOrderLCyclesThem) {
-  EXPECT_EQ(host::kDefaultLook, Look::kSharp);
+  EXPECT_EQ(player::kDefaultLook, Look::kSharp);
   Look look = Look::kPixel;
   std::vector<std::string> seen;
   for (int i = 0; i < 4; ++i) {
-    seen.push_back(host::LookName(look));
-    EXPECT_EQ(host::ParseLook(seen.back()), look);
-    look = host::NextLook(look);
+    seen.push_back(player::LookName(look));
+    EXPECT_EQ(player::ParseLook(seen.back()), look);
+    look = player::NextLook(look);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"pixel", "sharp", "crt", "pixel"}));
-  EXPECT_EQ(host::LookLine(Look::kCrt), "look: crt");
-  for (const char* bad : {"", "CRT", "sharp ", "blur"}) EXPECT_FALSE(host::ParseLook(bad)) << bad;
+  EXPECT_EQ(player::LookLine(Look::kCrt), "look: crt");
+  for (const char* bad : {"", "CRT", "sharp ", "blur"}) EXPECT_FALSE(player::ParseLook(bad)) << bad;
 }
 
 }  // namespace

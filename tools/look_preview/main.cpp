@@ -56,9 +56,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "look_preview: cannot read %s\n", argv[1]);
     return 1;
   }
-  for (host::Look look : {host::Look::kPixel, host::Look::kSharp, host::Look::kCrt}) {
+  for (player::Look look : {player::Look::kPixel, player::Look::kSharp, player::Look::kCrt}) {
     const machine::Frame shown = host::ShownPicture(frame, width, height, look);
-    const std::filesystem::path out = std::filesystem::path(argv[4]) / ("look-" + host::LookName(look) + ".png");
+    const std::filesystem::path out = std::filesystem::path(argv[4]) / ("look-" + player::LookName(look) + ".png");
     if (const host::Problem problem = host::WritePng(out, Cut(shown, x, y, w, h), "the picture")) {
       std::fprintf(stderr, "look_preview: %s\n", problem->c_str());
       return 1;

@@ -44,7 +44,7 @@ VideoColour ToVideoColour(uint32_t rgb) {
           static_cast<uint8_t>(128 + ((kCrR * r + kCrG * g + kCrB * b + kHalf) >> kShift))};
 }
 
-FrameScaler::FrameScaler(int out_width, int out_height, Look look)
+FrameScaler::FrameScaler(int out_width, int out_height, player::Look look)
     : out_width_(out_width), out_height_(out_height), area_(FitFourByThree(out_width, out_height)), look_(look) {
   const size_t luma = static_cast<size_t>(out_width) * static_cast<size_t>(out_height);
   out_.assign(luma + luma / 2, kBlack.cb);
@@ -66,7 +66,7 @@ void FrameScaler::MapSource(int width, int height) {
 
 bool FrameScaler::Scale(const uint32_t* source, int width, int height, int pitch) {
   if (width <= 0 || height <= 0) return false;
-  if (look_ != Look::kPixel) return ScaleLook(source, width, height, pitch);
+  if (look_ != player::Look::kPixel) return ScaleLook(source, width, height, pitch);
   if (width != mapped_width_ || height != mapped_height_) {
     MapSource(width, height);
     have_previous_ = false;

@@ -36,7 +36,7 @@ VideoColour ToVideoColour(uint32_t rgb);
 class FrameScaler {
  public:
   // Output sides must be even.
-  FrameScaler(int out_width, int out_height, Look look = Look::kPixel);
+  FrameScaler(int out_width, int out_height, player::Look look = player::Look::kPixel);
 
   // Scales `source` (0x00RRGGBB pixels, `pitch` pixels a row). Only the
   // source rows that differ from the last picture's are converted and
@@ -63,8 +63,8 @@ class FrameScaler {
   std::vector<uint32_t> previous_;      // the last source picture, to find the rows that changed
   std::vector<uint8_t> row_changed_;    // per source row, in this picture
   bool have_previous_ = false;
-  Look look_;
-  LookPainter painter_;  // sharp and crt
+  player::Look look_;
+  player::LookPainter painter_;  // sharp and crt
 };
 
 }  // namespace host

@@ -37,7 +37,7 @@ struct RecordSettings {
   int width = 1440;
   int height = 1080;
   RecordQuality quality = RecordQuality::kStandard;
-  Look look = kDefaultLook;  // how the picture is enlarged
+  player::Look look = player::kDefaultLook;  // how the picture is enlarged
   int audio_rate = 0;  // frames a second of the sound; 0 records no sound
   std::string ffmpeg = "ffmpeg";
 };

@@ -85,7 +85,7 @@ int RunOutputs::Finish(machine::Machine& pc, AudioOutput& audio, const machine::
       char line[64];
       std::snprintf(line, sizeof line, " (%.1f s of show, %llu frames)", machine::UnitsToSeconds(pc.now()),
                     static_cast<unsigned long long>(recorder_->frames()));
-      PrintMessage("recorded " + options_.record->string() + line);
+      PrintMessage("recorded " + ShownPath(*options_.record) + line);
     }
   }
   if (trace_) not_completed(trace_file_.Close());

@@ -8,7 +8,7 @@ LookTexture::~LookTexture() {
   if (texture_) SDL_DestroyTexture(texture_);
 }
 
-bool LookTexture::Draw(SDL_Renderer* renderer, const machine::Frame& frame, Look look, const SDL_Rect& dest) {
+bool LookTexture::Draw(SDL_Renderer* renderer, const machine::Frame& frame, player::Look look, const SDL_Rect& dest) {
   if (frame.pixels.empty() || dest.w <= 0 || dest.h <= 0) return false;
   bool fresh = false;
   if (!texture_ || width_ != dest.w || height_ != dest.h) {

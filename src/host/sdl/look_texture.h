@@ -21,10 +21,10 @@ class LookTexture {
 
   // Draws `frame` in `look` (sharp or crt) into `dest`; false when it
   // cannot (no texture of that size), and the caller draws it plainly.
-  bool Draw(SDL_Renderer* renderer, const machine::Frame& frame, Look look, const SDL_Rect& dest);
+  bool Draw(SDL_Renderer* renderer, const machine::Frame& frame, player::Look look, const SDL_Rect& dest);
 
  private:
-  LookPainter painter_;
+  player::LookPainter painter_;
   SDL_Texture* texture_ = nullptr;
   int width_ = 0, height_ = 0;
 };

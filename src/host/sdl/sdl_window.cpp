@@ -40,19 +40,19 @@ std::string GlRendererName() {
   return name ? reinterpret_cast<const char*>(name) : "";
 }
 
-// The controls, as video players place them; held keys repeat the seeks
-// and volume steps.
+// The controls' keys, as video players place them (which controls repeat
+// when held is the core's).
+using player::Control;
 struct ControlKey {
   SDL_Scancode key;
   Control control;
-  bool repeats;
 };
 constexpr ControlKey kControlKeys[] = {
-    {SDL_SCANCODE_SPACE, Control::kPause, false},         {SDL_SCANCODE_LEFT, Control::kBack, true},
-    {SDL_SCANCODE_RIGHT, Control::kForward, true},        {SDL_SCANCODE_PAGEUP, Control::kPreviousPart, false},
-    {SDL_SCANCODE_PAGEDOWN, Control::kNextPart, false},   {SDL_SCANCODE_HOME, Control::kRestart, false},
-    {SDL_SCANCODE_UP, Control::kVolumeUp, true},          {SDL_SCANCODE_DOWN, Control::kVolumeDown, true},
-    {SDL_SCANCODE_M, Control::kMute, false},          {SDL_SCANCODE_L, Control::kLook, false},
+    {SDL_SCANCODE_SPACE, Control::kPause},       {SDL_SCANCODE_LEFT, Control::kBack},
+    {SDL_SCANCODE_RIGHT, Control::kForward},     {SDL_SCANCODE_PAGEUP, Control::kPreviousPart},
+    {SDL_SCANCODE_PAGEDOWN, Control::kNextPart}, {SDL_SCANCODE_HOME, Control::kRestart},
+    {SDL_SCANCODE_UP, Control::kVolumeUp},       {SDL_SCANCODE_DOWN, Control::kVolumeDown},
+    {SDL_SCANCODE_M, Control::kMute},            {SDL_SCANCODE_L, Control::kLook},
 };
 
 constexpr uint32_t kOverlayInk = 0xFFFFFFFF;
@@ -226,7 +226,7 @@ void SdlWindow::SetTitle(const std::string& title) {
   SDL_SetWindowTitle(window_, title_.c_str());
 }
 
-void SdlWindow::SetLook(Look look) { look_ = look; }
+void SdlWindow::SetLook(player::Look look) { look_ = look; }
 
 void SdlWindow::DrawOverlay(int x, int y, int scale) {
   if (!overlay_texture_ || overlay_opacity_ <= 0) return;
@@ -242,7 +242,7 @@ void SdlWindow::Present() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect dest{r.x, r.y, r.w, r.h};
-  const bool drawn = look_ != Look::kPixel && look_texture_.Draw(renderer_, picture_, look_, dest);
+  const bool drawn = look_ != player::Look::kPixel && look_texture_.Draw(renderer_, picture_, look_, dest);
   if (frame_texture_ && !drawn) SDL_RenderCopy(renderer_, frame_texture_, nullptr, &dest);
   // The line at the top left of the picture, one console cell per 400
   // lines of it (twice as large at 800, and so on).
@@ -265,7 +265,7 @@ void SdlWindow::SaveScreenshots() {
 }
 
 // The window's own keys and the controls; false for the program's keys.
-bool SdlWindow::HandleKey(bool down, int scancode, int modifiers, bool repeat, ViewerInput& input) {
+bool SdlWindow::HandleKey(bool down, int scancode, int modifiers, bool repeat, player::ViewerInput& input) {
   const auto key = static_cast<SDL_Scancode>(scancode);
   if (key == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
     if (down && !repeat) ToggleFullscreen();
@@ -281,13 +281,13 @@ bool SdlWindow::HandleKey(bool down, int scancode, int modifiers, bool repeat, V
   }
   for (const ControlKey& c : kControlKeys) {
     if (c.key != key) continue;
-    if (down && (c.repeats || !repeat)) input.OnControl(c.control);
+    if (down && (player::Describe(c.control).repeats || !repeat)) input.OnControl(c.control);
     return true;
   }
   return false;
 }
 
-void SdlWindow::PollInput(ViewerInput& input) {
+void SdlWindow::PollInput(player::ViewerInput& input) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {

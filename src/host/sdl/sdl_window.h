@@ -33,7 +33,7 @@ struct WindowOptions {
   bool allow_invisible_driver = false;
 };
 
-class SdlWindow final : public Viewer {
+class SdlWindow final : public player::Viewer {
  public:
   static constexpr int kBaseWidth = 320;
   static constexpr int kBaseHeight = 240;
@@ -49,8 +49,8 @@ class SdlWindow final : public Viewer {
   void Refresh() override { Present(); }
   void SetOverlay(const std::string& text, double opacity) override;
   void SetTitle(const std::string& title) override;
-  void SetLook(Look look) override;
-  void PollInput(ViewerInput& input) override;
+  void SetLook(player::Look look) override;
+  void PollInput(player::ViewerInput& input) override;
   std::string renderer() const override { return renderer_name_; }
 
   // F12: both pictures of the frame shown (host/sdl/window_screenshot.h).
@@ -62,7 +62,7 @@ class SdlWindow final : public Viewer {
   void Present();
   void DrawOverlay(int x, int y, int scale);
   void ToggleFullscreen();
-  bool HandleKey(bool down, int scancode, int modifiers, bool repeat, ViewerInput& input);
+  bool HandleKey(bool down, int scancode, int modifiers, bool repeat, player::ViewerInput& input);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -77,7 +77,7 @@ class SdlWindow final : public Viewer {
   int overlay_w_ = 0, overlay_h_ = 0;
   std::string title_;
   bool fullscreen_ = false;
-  Look look_ = Look::kPixel;
+  player::Look look_ = player::Look::kPixel;
   LookTexture look_texture_;
 };
 

@@ -43,9 +43,9 @@ machine::Frame ScaleNearest(const machine::Frame& frame, int width, int height) 
   return out;
 }
 
-machine::Frame ShownPicture(const machine::Frame& frame, int width, int height, Look look) {
-  if (look == Look::kPixel) return ScaleNearest(frame, width, height);
-  LookPainter painter;
+machine::Frame ShownPicture(const machine::Frame& frame, int width, int height, player::Look look) {
+  if (look == player::Look::kPixel) return ScaleNearest(frame, width, height);
+  player::LookPainter painter;
   painter.Paint(frame.pixels.data(), frame.width, frame.height, frame.width, look, width, height);
   machine::Frame out = SizedLike(frame, width, height);
   out.pixels = painter.picture();
@@ -53,7 +53,7 @@ machine::Frame ShownPicture(const machine::Frame& frame, int width, int height, 
 }
 
 std::vector<std::filesystem::path> SaveWindowScreenshots(const machine::Frame& frame, double show_seconds,
-                                                         int shown_width, int shown_height, Look look) {
+                                                         int shown_width, int shown_height, player::Look look) {
   std::vector<std::filesystem::path> written;
   if (frame.pixels.empty()) return written;
   const std::filesystem::path folder = ScreenshotFolder();
@@ -65,7 +65,7 @@ std::vector<std::filesystem::path> SaveWindowScreenshots(const machine::Frame& f
       return written;
     }
   }
-  const std::string name = ScreenshotName(show_seconds);
+  const std::string name = player::ScreenshotName(show_seconds);
   const std::string stem = name.substr(0, name.size() - 4);  // without ".png"
   const std::filesystem::path raw = folder / name;
   const std::filesystem::path shown =

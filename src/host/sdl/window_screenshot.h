@@ -17,10 +17,10 @@ std::filesystem::path ScreenshotFolder();
 // `frame` scaled to width x height, each output pixel the nearest source one.
 machine::Frame ScaleNearest(const machine::Frame& frame, int width, int height);
 // `frame` as the window shows it at width x height in `look`.
-machine::Frame ShownPicture(const machine::Frame& frame, int width, int height, Look look);
+machine::Frame ShownPicture(const machine::Frame& frame, int width, int height, player::Look look);
 // Writes both pictures; returns the paths written, and says on standard
 // error what was written or why not.
 std::vector<std::filesystem::path> SaveWindowScreenshots(const machine::Frame& frame, double show_seconds,
-                                                         int shown_width, int shown_height, Look look);
+                                                         int shown_width, int shown_height, player::Look look);
 
 }  // namespace host

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace host {
+namespace player {
 namespace {
 
 // The spot's width (standard deviation, in scan-line pitches) for black and
@@ -122,4 +122,4 @@ void CrtGlow::Make(const uint32_t* source, int width, int height, int pitch) {
   }
 }
 
-}  // namespace host
+}  // namespace player

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace host {
+namespace player {
 
 // Scan lines a monitor draws for a picture of `source_height` lines.
 int ScanLines(int source_height);
@@ -53,4 +53,4 @@ class CrtGlow {
   std::vector<uint32_t> picture_;
 };
 
-}  // namespace host
+}  // namespace player

@@ -1,6 +1,8 @@
 #include "player/look/look.h"
 
-namespace host {
+#include <iterator>
+
+namespace player {
 
 std::string LookName(Look look) {
   switch (look) {
@@ -14,11 +16,24 @@ std::string LookName(Look look) {
   return "sharp";
 }
 
+namespace {
+constexpr Look kLooks[] = {Look::kPixel, Look::kSharp, Look::kCrt};
+}  // namespace
+
 std::optional<Look> ParseLook(const std::string& name) {
-  for (Look look : {Look::kPixel, Look::kSharp, Look::kCrt}) {
+  for (Look look : kLooks) {
     if (name == LookName(look)) return look;
   }
   return std::nullopt;
+}
+
+std::string LookRule() {
+  std::string rule;
+  for (size_t i = 0; i < std::size(kLooks); ++i) {
+    if (i > 0) rule += i + 1 == std::size(kLooks) ? " or " : ", ";
+    rule += LookName(kLooks[i]);
+  }
+  return rule;
 }
 
 Look NextLook(Look look) {
@@ -35,4 +50,4 @@ Look NextLook(Look look) {
 
 std::string LookLine(Look look) { return "look: " + LookName(look); }
 
-}  // namespace host
+}  // namespace player

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace host {
+namespace player {
 
 enum class Look {
   kPixel,  // nearest neighbour: every output pixel the source pixel under it
@@ -19,9 +19,11 @@ constexpr Look kDefaultLook = Look::kSharp;
 std::string LookName(Look look);
 // The look of that name, or nothing.
 std::optional<Look> ParseLook(const std::string& name);
+// What a refusal says a look must be: "pixel, sharp or crt".
+std::string LookRule();
 // pixel -> sharp -> crt -> pixel.
 Look NextLook(Look look);
 // The on-screen line after L: "look: crt".
 std::string LookLine(Look look);
 
-}  // namespace host
+}  // namespace player

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace host {
+namespace player {
 namespace {
 
 // Red and blue, and green, of a 0x00RRGGBB pixel, apart: each product of
@@ -195,4 +195,4 @@ void LookPainter::PaintCrt() {
   }
 }
 
-}  // namespace host
+}  // namespace player

@@ -15,7 +15,7 @@
 #include "player/look/look.h"
 #include "player/look/sharp_axis.h"
 
-namespace host {
+namespace player {
 
 class LookPainter {
  public:
@@ -56,4 +56,4 @@ class LookPainter {
   std::vector<uint8_t> rows_painted_;
 };
 
-}  // namespace host
+}  // namespace player

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace host {
+namespace player {
 
 SharpAxis MakeSharpAxis(int source, int out) {
   SharpAxis axis;
@@ -33,4 +33,4 @@ SharpAxis MakeSharpAxis(int source, int out) {
   return axis;
 }
 
-}  // namespace host
+}  // namespace player

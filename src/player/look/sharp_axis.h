@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace host {
+namespace player {
 
 struct SharpAxis {
   // The taps of output pixel i are taps[first[i]] .. taps[first[i + 1] - 1].
@@ -25,4 +25,4 @@ struct SharpAxis {
 // `source` and `out` at least 1.
 SharpAxis MakeSharpAxis(int source, int out);
 
-}  // namespace host
+}  // namespace player
