@@ -8,13 +8,16 @@
 // - crt: #crt, scan lines, an aperture mask and a glow drawn by WebGL with
 //   the native painter's recipe (src/player/look/crt_beam.cpp); without
 //   WebGL, or where only a software one is there, the sharp picture with
-//   the gaps between its scan lines darkened.
+//   the gaps between its scan lines darkened, the mask and the glow drawn
+//   over it by the 2D canvas.
 const pageLook = {
   name: 'sharp',
   screen: null,
   sharp: null,
   crt: null,
   gl: null,          // { gl, program, texture, uniforms } once WebGL is there
+  overlay: null,     // crt without WebGL: the mask and the gaps, for one size
+  glow: null,        // ...and the half-size picture its glow comes from
   crt2d: false,      // crt without WebGL
   shownWidth: 0,
   shownHeight: 0,
@@ -56,7 +59,7 @@ const pageLook = {
     const height = Math.max(1, Math.round(this.shownHeight * ratio));
     if (this.name === 'sharp' || this.crt2d) this.drawSharp(width, height);
     if (this.name === 'crt') {
-      if (this.crt2d) this.darkenScanLines();
+      if (this.crt2d) this.drawCrt2d();
       else this.drawCrt(width, height);
     }
   },
@@ -72,14 +75,58 @@ const pageLook = {
     context.imageSmoothingEnabled = false;
     context.drawImage(this.screen, 0, 0, this.sharp.width, this.sharp.height);
   },
-  // Without WebGL: the gaps between the scan lines darkened over the sharp picture.
-  darkenScanLines() {
+  // Without WebGL, on the sharp picture: the gaps between the scan lines
+  // darkened and the mask's stripes, in one pass of a multiplied overlay,
+  // and the glow (the source halved and spread smoothly) added, which also
+  // lights the gaps of bright lines. Two passes of the 2D canvas instead of
+  // the shader.
+  drawCrt2d() {
     const context = this.sharp.getContext('2d', { alpha: false });
-    const lines = scanLines(this.screen.height), pitch = this.sharp.height / lines;
-    context.fillStyle = 'rgba(0, 0, 0, 0.45)';
+    const width = this.sharp.width, height = this.sharp.height;
+    context.globalCompositeOperation = 'multiply';
+    context.drawImage(this.crtOverlay(width, height, scanLines(this.screen.height)), 0, 0);
+    context.globalCompositeOperation = 'lighter';
+    context.globalAlpha = kGlow2d;
+    context.imageSmoothingEnabled = true;
+    context.drawImage(this.glowSource(), 0, 0, width, height);
+    context.globalAlpha = 1;
+    context.globalCompositeOperation = 'source-over';
+  },
+  // The mask's red, green and blue stripes (as wide as the shader's for this
+  // width), darker in the gaps between the scan lines; drawn once a size.
+  crtOverlay(width, height, lines) {
+    const o = this.overlay;
+    if (o && o.width === width && o.height === height && o.lines === lines) return o.canvas;
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    const context = canvas.getContext('2d', { alpha: false });
+    const stripe = Math.max(1, Math.floor(width / 1280));
+    const other = Math.round(kMaskOther * 255);
+    ['rgb(255,OTHER,OTHER)', 'rgb(OTHER,255,OTHER)', 'rgb(OTHER,OTHER,255)'].forEach((colour, i) => {
+      context.fillStyle = colour.replaceAll('OTHER', other);
+      for (let x = i * stripe; x < width; x += 3 * stripe) context.fillRect(x, 0, stripe, height);
+    });
+    const pitch = height / lines;
+    context.fillStyle = `rgba(0, 0, 0, ${kGapDark})`;
     for (let line = 0; line < lines; ++line) {
-      context.fillRect(0, Math.round((line + 0.75) * pitch), this.sharp.width, Math.max(1, Math.round(pitch / 2)));
+      context.fillRect(0, Math.round((line + 0.75) * pitch), width, Math.max(1, Math.round(pitch / 2)));
     }
+    this.overlay = { width, height, lines, canvas };
+    return canvas;
+  },
+  // The picture at half its size, smoothed: each pixel the mean of four.
+  glowSource() {
+    const w = Math.max(1, this.screen.width >> 1), h = Math.max(1, this.screen.height >> 1);
+    if (!this.glow) this.glow = document.createElement('canvas');
+    if (this.glow.width !== w || this.glow.height !== h) {
+      this.glow.width = w;
+      this.glow.height = h;
+    }
+    const context = this.glow.getContext('2d', { alpha: false });
+    context.imageSmoothingEnabled = true;
+    context.drawImage(this.screen, 0, 0, w, h);
+    return this.glow;
   },
 
   setUpWebGl() {
@@ -144,6 +191,14 @@ function softwareWebGl(gl) {
   return /SwiftShader|llvmpipe|softpipe|Software/i.test(renderer);
 }
 
+// The mask's and the glow's share, as in the shader below.
+const kMaskOther = 0.6, kGlowLight = 26 / 256;
+// The canvas without WebGL: how dark it draws the gaps between the scan
+// lines, and its glow, stronger than the shader's: a multiplied overlay
+// only darkens, so the glow also gives back the light that the shader's
+// beam gain keeps.
+const kGapDark = 0.3, kGlow2d = 0.2;
+
 // Scan lines a monitor draws for a picture of that many lines: the
 // 200-line modes are double-scanned.
 function scanLines(height) { return height <= 240 ? 2 * height : height; }
@@ -161,7 +216,7 @@ precision highp float;
 uniform sampler2D source;
 uniform vec2 sourceSize, outSize;
 uniform float scanLines;
-const float spotDark = 0.18, spotBright = 0.44, gain = 1.12, maskOther = 0.6, glowLight = 26.0 / 256.0;
+const float spotDark = 0.18, spotBright = 0.44, gain = 1.12, maskOther = ${kMaskOther}, glowLight = ${kGlowLight};
 
 vec3 texel(float x, float row) { return texture2D(source, vec2((x + 0.5) / sourceSize.x, (row + 0.5) / sourceSize.y)).rgb; }
 // The source row across at output column x, as the sharp look spreads it.

@@ -11,7 +11,8 @@
 //   in the sound, processor use) are printed;
 // - the looks: sharp (the default) shows a whole-number enlargement that
 //   the browser smooths, pixel the picture itself in blocks, crt its own
-//   canvas; L and the look control cycle them with their line, and look=
+//   canvas, with the mask's stripes whether WebGL draws it or not; L and
+//   the look control cycle them with their line, and look=
 //   a name that is not a look is refused;
 // - Esc ends the show through its exit and the page says so;
 // - nothing is logged as an error on the way.
@@ -101,6 +102,27 @@ async function canvasPicture(browser) {
              rendering: getComputedStyle(shown).imageRendering };
   })()`);
   return { ...shot, rgba: Buffer.from(shot.rgba, 'base64') };
+}
+
+// How much stronger red, green and blue each are in their own column of
+// three (the mask's stripes, one pixel wide at this size) than in the next
+// column, summed over the canvas shown.
+async function maskStripes(browser) {
+  return browser.eval(`(() => {
+    const shown = [...document.querySelectorAll('#stage canvas')].find((e) => !e.hidden);
+    const copy = document.createElement('canvas');
+    copy.width = shown.width;
+    copy.height = shown.height;
+    const context = copy.getContext('2d');
+    context.drawImage(shown, 0, 0);
+    const d = context.getImageData(0, 0, copy.width, copy.height).data;
+    const sums = [[0, 0, 0], [0, 0, 0], [0, 0, 0]];  // [column % 3][channel]
+    for (let i = 0; i < d.length; i += 4) {
+      const column = (i / 4) % copy.width % 3;
+      for (let c = 0; c < 3; ++c) sums[column][c] += d[i + c];
+    }
+    return [0, 1, 2].map((c) => sums[c][c] / Math.max(1, sums[(c + 1) % 3][c]));
+  })()`);
 }
 
 function comparePictures(native, page) {
@@ -202,7 +224,7 @@ async function main() {
     let look = await canvasPicture(browser);
     check(look.shown === 'screen' && look.rendering === 'pixelated' && look.shownWidth === 960,
       `look=pixel shows the picture itself in blocks (${look.shown}, ${look.rendering})`);
-    const seen = [];
+    const seen = [], stripes = {};
     let line = '';
     for (const press of ['key', 'control', 'key']) {
       if (press === 'key') await browser.key('KeyL', 'l', 76);
@@ -213,7 +235,13 @@ async function main() {
       look = await canvasPicture(browser);
       const said = await browser.eval("[document.getElementById('status').textContent, document.getElementById('look').textContent]");
       seen.push(`${look.shown} "${said[0]}" [${said[1]}]`);
+      stripes[said[1]] = await maskStripes(browser);
     }
+    // The mask: each colour is strongest in its own stripe in crt (the
+    // WebGL canvas or the 2D one), and in no stripe in sharp.
+    const strongest = (look) => Math.min(...stripes[look]);
+    check(strongest('crt') > 1.3 && strongest('sharp') < 1.1,
+      `crt shows the mask's stripes (each colour ${strongest('crt').toFixed(2)}x its next stripe's; sharp ${strongest('sharp').toFixed(2)}x)`);
     // crt has a canvas of its own with WebGL on a GPU; with a software one
     // (as in headless chromium) it darkens the sharp picture's scan lines.
     const crtCanvas = (await browser.eval('pageLook.crt2d')) ? 'sharp' : 'crt';
