@@ -125,6 +125,7 @@ const page = {
       this.layout();
     }
     this.context2d.putImageData(this.image, 0, 0);
+    pageLook.draw();
     this.showSeconds = showSeconds;
   },
   presentSide(rgba, width, height, alone) {
@@ -179,6 +180,11 @@ const page = {
     this.state = kStates[state];
     if (this.state === 'seeking') this.seekTarget = seekSeconds;
   },
+  // The look the core draws the picture in, by its name; the button shows it.
+  setLook(name) {
+    pageLook.set(name);
+    document.getElementById('look').textContent = name;
+  },
   // The audio device's clock while sound runs, else the page's.
   clock() {
     const audioRunning = this.audio && this.audio.state === 'running';
@@ -206,13 +212,12 @@ const page = {
   layout() {
     // The largest 4:3 area of the window, whatever the display's pixel size;
     // with the inside view beside the show, the largest 8:3 area, halved.
+    // (The page has no view-only window: that is the module player's.)
     const beside = !this.side.hidden && !this.sideAlone;
-    this.canvas.hidden = !this.side.hidden && this.sideAlone;
     const w = beside ? Math.min(innerWidth, innerHeight * 8 / 3) / 2 : Math.min(innerWidth, innerHeight * 4 / 3);
-    for (const c of [this.canvas, this.side]) {
-      c.style.width = Math.floor(w) + 'px';
-      c.style.height = Math.floor(w * 3 / 4) + 'px';
-    }
+    this.side.style.width = Math.floor(w) + 'px';
+    this.side.style.height = Math.floor(w * 3 / 4) + 'px';
+    pageLook.layout(Math.floor(w), Math.floor(w * 3 / 4));
   },
   // A key for the show, while it runs; true when the show took it. (Not
   // through ccall: while the show waits, a ccall would take over the
@@ -332,6 +337,12 @@ function localClock() {
 }
 
 page.context2d = page.canvas.getContext('2d', { alpha: false });
+pageLook.init(page.canvas);
+// The button is the L key: the core chooses the next look and says it.
+document.getElementById('look').addEventListener('click', (e) => {
+  e.stopPropagation();
+  page.key('KeyL', true, false);
+});
 Module.page = page;
 window.beatflash = page;
 addEventListener('resize', () => page.layout());

@@ -93,6 +93,13 @@ AddressSettings SettingsFromQuery(std::string_view query, const ClockTime& local
          s.clock = *t;
          return std::nullopt;
        }},
+      {"look",
+       [&s](const std::string& v) -> std::optional<std::string> {
+         const std::optional<Look> look = ParseLook(v);
+         if (!look) return Refusal("look", LookRule(), v);
+         s.look = *look;
+         return std::nullopt;
+       }},
   };
   if (!query.empty() && query.front() == '?') query.remove_prefix(1);
   std::vector<std::pair<std::string, std::string>> given;

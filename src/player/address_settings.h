@@ -1,5 +1,5 @@
 // The settings of a run as a page's address gives them:
-//   ?t=T&paused=1&args=WORDS&machine=386|486|pentium&clock=HH:MM:SS
+//   ?t=T&paused=1&args=WORDS&machine=386|486|pentium&clock=HH:MM:SS&look=pixel|sharp|crt
 // read with the checks and the words of the command line's options
 // (player/run_settings.h). Names the page does not know are left to
 // others (a link may carry more); each known one may appear once.

@@ -13,6 +13,7 @@ constexpr ControlInfo kControls[] = {
     {Control::kVolumeUp, true, "volume up"},
     {Control::kVolumeDown, true, "volume down"},
     {Control::kMute, false, "sound off and on"},
+    {Control::kLook, false, "the next look of the picture"},
     {Control::kEnd, false, "end the show"},
     {Control::kInsideView, false, "the inside view beside the show"},
 };

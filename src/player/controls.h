@@ -16,6 +16,7 @@ enum class Control {
   kVolumeUp,      // kVolumeStep louder
   kVolumeDown,    // kVolumeStep softer
   kMute,          // sound off and on
+  kLook,          // the next look of the picture (player/look/look.h)
   kEnd,           // end the show as the program's own Esc does, at any moment
   kInsideView,    // the inside view beside the show, on and off
 };

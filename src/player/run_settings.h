@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "player/look/look.h"
 
 namespace player {
 
@@ -22,6 +23,7 @@ struct RunSettings {
   std::vector<std::string> words;  // the DOS command line, as given (UTF-8 or code page 437)
   std::string machine = "486";     // a machine profile's name
   ClockTime clock;                 // the DOS clock at start
+  Look look = kDefaultLook;        // how the picture is enlarged for watching
 };
 
 // The name the program opens its song by in its DOS folder.

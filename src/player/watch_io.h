@@ -10,6 +10,7 @@
 
 #include "machine/frame_sink.h"
 #include "player/controls.h"
+#include "player/look/look.h"
 
 namespace player {
 
@@ -91,6 +92,9 @@ class Viewer {
   // The on-screen line over the picture; empty for none. `opacity` 0..1.
   virtual void SetOverlay(const std::string& text, double opacity) = 0;
   virtual void SetTitle(const std::string& title) = 0;
+  // How the picture is enlarged from now on; a viewer with only one way of
+  // drawing keeps it.
+  virtual void SetLook(Look /*look*/) {}
   // Where the run is; `seek_seconds` is the target while seeking.
   virtual void SetState(WatchState /*state*/, double /*seek_seconds*/) {}
   // Handles the face's pending input, sending what matters to `input`.

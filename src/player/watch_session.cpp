@@ -28,9 +28,11 @@ WatchSession::WatchSession(WatchDevices devices, ShowOutline outline, WatchStart
       options_(options),
       target_seconds_(std::max(0.0, start.seconds)),
       paused_(start.paused),
+      look_(start.look),
       inside_(kSongDosName, PartNames(outline_), options.view_only) {
   static_assert(HeldInsideView::kSlots == kHeldFrames, "a view's model for every frame held");
   if (target_seconds_ > 0) overlay_since_ = -1;  // announce where the start landed
+  devices_.viewer->SetLook(look_);
 }
 
 WatchSession::~WatchSession() { EndRun(); }
@@ -267,6 +269,11 @@ void WatchSession::OnControl(Control control) {
       muted_ = !muted_;
       if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
       Say(VolumeLine(volume_db_, muted_));
+      break;
+    case Control::kLook:
+      look_ = NextLook(look_);
+      devices_.viewer->SetLook(look_);
+      Say(LookLine(look_));
       break;
     case Control::kEnd:
       OnClose();

@@ -18,7 +18,7 @@
 //
 // Controls: pause stops the machine at a frame boundary and the device
 // where it is (both continue sample for sample); volume and mute act on the
-// device only; every seek (10 s back or forward, the part starts, restart)
+// device only, the look on the picture only; every seek (10 s back or forward, the part starts, restart)
 // is a replay (player/replay.h): the run unwinds with a SeekRequest, the
 // face builds a fresh run, and BeginRun takes it headless to the target.
 // With run_on_forward a seek forward runs the same machine on headless to
@@ -68,6 +68,7 @@ struct WatchOptions {
 struct WatchStart {
   double seconds = 0;
   bool paused = false;  // held at the first picture there
+  Look look = kDefaultLook;  // how the viewer draws the picture; L goes on to the next
 };
 
 // What the run's report says of the watching.
@@ -161,6 +162,7 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   std::optional<double> seek_to_;
   double volume_db_ = 0;
   bool muted_ = false;
+  Look look_;
   std::string overlay_;
   double overlay_since_ = 0;
   std::string shown_overlay_;

@@ -20,6 +20,7 @@ EM_JS(double, bf_page_sound_latency, (), { return Module.page.soundLatency(); })
 EM_JS(double, bf_page_sound_underruns, (), { return Module.page.soundReport.underruns; });
 EM_JS(void, bf_page_set_title, (const char* title), { Module.page.setTitle(UTF8ToString(title)); });
 EM_JS(void, bf_page_set_overlay, (const char* text, double opacity), { Module.page.setOverlay(UTF8ToString(text), opacity); });
+EM_JS(void, bf_page_set_look, (const char* name), { Module.page.setLook(UTF8ToString(name)); });
 EM_JS(void, bf_page_set_state, (int state, double seek_seconds), { Module.page.setState(state, seek_seconds); });
 EM_JS(double, bf_page_clock, (), { return Module.page.clock(); });
 EM_ASYNC_JS(void, bf_page_wait, (double milliseconds), { await Module.page.wait(milliseconds); });
@@ -44,6 +45,7 @@ double PageSoundLatency() { return bf_page_sound_latency(); }
 uint64_t PageSoundUnderruns() { return static_cast<uint64_t>(bf_page_sound_underruns()); }
 void PageSetTitle(const std::string& title) { bf_page_set_title(title.c_str()); }
 void PageSetOverlay(const std::string& text, double opacity) { bf_page_set_overlay(text.c_str(), opacity); }
+void PageSetLook(const std::string& name) { bf_page_set_look(name.c_str()); }
 void PageSetState(int state, double seek_seconds) { bf_page_set_state(state, seek_seconds); }
 double PageClock() { return bf_page_clock(); }
 void PageWait(double milliseconds) { bf_page_wait(milliseconds); }

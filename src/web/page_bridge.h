@@ -31,6 +31,8 @@ uint64_t PageSoundUnderruns();
 void PageSetTitle(const std::string& title);
 // The line over the picture, `opacity` 0..1; empty for none.
 void PageSetOverlay(const std::string& text, double opacity);
+// The look the picture is drawn in, by its name ("crt").
+void PageSetLook(const std::string& name);
 // What the page shows beside the picture: 0 playing, 1 paused, 2 seeking
 // (to `seek_seconds` of show time).
 void PageSetState(int state, double seek_seconds);

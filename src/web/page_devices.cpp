@@ -122,6 +122,11 @@ void PageViewer::SetTitle(const std::string& title) {
   PageSetTitle(title);
 }
 
+void PageViewer::SetLook(player::Look look) {
+  look_ = look;
+  PageSetLook(player::LookName(look));
+}
+
 void PageViewer::SetState(player::WatchState state, double seek_seconds) {
   switch (state) {
     case player::WatchState::kPlaying:

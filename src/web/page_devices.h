@@ -71,15 +71,18 @@ class PageViewer final : public player::Viewer {
   void SetSidePicture(const machine::Frame* picture, bool alone) override;
   void SetOverlay(const std::string& text, double opacity) override;
   void SetTitle(const std::string& title) override;
+  void SetLook(player::Look look) override;
   void SetState(player::WatchState state, double seek_seconds) override;
   void PollInput(player::ViewerInput& input) override;
   std::string renderer() const override { return "canvas"; }
+  player::Look look() const { return look_; }
 
  private:
   std::deque<PageKeyEvent> keys_;
   std::vector<uint8_t> rgba_;
   bool side_shown_ = false;
   std::string title_;
+  player::Look look_ = player::kDefaultLook;
 };
 
 }  // namespace web

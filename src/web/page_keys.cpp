@@ -18,7 +18,7 @@ constexpr ControlKey kControlKeys[] = {
     {"Space", Control::kPause},      {"ArrowLeft", Control::kBack},      {"ArrowRight", Control::kForward},
     {"PageUp", Control::kPreviousPart}, {"PageDown", Control::kNextPart}, {"Home", Control::kRestart},
     {"ArrowUp", Control::kVolumeUp},  {"ArrowDown", Control::kVolumeDown}, {"KeyM", Control::kMute},
-    {"Escape", Control::kEnd},       {"Tab", Control::kInsideView},
+    {"KeyL", Control::kLook},         {"Escape", Control::kEnd},        {"Tab", Control::kInsideView},
 };
 
 // "KeyA" -> "a", "Digit1" -> "1", "Enter" -> "enter".

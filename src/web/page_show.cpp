@@ -83,6 +83,7 @@ int RunPageShow(std::string_view query, std::string_view local_clock, double aud
   if (from_start) {
     settings.start_seconds = 0;
     settings.paused = false;
+    settings.look = g_viewer.look();  // the look chosen last time stays
   }
   const machine::MachineProfile profile = *machine::FindMachineProfile(settings.machine);
   WriteSong(kDosDir);
@@ -98,7 +99,7 @@ int RunPageShow(std::string_view query, std::string_view local_clock, double aud
     if (!g_surveyed || g_surveyed->query != query || g_surveyed->local_clock != local_clock)
       g_surveyed = Surveyed{std::string(query), std::string(local_clock), Survey(settings, profile, clock)};
     player::WatchSession session({&g_viewer, sound ? &*sound : nullptr, &clock, nullptr}, g_surveyed->outline,
-                                 {settings.start_seconds, settings.paused}, options);
+                                 {settings.start_seconds, settings.paused, settings.look}, options);
     for (;;) {
       machine::Machine pc(profile);
       Configure(pc, settings);

@@ -164,6 +164,26 @@ TEST(WatchInsideView, TheModulePlayersWindowShowsTheViewAloneAndTabKeepsIt) {
   EXPECT_EQ(viewer.shown_alone_, viewer.shown_);
 }
 
+TEST(WatchLook, LCyclesTheLookWithItsLineAndTheRunStaysTheSame) {
+  FakeClock plain_clock, cycled_clock;
+  FakeSound plain_sound(plain_clock), cycled_sound(cycled_clock);
+  FakeViewer plain(plain_clock, 0.002);
+  FakeViewer cycled(cycled_clock, 0.002, {{player::Control::kLook, 1.5, -1}, {player::Control::kLook, 2.5, -1}});
+  host::Options crt = ShowOptions(4);
+  crt.look = player::Look::kCrt;
+  const Watched a = Watch(ShowOptions(4), plain_clock, plain, &plain_sound, "plain");
+  const Watched b = Watch(crt, cycled_clock, cycled, &cycled_sound, "cycled");
+  ASSERT_EQ(b.exit_code, 0);
+  EXPECT_EQ(plain.looks_, (std::vector<player::Look>{player::kDefaultLook}));
+  EXPECT_EQ(cycled.looks_, (std::vector<player::Look>{player::Look::kCrt, player::Look::kPixel, player::Look::kSharp}));
+  EXPECT_NE(std::find(cycled.lines_.begin(), cycled.lines_.end(), "look: pixel"), cycled.lines_.end());
+  EXPECT_NE(std::find(cycled.lines_.begin(), cycled.lines_.end(), "look: sharp"), cycled.lines_.end());
+  // The viewer draws the look; the machine's pictures and sound are the same.
+  EXPECT_EQ(cycled.shown_frames_, plain.shown_frames_);
+  EXPECT_EQ(cycled.shown_, plain.shown_);
+  EXPECT_EQ(cycled_sound.played(), plain_sound.played());
+}
+
 TEST(WatchSeek, ASeekShowsThePictureAHeadlessRunHasAtThatTime) {
   FakeClock clock;
   FakeSound sound(clock);

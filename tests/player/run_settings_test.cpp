@@ -43,10 +43,12 @@ TEST(AddressSettings, GoodAddressesGiveTheirSettings) {
   EXPECT_FALSE(none.settings.paused);
   EXPECT_EQ(none.settings.machine, "486");
   EXPECT_EQ(none.settings.clock.hour, 9) << "the viewer's time of day by default";
+  EXPECT_EQ(none.settings.look, player::kDefaultLook);
 
   const player::AddressSettings all =
-      player::SettingsFromQuery("?t=1:02.5&paused=1&args=-ei+%C3%A4%C3%A4ni%C3%A4%20%20x&machine=386&clock=23:05:00", kLocal);
+      player::SettingsFromQuery("?t=1:02.5&paused=1&args=-ei+%C3%A4%C3%A4ni%C3%A4%20%20x&machine=386&clock=23:05:00&look=crt", kLocal);
   EXPECT_EQ(all.problem, "");
+  EXPECT_EQ(all.settings.look, player::Look::kCrt);
   EXPECT_DOUBLE_EQ(all.settings.start_seconds, 62.5);
   EXPECT_TRUE(all.settings.paused);
   EXPECT_EQ(all.settings.words, (std::vector<std::string>{"-ei", "\xC3\xA4\xC3\xA4ni\xC3\xA4", "x"}));
@@ -55,7 +57,7 @@ TEST(AddressSettings, GoodAddressesGiveTheirSettings) {
   EXPECT_EQ(all.settings.clock.minute, 5);
 
   // Names the page does not know are left alone; a lone '%' stays as it is.
-  const player::AddressSettings other = player::SettingsFromQuery("look=crt&args=100%&t=0", kLocal);
+  const player::AddressSettings other = player::SettingsFromQuery("theme=dark&args=100%&t=0", kLocal);
   EXPECT_EQ(other.problem, "");
   EXPECT_EQ(other.settings.words, std::vector<std::string>{"100%"});
 }
@@ -78,6 +80,8 @@ TEST(AddressSettings, BadAddressesAreRefusedInTheProgramsWords) {
            {"clock=%2012:00:00", "clock: use a time of day HH:MM:SS from 00:00:00 to 23:59:59, not ' 12:00:00'"},
            {"t=5&machine=386&t=6", "t is given more than once"},
            {"args=a&args=b", "args is given more than once"},
+           {"look=soft", "look: use pixel, sharp or crt, not 'soft'"},
+           {"look=", "look: use pixel, sharp or crt, not ''"},
            {"args=-ei%00x", "args: the DOS command line cannot hold a NUL character (%00)"},
        }) {
     EXPECT_EQ(player::SettingsFromQuery(c.query, kLocal).problem, c.problem) << c.query;
@@ -110,6 +114,8 @@ TEST(AddressSettings, ThePageAndTheProgramRefuseAlike) {
            {"--clock", "clock", " 12:00:00"},
            {"--clock", "clock", "12:00:00 "},
            {"--machine", "machine", "286"},
+           {"--look", "look", "soft"},
+           {"--look", "look", "Sharp"},
        }) {
     const std::vector<const char*> args = {"beatflash", c.option, c.value};
     const host::ParseResult program = host::ParseOptions(static_cast<int>(args.size()), args.data());

@@ -7,7 +7,9 @@
 // has at that time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "machine/machine.h"
@@ -77,6 +79,8 @@ struct Watched {
   std::vector<ShownFrame> shown, landings;
   std::vector<player::LiveKeyLog::Entry> keys;
   std::vector<player::WatchState> states;
+  std::vector<player::Look> looks;
+  std::vector<std::string> lines;
   player::WatchFigures figures;
   player::ShowOutline outline;
   int runs = 0;
@@ -110,6 +114,8 @@ Watched Watch(const player::WatchOptions& face, std::vector<Press> script, playe
   w.landings = viewer.landings_;
   w.keys = session.keys().entries();
   w.states = viewer.states_;
+  w.looks = viewer.looks_;
+  w.lines = viewer.lines_;
   w.figures = session.Figures();
   return w;
 }
@@ -216,6 +222,24 @@ TEST(WatchFaces, APausedStartHoldsThePictureOfItsTimeUntilPlay) {
     const std::vector<player::WatchState> states = {player::WatchState::kSeeking, player::WatchState::kPaused,
                                                     player::WatchState::kPlaying};
     EXPECT_EQ(w.states, states);
+    ExpectReferencePictures(w, Reference({}), face);
+  }
+}
+
+TEST(WatchFaces, TheLookGoesOnWithLAcrossSeeksAndLeavesThePicturesAlone) {
+  // L, a seek forward (the page runs on, the window replays), L again after it.
+  const std::vector<Press> script = {
+      {Control::kLook, 1.0, -1}, {Control::kForward, 2.0, -1}, {Control::kLook, 13.0, -1}};
+  player::WatchStart crt;
+  crt.look = player::Look::kCrt;
+  for (const auto& [face, options] : {std::pair{"window", WindowFace()}, std::pair{"page", PageFace()}}) {
+    SCOPED_TRACE(face);
+    const Watched w = Watch(options, script, crt);
+    // The start's look, then one step for each L: the seek kept the look.
+    EXPECT_EQ(w.looks, (std::vector<player::Look>{player::Look::kCrt, player::Look::kPixel, player::Look::kSharp}));
+    for (const char* line : {"look: pixel", "look: sharp"})
+      EXPECT_NE(std::find(w.lines.begin(), w.lines.end(), line), w.lines.end()) << line;
+    EXPECT_EQ(w.figures.seeks, 1);
     ExpectReferencePictures(w, Reference({}), face);
   }
 }

@@ -187,6 +187,7 @@ class FakeViewer final : public player::Viewer {
     if (!text.empty() && (lines_.empty() || lines_.back() != text)) lines_.push_back(text);
   }
   void SetTitle(const std::string& title) override { title_ = title; }
+  void SetLook(player::Look look) override { looks_.push_back(look); }
   void SetState(player::WatchState state, double /*seek_seconds*/) override {
     if (states_.empty() || states_.back() != state) states_.push_back(state);
   }
@@ -224,6 +225,7 @@ class FakeViewer final : public player::Viewer {
   std::vector<ShownFrame> shown_frames_;  // every picture presented
   std::vector<ShownFrame> landings_;      // the pictures kept after seeks
   std::vector<player::WatchState> states_;
+  std::vector<player::Look> looks_;  // as the session set them
 
  private:
   FakeClock& clock_;

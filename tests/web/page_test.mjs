@@ -11,6 +11,11 @@
 //   in the sound, processor use) are printed;
 // - Tab shows the inside view beside the show and the page's button hides
 //   it again;
+// - the looks: sharp (the default) shows a whole-number enlargement that
+//   the browser smooths, pixel the picture itself in blocks, crt its own
+//   canvas, with the mask's stripes whether WebGL draws it or not; L and
+//   the look control cycle them with their line, and look=
+//   a name that is not a look is refused;
 // - Esc ends the show through its exit and the page says so;
 // - nothing is logged as an error on the way.
 // PAGE_PNG, when given, gets a picture of the page at 0:50.
@@ -92,11 +97,34 @@ async function canvasPicture(browser) {
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let s = '';
     for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-    const box = c.getBoundingClientRect();
-    return { width: c.width, height: c.height, rgba: btoa(s), title: document.title,
-             shownWidth: box.width, shownHeight: box.height, rendering: getComputedStyle(c).imageRendering };
+    const shown = [...document.querySelectorAll('#stage canvas')].find((e) => !e.hidden);
+    const box = shown.getBoundingClientRect();
+    return { width: c.width, height: c.height, rgba: btoa(s), title: document.title, shown: shown.id,
+             shownBacking: [shown.width, shown.height], shownWidth: box.width, shownHeight: box.height,
+             rendering: getComputedStyle(shown).imageRendering };
   })()`);
   return { ...shot, rgba: Buffer.from(shot.rgba, 'base64') };
+}
+
+// How much stronger red, green and blue each are in their own column of
+// three (the mask's stripes, one pixel wide at this size) than in the next
+// column, summed over the canvas shown.
+async function maskStripes(browser) {
+  return browser.eval(`(() => {
+    const shown = [...document.querySelectorAll('#stage canvas')].find((e) => !e.hidden);
+    const copy = document.createElement('canvas');
+    copy.width = shown.width;
+    copy.height = shown.height;
+    const context = copy.getContext('2d');
+    context.drawImage(shown, 0, 0);
+    const d = context.getImageData(0, 0, copy.width, copy.height).data;
+    const sums = [[0, 0, 0], [0, 0, 0], [0, 0, 0]];  // [column % 3][channel]
+    for (let i = 0; i < d.length; i += 4) {
+      const column = (i / 4) % copy.width % 3;
+      for (let c = 0; c < 3; ++c) sums[column][c] += d[i + c];
+    }
+    return [0, 1, 2].map((c) => sums[c][c] / Math.max(1, sums[(c + 1) % 3][c]));
+  })()`);
 }
 
 function comparePictures(native, page) {
@@ -156,8 +184,12 @@ async function main() {
       check(diff === null, `canvas at ${what} equals the native screenshot${diff ? ': ' + diff : ''} (${page.width}x${page.height}, "${page.title}")`);
       const shownAs = `beatflash ${Math.floor(c.t / 60)}:${String(Math.floor(c.t % 60)).padStart(2, '0')}`;
       check(page.title === shownAs || page.title.startsWith(shownAs + ' '), `the title "${page.title}" shows the time ${shownAs.slice(10)}`);
-      check(page.shownWidth === 960 && page.shownHeight === 720 && page.rendering === 'pixelated',
-        `the picture fills the 960x720 page at 4:3 with sharp pixels (${page.shownWidth}x${page.shownHeight}, ${page.rendering})`);
+      // sharp: the largest whole-number enlargement that fits, smoothed by the browser.
+      const [bw, bh] = page.shownBacking;
+      const whole = bw === page.width * Math.max(1, Math.floor(960 / page.width)) &&
+        bh === page.height * Math.max(1, Math.floor(720 / page.height));
+      check(page.shown === 'sharp' && page.shownWidth === 960 && page.shownHeight === 720 && whole && page.rendering === 'auto',
+        `the picture fills the 960x720 page at 4:3, sharp (${page.shown} ${bw}x${bh} shown ${page.shownWidth}x${page.shownHeight}, ${page.rendering})`);
       if (c.t === 100 && pagePng) writeFileSync(pagePng, await browser.screenshot());
       takeErrors(what);
     }
@@ -185,6 +217,40 @@ async function main() {
     await browser.waitFor("beatflash.state === 'paused'", 5000, 'Space to pause');
     check(true, 'Space plays and pauses');
     takeErrors('seek keys');
+
+    // The looks: chosen in the address, cycled by L and by the control.
+    await browser.open(`${base}?t=50&paused=1&clock=${kClock}&look=pixel`);
+    await browser.waitFor("window.beatflash && beatflash.state === 'cover'", 20000, 'the cover');
+    await browser.click(480, 360);
+    await browser.waitFor("beatflash.state === 'paused'", 60000, 'the show paused at 50 s');
+    let look = await canvasPicture(browser);
+    check(look.shown === 'screen' && look.rendering === 'pixelated' && look.shownWidth === 960,
+      `look=pixel shows the picture itself in blocks (${look.shown}, ${look.rendering})`);
+    const seen = [], stripes = {};
+    let line = '';
+    for (const press of ['key', 'control', 'key']) {
+      if (press === 'key') await browser.key('KeyL', 'l', 76);
+      else await browser.eval("document.getElementById('look').click()");
+      // The show takes the press at its next look at its input, and then says the look.
+      line = await browser.waitFor(`(() => { const t = document.getElementById('status').textContent;
+        return t.startsWith('look: ') && t !== ${JSON.stringify(line)} && t; })()`, 5000, `the line after the ${press}`);
+      look = await canvasPicture(browser);
+      const said = await browser.eval("[document.getElementById('status').textContent, document.getElementById('look').textContent]");
+      seen.push(`${look.shown} "${said[0]}" [${said[1]}]`);
+      stripes[said[1]] = await maskStripes(browser);
+    }
+    // The mask: each colour is strongest in its own stripe in crt (the
+    // WebGL canvas or the 2D one), and in no stripe in sharp.
+    const strongest = (look) => Math.min(...stripes[look]);
+    check(strongest('crt') > 1.3 && strongest('sharp') < 1.1,
+      `crt shows the mask's stripes (each colour ${strongest('crt').toFixed(2)}x its next stripe's; sharp ${strongest('sharp').toFixed(2)}x)`);
+    // crt has a canvas of its own with WebGL on a GPU; with a software one
+    // (as in headless chromium) it darkens the sharp picture's scan lines.
+    const crtCanvas = (await browser.eval('pageLook.crt2d')) ? 'sharp' : 'crt';
+    check(seen.join(', ') === `sharp "look: sharp" [sharp], ${crtCanvas} "look: crt" [crt], screen "look: pixel" [pixel]`,
+      `L and the look control cycle the looks with their line: ${seen.join(', ')}`);
+    check(comparePictures(nativeScreenshot(work, 50, []), look) === null, 'the looks change nothing of the picture itself');
+    takeErrors('looks');
 
     // Sound from the click on, and a few seconds of play.
     await browser.open(`${base}?clock=${kClock}`);
@@ -219,7 +285,9 @@ async function main() {
     // same control.
     const pictures = `(() => {
       const box = (c) => c.getBoundingClientRect();
-      const s = document.getElementById('screen'), v = document.getElementById('inside');
+      // The show's canvas is the one its look draws on (#screen, #sharp or #crt).
+      const s = [...document.querySelectorAll('#stage canvas')].find((e) => !e.hidden && e.id !== 'inside');
+      const v = document.getElementById('inside');
       const d = v.getContext('2d').getImageData(0, 0, v.width, v.height).data;
       const colours = new Set();
       for (let i = 0; i < d.length; i += 4 * 97) colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
@@ -273,7 +341,8 @@ async function main() {
       ['t=99999999999999999999', `t: use ${showTime}, not '99999999999999999999'`],
       ['clock=25:00:00', "clock: use a time of day HH:MM:SS from 00:00:00 to 23:59:59, not '25:00:00'"],
       ['t=5&t=6', 't is given more than once'],
-      ['args=-ei%00x', 'args: the DOS command line cannot hold a NUL character (%00)']]) {
+      ['args=-ei%00x', 'args: the DOS command line cannot hold a NUL character (%00)'],
+      ['look=soft', "look: use pixel, sharp or crt, not 'soft'"]]) {
       await browser.open(`${base}?${query}`);
       const refusal = await browser.waitFor(
         "window.beatflash && document.getElementById('cover-text').textContent.startsWith('cannot') && document.getElementById('cover-text').textContent", 20000, 'the refusal');

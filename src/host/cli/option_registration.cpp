@@ -23,6 +23,7 @@ constexpr char kHelpFooter[] =
     "  Home                  start the show again\n"
     "  Up, Down              volume up, down\n"
     "  M                     sound off and on\n"
+    "  L                     the next look: pixel, sharp, crt\n"
     "  F, F11, Alt+Enter     whole screen on and off\n"
     "  F12                   save the picture shown as PNG files\n"
     "  Ctrl+C, close button  end as Esc does; a second Ctrl+C quits at once\n"
@@ -42,6 +43,10 @@ void RegisterOptions(CLI::App& app, Options& o, OptionTexts& t) {
   app.add_flag("--fullscreen", o.fullscreen, "start the window on the whole screen (Alt+Enter toggles)");
   app.add_option("--scale", t.scale,
                  "window picture size N x 320x240, N " + ScaleRangeText() + " (default: the largest that fits)");
+  app.add_option("--look", t.look,
+                 "how the picture is enlarged in the window, F12 and --record: pixel (blocks), sharp (even pixels) "
+                 "or crt (scan lines and mask, as a VGA monitor) (default " + player::LookName(defaults.look) +
+                     "); L cycles it in the window");
   app.add_option("--frames", t.frames, "write every displayed frame to DIR as frame_NNNNNN.png");
   app.add_option("--screenshot", t.screenshots,
                  "write the frame shown at show time T to FILE (PNG): T=FILE; repeatable")
@@ -95,7 +100,7 @@ void RegisterOptions(CLI::App& app, Options& o, OptionTexts& t) {
            {"--clock", "HH:MM:SS"}, {"--machine", "386|486|pentium"}, {"--gus-base", "0x2X0"},
            {"--record-size", "WxH"}, {"--record-quality", "standard|high"},
            {"--record-view", "inside"}, {"--scale", "N"},
-           {"--gain", "DB"}, {"words", "WORD"}})
+           {"--look", "pixel|sharp|crt"}, {"--gain", "DB"}, {"words", "WORD"}})
     app.get_option(option)->type_name(shape);
   app.set_version_flag("--version", VersionText(), "print the version and the commit it was built from");
   app.allow_extras(false);

@@ -15,7 +15,7 @@ struct OptionTexts {
   // "--wav ''" is a mistake, not a missing option.
   std::optional<std::string> scale, gain, dir, clock, until, start, frames;
   std::optional<std::string> dos_stdout, trace, report, music, play, wav, gus_base;
-  std::optional<std::string> record, record_size, record_quality, record_view;
+  std::optional<std::string> record, record_size, record_quality, record_view, look;
   std::vector<std::string> keys, screenshots;
   bool no_gus = false;
 };

@@ -149,6 +149,15 @@ std::optional<Mistake> ConvertFiles(const OptionTexts& t, Options& o) {
   return std::nullopt;
 }
 
+// How the picture is enlarged, refused in the words the page's look= is.
+std::optional<Mistake> ConvertLook(const OptionTexts& t, Options& o) {
+  if (!t.look) return std::nullopt;
+  const std::optional<player::Look> look = player::ParseLook(*t.look);
+  if (!look) return Refuse("--look", player::LookRule(), *t.look);
+  o.look = *look;
+  return std::nullopt;
+}
+
 // What CLI11 refused, in the words of the rest of the command line's lines.
 std::string ParseErrorLine(const CLI::ParseError& error) {
   const std::string what = error.what();
@@ -228,6 +237,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (!mistake) mistake = ConvertNumbers(texts, o);
   if (!mistake) mistake = ConvertSoundCard(texts, o);
   if (!mistake) mistake = ConvertFiles(texts, o);
+  if (!mistake) mistake = ConvertLook(texts, o);
   if (mistake) return fail(mistake->what);
   if (const auto problem = player::MachineProblem("--machine", o.machine)) return fail(*problem);
   if (const auto problem = OptionFilesProblem(o)) return fail(*problem);

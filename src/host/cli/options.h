@@ -10,6 +10,7 @@
 #include "machine/gf1_card.h"
 #include "player/key_names.h"
 #include "player/line_gain.h"
+#include "player/look/look.h"
 #include "player/run_settings.h"
 
 namespace host {
@@ -30,6 +31,7 @@ struct Options {
   bool headless = false;
   bool fullscreen = false;
   int scale = 0;  // 0 = the largest that fits
+  player::Look look = player::kDefaultLook;  // how the window, F12 and --record enlarge the picture
   std::optional<std::filesystem::path> frames_dir;
   std::vector<ScreenshotRequest> screenshots;
   bool quiet = false;  // no progress bar

@@ -44,10 +44,11 @@ VideoColour ToVideoColour(uint32_t rgb) {
           static_cast<uint8_t>(128 + ((kCrR * r + kCrG * g + kCrB * b + kHalf) >> kShift))};
 }
 
-FrameScaler::FrameScaler(int out_width, int out_height, int aspect_width, int aspect_height)
+FrameScaler::FrameScaler(int out_width, int out_height, player::Look look, int aspect_width, int aspect_height)
     : out_width_(out_width),
       out_height_(out_height),
-      area_(FitAspect(out_width, out_height, aspect_width, aspect_height)) {
+      area_(FitAspect(out_width, out_height, aspect_width, aspect_height)),
+      look_(look) {
   const size_t luma = static_cast<size_t>(out_width) * static_cast<size_t>(out_height);
   out_.assign(luma + luma / 2, kBlack.cb);
   std::fill(out_.begin(), out_.begin() + static_cast<long>(luma), kBlack.y);
@@ -68,6 +69,7 @@ void FrameScaler::MapSource(int width, int height) {
 
 bool FrameScaler::Scale(const uint32_t* source, int width, int height, int pitch) {
   if (width <= 0 || height <= 0) return false;
+  if (look_ != player::Look::kPixel) return ScaleLook(source, width, height, pitch);
   if (width != mapped_width_ || height != mapped_height_) {
     MapSource(width, height);
     have_previous_ = false;
@@ -132,6 +134,46 @@ bool FrameScaler::Scale(const uint32_t* source, int width, int height, int pitch
       const VideoColour& c = src[chroma_column_[x]];
       cb[offset + x] = c.cb;
       cr[offset + x] = c.cr;
+    }
+  }
+  return true;
+}
+
+bool FrameScaler::ScaleLook(const uint32_t* source, int width, int height, int pitch) {
+  if (!painter_.Paint(source, width, height, pitch, look_, area_.width, area_.height)) return false;
+  const uint32_t* picture = painter_.picture().data();
+  const auto w = static_cast<size_t>(area_.width);
+  const size_t luma_size = static_cast<size_t>(out_width_) * static_cast<size_t>(out_height_);
+  const int chroma_width = out_width_ / 2;
+  uint8_t* luma = out_.data();
+  uint8_t* cb = out_.data() + luma_size;
+  uint8_t* cr = cb + luma_size / 4;
+  std::vector<VideoColour>& pair = converted_;  // two rows of the picture, converted
+  pair.resize(2 * w);
+  const std::vector<uint8_t>& painted = painter_.rows_painted();
+  for (int y = 0; y < area_.height; y += 2) {
+    if (!painted[y] && !painted[y + 1]) continue;  // as it was
+    // Runs of one colour (most of a sharp picture) reuse the last result.
+    const uint32_t* rows = picture + static_cast<size_t>(y) * w;
+    uint32_t last_rgb = rows[0];
+    VideoColour last = ToVideoColour(last_rgb);
+    for (size_t i = 0; i < 2 * w; ++i) {
+      if (rows[i] != last_rgb) {
+        last_rgb = rows[i];
+        last = ToVideoColour(last_rgb);
+      }
+      pair[i] = last;
+    }
+    for (int k = 0; k < 2; ++k) {
+      uint8_t* dst = luma + static_cast<size_t>(area_.y + y + k) * static_cast<size_t>(out_width_) + area_.x;
+      for (size_t x = 0; x < w; ++x) dst[x] = pair[k * w + x].y;
+    }
+    const size_t offset = static_cast<size_t>(area_.y / 2 + y / 2) * static_cast<size_t>(chroma_width) + area_.x / 2;
+    for (size_t x = 0; x < w / 2; ++x) {
+      const VideoColour* top = &pair[2 * x];
+      const VideoColour* bottom = &pair[w + 2 * x];
+      cb[offset + x] = static_cast<uint8_t>((top[0].cb + top[1].cb + bottom[0].cb + bottom[1].cb + 2) / 4);
+      cr[offset + x] = static_cast<uint8_t>((top[0].cr + top[1].cr + bottom[0].cr + bottom[1].cr + 2) / 4);
     }
   }
   return true;

@@ -1,8 +1,11 @@
-// Sharp scaling of the display into a recording's picture, in the form the
-// video encoder takes (8-bit Y'CbCr 4:2:0, BT.709, video range): every
-// output pixel takes the colour of the source pixel it falls on (nearest
-// neighbour), and the display fills the largest 4:3 area of the output,
-// centred, with black bars where the output is wider or taller.
+// Scaling of the display into a recording's picture, in the form the video
+// encoder takes (8-bit Y'CbCr 4:2:0, BT.709, video range). The display
+// fills the largest 4:3 area of the output, centred, with black bars where
+// the output is wider or taller. In the pixel look every output pixel takes
+// the colour of the source pixel it falls on (nearest neighbour); the sharp
+// and crt looks are painted by the window's own painter
+// (player/look/look_painter.h) and then converted, chroma from the mean of
+// each 2x2 block.
 //
 // Converting here, on the few source pixels, and sending the encoder its own
 // form keeps the pipe to ffmpeg at 1.5 bytes a pixel and spares ffmpeg a
@@ -11,6 +14,8 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+
+#include "player/look/look_painter.h"
 
 namespace host {
 
@@ -33,7 +38,8 @@ class FrameScaler {
  public:
   // Output sides must be even. The picture fills the largest area of the
   // shape aspect_width:aspect_height (the show's 4:3 unless told).
-  FrameScaler(int out_width, int out_height, int aspect_width = 4, int aspect_height = 3);
+  FrameScaler(int out_width, int out_height, player::Look look = player::Look::kPixel, int aspect_width = 4,
+              int aspect_height = 3);
 
   // Scales `source` (0x00RRGGBB pixels, `pitch` pixels a row). Only the
   // source rows that differ from the last picture's are converted and
@@ -47,6 +53,7 @@ class FrameScaler {
 
  private:
   void MapSource(int width, int height);
+  bool ScaleLook(const uint32_t* source, int width, int height, int pitch);
 
   int out_width_, out_height_;
   PictureArea area_;
@@ -59,6 +66,8 @@ class FrameScaler {
   std::vector<uint32_t> previous_;      // the last source picture, to find the rows that changed
   std::vector<uint8_t> row_changed_;    // per source row, in this picture
   bool have_previous_ = false;
+  player::Look look_;
+  player::LookPainter painter_;  // sharp and crt
 };
 
 }  // namespace host

@@ -71,7 +71,8 @@ std::vector<std::string> FfmpegArguments(const RecordSettings& s) {
 }
 
 VideoRecorder::VideoRecorder(const RecordSettings& settings)
-    : settings_(settings), scaler_(settings.width, settings.height, settings.aspect_width, settings.aspect_height) {}
+    : settings_(settings),
+      scaler_(settings.width, settings.height, settings.look, settings.aspect_width, settings.aspect_height) {}
 
 Problem VideoRecorder::Start() {
   if (!FindProgram(settings_.ffmpeg))

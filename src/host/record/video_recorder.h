@@ -38,6 +38,7 @@ struct RecordSettings {
   int height = 1080;
   int aspect_width = 4, aspect_height = 3;  // the shape of the picture in the video
   RecordQuality quality = RecordQuality::kStandard;
+  player::Look look = player::kDefaultLook;  // how the picture is enlarged
   int audio_rate = 0;  // frames a second of the sound; 0 records no sound
   std::string ffmpeg = "ffmpeg";
 };

@@ -16,6 +16,7 @@ RecordSettings RecordSettingsFor(const Options& options) {
   s.width = options.record_width;
   s.height = options.record_height;
   s.quality = options.record_high_quality ? RecordQuality::kHigh : RecordQuality::kStandard;
+  s.look = options.look;
   s.audio_rate = AudioOutput::kWavRate;
   if (options.record_view) {
     s.aspect_width = player::InsideView::kBesideWidth;

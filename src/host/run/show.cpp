@@ -78,6 +78,7 @@ player::RunSettings SettingsOf(const Options& options, const ClockTime& clock) {
   s.words = options.words;
   s.machine = options.machine;
   s.clock = clock;
+  s.look = options.look;
   return s;
 }
 
@@ -277,8 +278,8 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
   }
   player::WatchOptions watch_options;
   watch_options.view_only = options.play.has_value();
-  player::WatchSession session(devices, SurveyShow(options, run), {options.start_seconds.value_or(0), false},
-                               watch_options);
+  player::WatchSession session(devices, SurveyShow(options, run),
+                               {options.start_seconds.value_or(0), false, options.look}, watch_options);
   run.watch = &session;
   for (;;) {
     try {

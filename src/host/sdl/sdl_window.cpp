@@ -53,6 +53,7 @@ constexpr ControlKey kControlKeys[] = {
     {SDL_SCANCODE_PAGEDOWN, Control::kNextPart}, {SDL_SCANCODE_HOME, Control::kRestart},
     {SDL_SCANCODE_UP, Control::kVolumeUp},       {SDL_SCANCODE_DOWN, Control::kVolumeDown},
     {SDL_SCANCODE_M, Control::kMute},            {SDL_SCANCODE_TAB, Control::kInsideView},
+    {SDL_SCANCODE_L, Control::kLook},
 };
 
 constexpr uint32_t kOverlayInk = 0xFFFFFFFF;
@@ -263,6 +264,8 @@ void SdlWindow::SetTitle(const std::string& title) {
   SDL_SetWindowTitle(window_, title_.c_str());
 }
 
+void SdlWindow::SetLook(player::Look look) { look_ = look; }
+
 void SdlWindow::DrawOverlay(int x, int y, int scale) {
   if (!overlay_texture_ || overlay_opacity_ <= 0) return;
   SDL_SetTextureAlphaMod(overlay_texture_, static_cast<uint8_t>(std::clamp(overlay_opacity_, 0.0, 1.0) * 255));
@@ -284,12 +287,12 @@ void SdlWindow::Present() {
     const SDL_Rect side{both.x + both.w / 2, both.y, both.w / 2, both.h};
     SDL_RenderCopy(renderer_, side_texture_, nullptr, &side);
   }
+  const SDL_Rect dest{r.x, r.y, r.w, r.h};
   if (alone) {
-    const SDL_Rect dest{r.x, r.y, r.w, r.h};
     SDL_RenderCopy(renderer_, side_texture_, nullptr, &dest);
-  } else if (frame_texture_) {
-    const SDL_Rect dest{r.x, r.y, r.w, r.h};
-    SDL_RenderCopy(renderer_, frame_texture_, nullptr, &dest);
+  } else {
+    const bool drawn = look_ != player::Look::kPixel && look_texture_.Draw(renderer_, picture_, look_, dest);
+    if (frame_texture_ && !drawn) SDL_RenderCopy(renderer_, frame_texture_, nullptr, &dest);
   }
   // The line at the top left of the picture, one console cell per 400
   // lines of it (twice as large at 800, and so on).
@@ -308,7 +311,7 @@ void SdlWindow::SaveScreenshots() {
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   const Rect43 r = FourThreeRect(out_w, out_h);
-  SaveWindowScreenshots(picture_, picture_seconds_, r.w, r.h);
+  SaveWindowScreenshots(picture_, picture_seconds_, r.w, r.h, look_);
 }
 
 // The window's own keys and the controls; false for the program's keys.

@@ -1,6 +1,7 @@
 // The show in an SDL2 window, as player/watch_io.h's Viewer: each picture
-// uploaded once at its own size and drawn in one nearest-neighbour pass
-// into the largest 4:3 rectangle of the window, with vsync where the
+// drawn into the largest 4:3 rectangle of the window in the look chosen
+// (pixel: uploaded once at its own size and scaled in one nearest-neighbour
+// pass; sharp and crt: host/sdl/look_texture.h), with vsync where the
 // display offers it; the on-screen line drawn over it in the emulated PC's
 // own 8x16 console font; keys sorted into the window's (fullscreen, F12),
 // the controls, and the emulated keyboard's.
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sdl/look_texture.h"
 #include "player/watch_io.h"
 #include "machine/frame_sink.h"
 
@@ -48,6 +50,7 @@ class SdlWindow final : public player::Viewer {
   void SetSidePicture(const machine::Frame* picture, bool alone) override;
   void SetOverlay(const std::string& text, double opacity) override;
   void SetTitle(const std::string& title) override;
+  void SetLook(player::Look look) override;
   void PollInput(player::ViewerInput& input) override;
   std::string renderer() const override { return renderer_name_; }
 
@@ -81,6 +84,8 @@ class SdlWindow final : public player::Viewer {
   int overlay_w_ = 0, overlay_h_ = 0;
   std::string title_;
   bool fullscreen_ = false;
+  player::Look look_ = player::Look::kPixel;
+  LookTexture look_texture_;
 };
 
 // The largest integer scale whose 320x240 multiple fits in w x h (at least 1).

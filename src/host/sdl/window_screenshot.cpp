@@ -5,6 +5,7 @@
 
 #include "host/record/png_file.h"
 #include "host/cli/problem.h"
+#include "player/look/look_painter.h"
 #include "player/window_title.h"
 
 namespace host {
@@ -15,13 +16,23 @@ std::filesystem::path ScreenshotFolder() {
   return std::filesystem::path(pictures) / "beatflash";
 }
 
-machine::Frame ScaleNearest(const machine::Frame& frame, int width, int height) {
+namespace {
+
+// A picture of width x height with the frame's number, time and rate.
+machine::Frame SizedLike(const machine::Frame& frame, int width, int height) {
   machine::Frame out;
   out.width = width;
   out.height = height;
   out.refresh_hz = frame.refresh_hz;
   out.number = frame.number;
   out.time = frame.time;
+  return out;
+}
+
+}  // namespace
+
+machine::Frame ScaleNearest(const machine::Frame& frame, int width, int height) {
+  machine::Frame out = SizedLike(frame, width, height);
   out.pixels.resize(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     const int sy = static_cast<int>(static_cast<int64_t>(y) * frame.height / height);
@@ -32,8 +43,17 @@ machine::Frame ScaleNearest(const machine::Frame& frame, int width, int height) 
   return out;
 }
 
+machine::Frame ShownPicture(const machine::Frame& frame, int width, int height, player::Look look) {
+  if (look == player::Look::kPixel) return ScaleNearest(frame, width, height);
+  player::LookPainter painter;
+  painter.Paint(frame.pixels.data(), frame.width, frame.height, frame.width, look, width, height);
+  machine::Frame out = SizedLike(frame, width, height);
+  out.pixels = painter.picture();
+  return out;
+}
+
 std::vector<std::filesystem::path> SaveWindowScreenshots(const machine::Frame& frame, double show_seconds,
-                                                         int shown_width, int shown_height) {
+                                                         int shown_width, int shown_height, player::Look look) {
   std::vector<std::filesystem::path> written;
   if (frame.pixels.empty()) return written;
   const std::filesystem::path folder = ScreenshotFolder();
@@ -59,7 +79,7 @@ std::vector<std::filesystem::path> SaveWindowScreenshots(const machine::Frame& f
     }
   };
   save(raw, frame);
-  if (shown_width > 0 && shown_height > 0) save(shown, ScaleNearest(frame, shown_width, shown_height));
+  if (shown_width > 0 && shown_height > 0) save(shown, ShownPicture(frame, shown_width, shown_height, look));
   return written;
 }
 
