@@ -12,6 +12,7 @@
 
 #include "host/cli/output_paths.h"
 #include "host/cli/version.h"
+#include "host/cli/record_span_options.h"
 #include "host/record/video_file_check.h"
 #include "machine/dos.h"
 #include "machine/profile.h"
@@ -201,6 +202,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                      "picture size of --record, WxH up to 3840x2160 (default 1440x1080); the 4:3 picture is centred in it");
   app.add_option("--record-quality", record_quality_text,
                  "encoding of --record: standard (default) or high (a slower encoding, about twice the file)");
+  RecordSpanTexts record_span_texts;
+  AddRecordSpanOptions(app, record_span_texts);
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
   // How --help names each value: files FILE, folders DIR.
   for (const char* file_option : {"--dos-stdout", "--trace", "--report", "--music", "--play", "--wav", "--record"})
@@ -348,6 +351,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
       return fail("bad --record-quality '" + *record_quality_text + "': use standard or high");
     o.record_high_quality = *record_quality_text == "high";
   }
+  if (const auto problem = ApplyRecordSpanOptions(record_span_texts, o)) return fail(*problem);
   if (const auto problem = SharedOutputProblem(o)) return fail(*problem);
   return {o, 0, {}};
 }

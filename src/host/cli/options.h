@@ -18,6 +18,21 @@ struct ScreenshotRequest {
   std::filesystem::path file;
 };
 
+// A key byte at an exact virtual time (machine units): the window's live
+// keys, handed to a replay in another process.
+struct ScanCodeAt {
+  uint64_t at_units = 0;
+  uint8_t byte = 0;
+};
+
+// One stretch of a recording encoded side by side, for the process that
+// encodes it (times in machine units): see host/record/record_span.h.
+struct RecordStretchRequest {
+  uint64_t origin = 0, from = 0;
+  std::optional<uint64_t> to;
+  int threads = 0;
+};
+
 struct ClockTime {
   int hour = 0, minute = 0, second = 0;
 };
@@ -45,6 +60,11 @@ struct Options {
   int record_width = 1440, record_height = 1080;
   bool record_high_quality = false;  // --record-quality high
   std::optional<std::filesystem::path> wav;
+  // The stretch and timing of --record (cli/record_span_options.cpp).
+  std::optional<double> from_seconds;  // --from
+  int record_fps = 0;                  // --record-fps; 0: the program's own frame times
+  std::optional<RecordStretchRequest> record_stretch;  // hidden: this run encodes one stretch
+  std::vector<ScanCodeAt> scan_codes;                  // hidden: key bytes replayed exactly
   uint16_t gus_base = 0x220;  // I/O base of the GF1 card; 0: no card
   std::vector<std::string> words;  // the DOS command line, as given
 };

@@ -4,22 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/cp437.h"
+#include "host/record/make_recording.h"
+#include "host/run/progress.h"
+
 namespace host {
-namespace {
-
-RecordSettings RecordSettingsFor(const Options& options) {
-  RecordSettings s;
-  s.file = *options.record;
-  s.container = ContainerForName(s.file).value_or(VideoContainer::kMp4);
-  s.width = options.record_width;
-  s.height = options.record_height;
-  s.quality = options.record_high_quality ? RecordQuality::kHigh : RecordQuality::kStandard;
-  s.audio_rate = AudioOutput::kWavRate;
-  return s;
-}
-
-}  // namespace
-
 RunOutputs::~RunOutputs() {
   if (started_) return;
   stdout_file_.Discard();
@@ -53,7 +42,9 @@ Problem RunOutputs::StartRecordings(AudioOutput& audio) {
     if (Problem p = audio.RecordWav(*options_.wav)) return p;
   }
   if (options_.record) {
-    recorder_ = std::make_unique<ShowRecorder>(RecordSettingsFor(options_));
+    std::vector<std::string> dos_words;
+    for (const std::string& w : options_.words) dos_words.push_back(ToCodePage437(w));
+    recorder_ = MakeRecording(options_, AudioOutput::kWavRate, ExpectedShowSeconds(dos_words, options_.until_seconds));
     if (Problem p = recorder_->Start()) {
       recorder_.reset();
       audio.DiscardWav();
@@ -82,7 +73,8 @@ int RunOutputs::Finish(machine::Machine& pc, AudioOutput& audio, const machine::
     not_completed(problem);
     if (!problem && !options_.quiet) {
       char line[64];
-      std::snprintf(line, sizeof line, " (%.1f s of show, %llu frames)", machine::UnitsToSeconds(pc.now()),
+      const double from = options_.from_seconds.value_or(0);
+      std::snprintf(line, sizeof line, " (%.1f s of show, %llu frames)", machine::UnitsToSeconds(pc.now()) - from,
                     static_cast<unsigned long long>(recorder_->frames()));
       PrintMessage("recorded " + options_.record->string() + line);
     }

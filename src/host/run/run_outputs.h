@@ -21,7 +21,7 @@
 #include "host/run/port_trace.h"
 #include "host/cli/problem.h"
 #include "host/run/report.h"
-#include "host/record/show_recorder.h"
+#include "host/record/recording.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -45,7 +45,7 @@ class RunOutputs {
 
   PortTrace* trace() { return trace_.get(); }
   FrameCapture* capture() { return capture_.get(); }
-  ShowRecorder* recorder() { return recorder_.get(); }
+  Recording* recorder() { return recorder_.get(); }
 
   // After the program has ended: completes every output and returns the
   // run's exit code. `facts` are the report's (its exit code is set here).
@@ -60,7 +60,7 @@ class RunOutputs {
   std::unique_ptr<PortTrace> trace_;
   OutputFile report_file_;
   std::unique_ptr<FrameCapture> capture_;
-  std::unique_ptr<ShowRecorder> recorder_;
+  std::unique_ptr<Recording> recorder_;
 };
 
 }  // namespace host

@@ -76,6 +76,7 @@ void ConfigureMachine(machine::Machine& pc, const Options& options, const ClockT
   pc.dos().SetClock(clock.hour, clock.minute, clock.second);
   pc.runtime().SetCommandLine(DosWords(options));
   for (const KeyPress& k : options.keys) PressKey(pc, k.at_seconds, k.make_code);
+  for (const ScanCodeAt& k : options.scan_codes) pc.keyboard().QueueScanCode(k.at_units, k.byte);
   if (options.until_seconds) StopShowAt(pc, *options.until_seconds);
 }
 
@@ -182,12 +183,15 @@ int RunOnce(const Options& options, const RunContext& run) {
 
 }  // namespace
 
-int RunShow(const Options& options, void (*program)(), machine::FrameSink* watcher,
+int RunShow(const Options& given, void (*program)(), machine::FrameSink* watcher,
             const WatchDevices* watch_devices) {
   RunContext run;
   run.program = program;
   run.watcher = watcher;
-  run.clock = options.clock.value_or(HostLocalTime());
+  run.clock = given.clock.value_or(HostLocalTime());
+  // The replays a recording or a clip starts in other processes take the same start clock.
+  Options options = given;
+  options.clock = run.clock;
   run.start_wall = std::chrono::steady_clock::now();
   WatchDevices devices;
 #ifdef BEATFLASH_WINDOW
