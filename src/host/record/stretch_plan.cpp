@@ -32,8 +32,11 @@ int AvailableCores() {
 }
 
 StretchPlan PlanStretches(int cores, double seconds) {
-  if (const char* forced = std::getenv("BEATFLASH_TEST_STRETCHES"); forced && std::atoi(forced) > 1)
-    return {std::atoi(forced), 2, 1};
+  if (const char* forced = std::getenv("BEATFLASH_TEST_STRETCHES"); forced && *forced) {
+    const int n = std::atoi(forced);
+    if (n > 1) return {n, 2, 1};
+    return {};
+  }
   const int encoders = std::min(kMostEncoders, cores / kCoresPerEncoder);
   if (encoders < 2) return {};
   const int longest = static_cast<int>(seconds / kShortestStretchSeconds);

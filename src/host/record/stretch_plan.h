@@ -15,7 +15,7 @@ int AvailableCores();
 
 // The plan for a recording of `seconds` on `cores`. For the tests only,
 // BEATFLASH_TEST_STRETCHES=N in the environment asks for N stretches of
-// any length, two at a time with one thread each.
+// any length, two at a time with one thread each (1: one encoder).
 StretchPlan PlanStretches(int cores, double seconds);
 
 }  // namespace host
