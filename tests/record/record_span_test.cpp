@@ -1,0 +1,114 @@
+// What stretch of the run --record keeps and how its frames are timed:
+// --from starts the video with the picture on screen then, --record-fps
+// gives each frame the picture on screen at its moment, and the options
+// refuse what makes no sense.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "host/cli/options.h"
+#include "host/record/child_process.h"
+#include "host/record/record_span.h"
+#include "host/record/replay_command.h"
+#include "record/recorded_video.h"
+#include "support/beatflash_process.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RunBeatflashProcess;
+
+bool HaveFfmpeg() { return host::FindProgram("ffmpeg") && host::FindProgram("ffprobe"); }
+
+const std::string kLossless = "BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=1";
+const std::string kRun = "--headless --quiet --clock 12:00:00 --record-size 320x240 ";
+
+TEST(RecordFrom, TheVideoStartsWithThePictureOnScreenThenAndLastsToUntil) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  test::TempFolder dir("bf_from_");
+  const fs::path clip = dir.path() / "clip.mp4", shot = dir.path() / "at30.png";
+  ASSERT_EQ(RunBeatflashProcess(kLossless, kRun + "--until 31 --screenshot 30='" + shot.string() + "'").exit_code, 0);
+  const auto o = RunBeatflashProcess(kLossless, kRun + "--from 30 --until 40 --record '" + clip.string() + "'");
+  ASSERT_EQ(o.exit_code, 0) << o.output;
+  EXPECT_EQ(record_test::DecodedPicture(clip, 0), record_test::ScaledScreenshot(shot, 320, 240));
+  // Ten seconds of picture and of sound (the show ends a moment after the
+  // Esc that --until presses).
+  EXPECT_NEAR(record_test::StreamSeconds(clip, "v:0"), 10, 0.05);
+  EXPECT_NEAR(record_test::StreamSeconds(clip, "a:0"), 10, 0.05);
+}
+
+TEST(RecordFps, EachFrameIsThePictureOnScreenAtItsMoment) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  test::TempFolder dir("bf_fps_");
+  const fs::path video = dir.path() / "fps.mp4", report = dir.path() / "report.json";
+  // Frames at moments before the first picture, inside the first second's
+  // fast changes, and near the end.
+  const int checked[] = {0, 1, 7, 61, 100, 149};
+  std::string shots;
+  for (int n : checked)
+    shots += "--screenshot " + host::ExactSeconds(n / 60.0) + "='" + (dir.path() / (std::to_string(n) + ".png")).string() + "' ";
+  const auto o = RunBeatflashProcess(kLossless, kRun + "--until 2.5 --record-fps 60 --report '" + report.string() +
+                                                    "' " + shots + "--record '" + video.string() + "'");
+  ASSERT_EQ(o.exit_code, 0) << o.output;
+  // One frame for every moment n/60 before the run's end.
+  const double end = nlohmann::json::parse(std::ifstream(report))["show_seconds"].get<double>();
+  const auto frames = record_test::DecodedFrames(video);
+  EXPECT_EQ(frames.size(), static_cast<size_t>(std::floor(end * 60)) + 1);
+  for (size_t i = 0; i < frames.size(); ++i)
+    ASSERT_NEAR(static_cast<double>(frames[i].pts_us), i * 1e6 / 60, 1.0) << i;
+  for (int n : checked)
+    EXPECT_EQ(record_test::DecodedPicture(video, n),
+              record_test::ScaledScreenshot(dir.path() / (std::to_string(n) + ".png"), 320, 240))
+        << "frame " << n;
+}
+
+TEST(RecordFps, FrameMomentsAreExactAndFoundAgain) {
+  // 1/60 s is no whole number of units: each moment is rounded down on its
+  // own, so none drifts, and the frame at or after a moment is that frame.
+  const machine::Time origin = 12345;
+  for (int fps : {30, 50, 60}) {
+    EXPECT_EQ(host::FrameMoment(origin, static_cast<uint64_t>(fps) * 3600, fps), origin + 3600 * machine::kUnitsPerSecond);
+    for (uint64_t n : {0u, 1u, 59u, 61u, 7001u}) {
+      EXPECT_EQ(host::FirstFrameAtOrAfter(origin, host::FrameMoment(origin, n, fps), fps), n);
+      EXPECT_EQ(host::FirstFrameAtOrAfter(origin, host::FrameMoment(origin, n, fps) + 1, fps), n + 1);
+    }
+  }
+  EXPECT_EQ(host::FirstFrameAtOrAfter(origin, 0, 60), 0u);
+}
+
+TEST(RecordSpanOptions, MistakesAreRefusedWithTheRule) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--from", "10"}, "--from is for --record"},
+      {{"--record", "/tmp/x.mp4", "--from", "20", "--until", "20"}, "--from must come before --until"},
+      {{"--record", "/tmp/x.mp4", "--from", "-3"}, "--from: use a show time"},
+      {{"--record", "/tmp/x.mp4", "--record-fps", "25"}, "--record-fps: use 30, 50 or 60"},
+      {{"--record-fps", "60"}, "--record-fps is for --record"},
+      {{"--record-stretch", "5:1:0:2:/tmp/x.nut"}, "--record-stretch: use"},
+      {{"--scan-code", "12:300"}, "--scan-code: use"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"beatflash"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const host::ParseResult r = host::ParseOptions(static_cast<int>(argv.size()), argv.data());
+    EXPECT_FALSE(r.options) << c.says;
+    EXPECT_EQ(r.exit_code, 2) << c.says;
+    EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+  }
+  const char* good[] = {"beatflash", "--record", "/tmp/x.mp4", "--from", "1:02.5", "--record-fps", "50"};
+  const host::ParseResult r = host::ParseOptions(7, good);
+  ASSERT_TRUE(r.options) << r.message;
+  EXPECT_EQ(*r.options->from_seconds, 62.5);
+  EXPECT_EQ(r.options->record_fps, 50);
+}
+
+}  // namespace
