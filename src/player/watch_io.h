@@ -60,6 +60,7 @@ enum class Control {
   kVolumeUp,      // Up: +2 dB
   kVolumeDown,    // Down: -2 dB
   kMute,          // M
+  kClip,          // R: marks a clip's start, then its end
 };
 
 // Where the window sends what the person at it does.

@@ -106,6 +106,7 @@ void WatchSession::OnPace(void* self, machine::Time /*due*/) { static_cast<Watch
 void WatchSession::AtFrame() {
   TakeStopRequest(*pc_);  // Ctrl+C in the terminal
   devices_.viewer->PollInput(*this);
+  SayClipsDone();
   AfterInput();
   PresentDue();
   UpdateTitle();
@@ -226,8 +227,37 @@ void WatchSession::OnControl(Control control) {
       if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
       Say(muted_ ? "muted" : "volume " + std::to_string(static_cast<int>(std::lround(volume_db_))) + " dB");
       break;
+    case Control::kClip:
+      MarkClip();
+      break;
   }
 }
+
+// --- Clips -------------------------------------------------------------
+void WatchSession::MarkClip() {
+  if (!devices_.clips) {
+    Say("no clips here");
+    return;
+  }
+  // The clip is the stretch of show time between the presses; the picture
+  // at each end is the one a screenshot of that moment gives.
+  const machine::Time now = pc_->now();
+  if (!clip_start_ || now <= *clip_start_) {
+    clip_start_ = now;
+    Say("clip from " + ClipTimeText(machine::UnitsToSeconds(now)) + ": R again to end it");
+    return;
+  }
+  devices_.clips->Write(*clip_start_, now, keys_.entries());
+  Say("writing the clip " + ClipTimeText(machine::UnitsToSeconds(*clip_start_)) + "-" +
+      ClipTimeText(machine::UnitsToSeconds(now)) + "...");
+  clip_start_.reset();
+}
+
+void WatchSession::SayClipsDone() {
+  if (!devices_.clips) return;
+  if (const std::string line = devices_.clips->TakeDone(); !line.empty()) Say(line);
+}
+// -----------------------------------------------------------------------
 
 void WatchSession::OnProgramKey(uint8_t byte) {
   if (!pc_ || !arrived()) return;

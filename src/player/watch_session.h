@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/audio/audio_output.h"
+#include "player/clip_maker.h"
 #include "player/replay.h"
 #include "player/show_outline.h"
 #include "player/watch_io.h"
@@ -41,6 +42,7 @@ struct WatchDevices {
   Viewer* viewer = nullptr;
   SoundDevice* sound = nullptr;  // null: no sound, the wall clock paces
   WallClock* clock = nullptr;
+  ClipMaker* clips = nullptr;  // null: the face writes no clips
 };
 
 class WatchSession final : public ViewerInput, public machine::FrameSink {
@@ -98,6 +100,9 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   double now_seconds() const;
   // The replay has reached the target: the run is watched from here.
   bool arrived() const { return replay_ && replay_->arrived(); }
+  // Clips (R): the first press marks the start, the next the end.
+  void MarkClip();
+  void SayClipsDone();
 
   WatchDevices devices_;
   ShowOutline outline_;
@@ -136,6 +141,7 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   uint64_t dropped_ = 0;
   double paused_seconds_ = 0;
   int seeks_ = 0;
+  std::optional<machine::Time> clip_start_;
 };
 
 }  // namespace host

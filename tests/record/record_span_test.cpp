@@ -36,7 +36,7 @@ TEST(RecordFrom, TheVideoStartsWithThePictureOnScreenThenAndLastsToUntil) {
   ASSERT_EQ(RunBeatflashProcess(kLossless, kRun + "--until 31 --screenshot 30='" + shot.string() + "'").exit_code, 0);
   const auto o = RunBeatflashProcess(kLossless, kRun + "--from 30 --until 40 --record '" + clip.string() + "'");
   ASSERT_EQ(o.exit_code, 0) << o.output;
-  EXPECT_EQ(record_test::DecodedPicture(clip, 0), record_test::ScaledScreenshot(shot, 320, 240));
+  EXPECT_TRUE(record_test::DecodedPicture(clip, 0) == record_test::ScaledScreenshot(shot, 320, 240));
   // Ten seconds of picture and of sound (the show ends a moment after the
   // Esc that --until presses).
   EXPECT_NEAR(record_test::StreamSeconds(clip, "v:0"), 10, 0.05);
@@ -61,10 +61,10 @@ TEST(RecordFps, EachFrameIsThePictureOnScreenAtItsMoment) {
   const auto frames = record_test::DecodedFrames(video);
   EXPECT_EQ(frames.size(), static_cast<size_t>(std::floor(end * 60)) + 1);
   for (size_t i = 0; i < frames.size(); ++i)
-    ASSERT_NEAR(static_cast<double>(frames[i].pts_us), i * 1e6 / 60, 1.0) << i;
+    ASSERT_NEAR(static_cast<double>(frames[i].pts_us), static_cast<double>(i) * 1e6 / 60, 1.0) << i;
   for (int n : checked)
-    EXPECT_EQ(record_test::DecodedPicture(video, n),
-              record_test::ScaledScreenshot(dir.path() / (std::to_string(n) + ".png"), 320, 240))
+    EXPECT_TRUE(record_test::DecodedPicture(video, n) ==
+                record_test::ScaledScreenshot(dir.path() / (std::to_string(n) + ".png"), 320, 240))
         << "frame " << n;
 }
 

@@ -1,5 +1,6 @@
 #include "host/record/make_recording.h"
 
+#include "host/record/replay_command.h"
 #include "host/record/show_recorder.h"
 #include "host/record/split_recording.h"
 #include "host/record/stretch_plan.h"
@@ -28,6 +29,7 @@ RecordSettings RecordSettingsFor(const Options& options, int audio_rate) {
 RecordSpan RecordSpanFor(const Options& options) {
   RecordSpan span;
   span.fps = options.record_fps;
+  if (options.until_seconds) span.until = machine::SecondsToUnits(*options.until_seconds);
   if (options.record_stretch) {
     span.origin = options.record_stretch->origin;
     span.from = options.record_stretch->from;
@@ -41,7 +43,7 @@ RecordSpan RecordSpanFor(const Options& options) {
 std::unique_ptr<Recording> MakeRecording(const Options& options, int audio_rate, double expected_end_seconds) {
   const RecordSettings settings = RecordSettingsFor(options, audio_rate);
   const RecordSpan span = RecordSpanFor(options);
-  if (!options.record_stretch && !options.play) {
+  if (!options.record_stretch && !options.play && !ReplayProgram().empty()) {
     const double seconds = expected_end_seconds - machine::UnitsToSeconds(span.origin);
     const StretchPlan plan = PlanStretches(AvailableCores(), seconds);
     if (plan.stretches > 1)

@@ -2,10 +2,13 @@
 //
 // A recording starts at `origin` (--from, 0 by default): its video and sound
 // start at time 0 there, with the picture on screen at that moment (the one
-// --screenshot gives: the last frame completed at or before it). Pictures
-// then keep their own times (each from the start of its scan), or, with a
+// --screenshot gives: the last frame completed at or before it). The frames
+// whose scan begins after it follow, keeping their own times (each from the
+// start of its scan; a frame under way at the origin is left out), or, with a
 // frame rate, frame n of the video shows the picture on screen at origin +
 // n / rate by the same rule as a screenshot.
+//
+// With --until T the last picture is the one on screen at T, as at the start.
 //
 // A recording encoded in stretches side by side (split_recording.h) gives
 // each stretch the same origin and its own [from, to): the stretch of a
@@ -28,6 +31,9 @@ struct RecordSpan {
   machine::Time from = 0;
   std::optional<machine::Time> to;  // nothing: to the end of the run
   int fps = 0;                      // 0: the program's own frame times
+  // --until: the last picture is the one on screen then; frames completed
+  // while the program ends are left out.
+  std::optional<machine::Time> until;
   bool stretch() const { return from != origin || to.has_value(); }
 };
 

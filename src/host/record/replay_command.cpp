@@ -16,6 +16,18 @@ std::string OwnExecutable() {
   return std::string(path, static_cast<size_t>(n));
 }
 
+namespace {
+
+std::string& ReplayProgramName() {
+  static std::string program;
+  return program;
+}
+
+}  // namespace
+
+void SetReplayProgram(std::string program) { ReplayProgramName() = std::move(program); }
+const std::string& ReplayProgram() { return ReplayProgramName(); }
+
 std::string ExactSeconds(double seconds) {
   char text[64];
   // Seventeen significant digits read back as the same double; a tiny
@@ -26,7 +38,7 @@ std::string ExactSeconds(double seconds) {
 }
 
 std::vector<std::string> ReplayArguments(const Options& options, const std::vector<ScanCodeAt>& extra_keys) {
-  std::vector<std::string> a = {OwnExecutable(), "--headless", "--quiet", "--machine", options.machine};
+  std::vector<std::string> a = {ReplayProgram(), "--headless", "--quiet", "--machine", options.machine};
   if (options.clock) {
     char clock[16];
     std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", options.clock->hour, options.clock->minute,

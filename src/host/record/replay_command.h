@@ -13,7 +13,14 @@ namespace host {
 // This executable, as the system names it.
 std::string OwnExecutable();
 
-// The options that make the replay, headless and quiet, with no outputs;
+// The beatflash executable the replays run. main() names itself; a program
+// that runs the show in-process without naming one (a test) starts no
+// replays, so it never starts copies of itself.
+void SetReplayProgram(std::string program);
+// Empty when none was named.
+const std::string& ReplayProgram();
+
+// ReplayProgram() and the options that make the replay, headless and quiet, with no outputs;
 // `options.clock` must be set. The scripted keys go as exact key bytes, with
 // `extra_keys` after them. The caller adds the recording's options.
 std::vector<std::string> ReplayArguments(const Options& options, const std::vector<ScanCodeAt>& extra_keys = {});

@@ -23,6 +23,7 @@ void ShowRecorder::OnFrame(const machine::Frame& frame) {
   if (!frame_start_) return;
   const machine::Time start = *frame_start_;
   frame_start_.reset();
+  if (span_.until && frame.time > *span_.until) return;
   if (span_.fps > 0) {
     OnRateFrame(frame);
   } else {
@@ -37,21 +38,24 @@ void ShowRecorder::Send(const machine::Frame& frame, machine::Time shown_at) {
 
 void ShowRecorder::OnTimedFrame(const machine::Frame& frame, machine::Time start) {
   if (span_.to && start >= *span_.to) return;
-  if (start < span_.from) {
-    // Before the start: the last picture completed by then is the one on
-    // screen there; a frame still being scanned at the start is left out.
+  // A later stretch begins with the first frame that begins in it. A
+  // recording from T begins with the picture on screen at T (the last one
+  // completed by then); a frame whose scan was under way at T, or began
+  // just then, is left out.
+  const bool later_stretch = span_.from != span_.origin;
+  const bool before = later_stretch ? start < span_.from : span_.from > 0 && start <= span_.from;
+  if (before) {
     if (!frame.pixels.empty() && frame.time <= span_.from) held_ = frame;
     return;
   }
   if (!started_) {
     started_ = true;
-    if (span_.from != span_.origin) {
-      // A later stretch starts with the first frame that begins in it, at
-      // that frame's own time, as the whole recording has it; a frame
+    if (later_stretch) {
+      // At that frame's own time, as the whole recording has it; a frame
       // without a picture there leaves the one before up.
       recorder_.SetVideoOrigin(start);
       if (frame.pixels.empty() && held_) Send(*held_, start);
-    } else if (start > span_.from && held_) {
+    } else if (held_) {
       Send(*held_, span_.origin);
     }
     held_.reset();

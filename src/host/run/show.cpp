@@ -14,6 +14,7 @@
 #include "host/run/frame_fanout.h"
 #include "host/run/listener_fanout.h"
 #include "host/cli/problem.h"
+#include "host/record/clip_writer.h"
 #include "host/run/progress.h"
 #include "host/run/run_outputs.h"
 #include "host/run/run_stop.h"
@@ -194,6 +195,9 @@ int RunShow(const Options& given, void (*program)(), machine::FrameSink* watcher
   options.clock = run.clock;
   run.start_wall = std::chrono::steady_clock::now();
   WatchDevices devices;
+  // Clips from the window (R) are written until the last one is done,
+  // after the window has closed.
+  std::unique_ptr<ClipWriter> clips;
 #ifdef BEATFLASH_WINDOW
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<SdlAudio> sound;
@@ -210,7 +214,8 @@ int RunShow(const Options& given, void (*program)(), machine::FrameSink* watcher
     }
     sound = SdlAudio::Open(&error);
     if (!sound) PrintMessage("no sound: cannot open the audio device (" + error + ")");
-    devices = {window.get(), sound.get(), &SystemWallClock()};
+    clips = std::make_unique<ClipWriter>(options, ClipWriter::DefaultFolder());
+    devices = {window.get(), sound.get(), &SystemWallClock(), clips.get()};
 #endif
   }
   if (!devices.viewer) {

@@ -52,7 +52,7 @@ constexpr ControlKey kControlKeys[] = {
     {SDL_SCANCODE_RIGHT, Control::kForward, true},        {SDL_SCANCODE_PAGEUP, Control::kPreviousPart, false},
     {SDL_SCANCODE_PAGEDOWN, Control::kNextPart, false},   {SDL_SCANCODE_HOME, Control::kRestart, false},
     {SDL_SCANCODE_UP, Control::kVolumeUp, true},          {SDL_SCANCODE_DOWN, Control::kVolumeDown, true},
-    {SDL_SCANCODE_M, Control::kMute, false},
+    {SDL_SCANCODE_M, Control::kMute, false},          {SDL_SCANCODE_R, Control::kClip, false},
 };
 
 constexpr uint32_t kOverlayInk = 0xFFFFFFFF;
