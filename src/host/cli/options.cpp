@@ -69,6 +69,7 @@ constexpr char kHelpFooter[] =
     "  Home                  start the show again\n"
     "  Up, Down              volume up, down\n"
     "  M                     sound off and on\n"
+    "  R                     mark a clip's start, then its end (saved in the background)\n"
     "  F, F11, Alt+Enter     whole screen on and off\n"
     "  F12                   save the picture shown as PNG files\n"
     "  Ctrl+C, close button  end as Esc does; a second Ctrl+C quits at once\n"

@@ -15,6 +15,8 @@ namespace host {
 namespace {
 
 constexpr std::chrono::milliseconds kPoll{20};
+// How long a stretch's process may take to end after it was asked to stop.
+constexpr std::chrono::seconds kStopGrace{3};
 
 std::string UnitsText(machine::Time t) {
   char text[32];
@@ -89,9 +91,11 @@ void SplitRecording::EncodeStretches() {
     if (i >= static_cast<size_t>(plan_.stretches)) return;
     if (!give_up_) {
       ChildProcess encoder;
+      std::optional<std::chrono::steady_clock::time_point> stop_asked;
       if (Problem p = encoder.Start(StretchArguments(i))) {
         stretch_problems_[i] = p;
-      } else if (const int code = encoder.Finish([this] { return !give_up_.load(); }); code != 0 && !give_up_) {
+      } else if (const int code = encoder.Finish([&] { return KeepWaiting(encoder, stop_asked); });
+                 code != 0 && !give_up_) {
         stretch_problems_[i] = "the encoder of stretch " + std::to_string(i + 1) + " of " +
                                std::to_string(plan_.stretches) + " stopped with exit code " + std::to_string(code);
       }
@@ -99,6 +103,19 @@ void SplitRecording::EncodeStretches() {
     }
     ++stretches_done_;
   }
+}
+
+bool SplitRecording::KeepWaiting(ChildProcess& encoder, std::optional<std::chrono::steady_clock::time_point>& asked) const {
+  if (!give_up_) return true;
+  // A stretch's process stops as Ctrl+C stops a recording, ending its own
+  // encoder (which is in a process group of its own); one that does not
+  // end in time is killed.
+  const auto now = std::chrono::steady_clock::now();
+  if (!asked) {
+    encoder.AskToStop();
+    asked = now;
+  }
+  return now - *asked < kStopGrace;
 }
 
 bool SplitRecording::WantsPicture(machine::Time frame_start, machine::Time /*frame_period*/) {

@@ -12,6 +12,8 @@
 // stretches go into a folder beside the video, removed at the end.
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "host/cli/options.h"
+#include "host/record/child_process.h"
 #include "host/record/record_span.h"
 #include "host/record/recording.h"
 #include "host/record/stretch_plan.h"
@@ -52,6 +55,8 @@ class SplitRecording final : public Recording {
   std::vector<std::string> StretchArguments(size_t index) const;
   std::filesystem::path StretchFile(size_t index) const;
   void EncodeStretches();  // one worker's loop
+  // Asked while a worker waits for its stretch's process.
+  bool KeepWaiting(ChildProcess& encoder, std::optional<std::chrono::steady_clock::time_point>& asked) const;
   Problem WaitForStretches();
   // The length of each stretch that is in the run, in microseconds, the
   // last one's left out (it ends with the video).

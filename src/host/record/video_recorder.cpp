@@ -99,7 +99,8 @@ VideoRecorder::VideoRecorder(const RecordSettings& settings)
 Problem VideoRecorder::Start() {
   if (!FindProgram(settings_.ffmpeg))
     return "--record needs " + settings_.ffmpeg + ", which was not found: install the ffmpeg package (sudo apt-get install ffmpeg)";
-  if (Problem p = ffmpeg_.Start(FfmpegArguments(settings_))) return p;
+  // A stretch's encoder goes with its process when the recording is given up.
+  if (Problem p = ffmpeg_.Start(FfmpegArguments(settings_), !settings_.stretch_file)) return p;
   writer_ = std::make_unique<BackgroundWriter>([this](const void* data, size_t size) { return ffmpeg_.Write(data, size); },
                                                kQueuedFrames * scaler_.output().size(), [this] { HelperAlive(); });
   return std::nullopt;  // the stream's header goes with the first block
