@@ -131,6 +131,9 @@ int ChildProcess::Finish(const std::function<bool()>& keep_waiting) {
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
+  // What the child left running in its group (a helper of a child that
+  // was killed) would have nobody to end it.
+  if (own_group_) kill(-pid_, SIGKILL);
   pid_ = -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -142,7 +145,7 @@ void ChildProcess::Kill() {
 }
 
 void ChildProcess::AskToStop() {
-  if (pid_ > 0) kill(own_group_ ? -pid_ : pid_, SIGTERM);
+  if (pid_ > 0) kill(pid_, SIGTERM);
 }
 
 uint64_t ChildProcess::Activity() const {

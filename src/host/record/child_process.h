@@ -39,12 +39,12 @@ class ChildProcess {
   // Closes the pipe, waits for the child, and returns its exit code (or 128
   // + the signal that ended it; -1 when nothing was started). While it
   // waits, `keep_waiting` is asked every few milliseconds; once it says no,
-  // the child is killed.
+  // the child is killed. What it leaves in its own process group is ended.
   int Finish(const std::function<bool()>& keep_waiting = {});
   // Ends the child and whatever it started, at once (its process group).
   void Kill();
-  // Asks the child to stop (SIGTERM to its process group), as Ctrl+C
-  // asks beatflash: a child that finishes its own files on a stop does so.
+  // Asks the child to stop (SIGTERM), as Ctrl+C asks beatflash: a child
+  // that finishes its own files on a stop does so.
   void AskToStop();
   // A figure that grows while the child works: the bytes it has read and
   // written. It stands still while the child is stopped, waits for

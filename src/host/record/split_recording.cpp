@@ -35,7 +35,12 @@ std::string MicrosecondsAsSeconds(uint64_t us) {
 
 SplitRecording::SplitRecording(const Options& options, const RecordSettings& settings, const RecordSpan& span,
                                StretchPlan plan, machine::Time expected_end)
-    : options_(options), settings_(settings), span_(span), plan_(plan), stretch_problems_(plan.stretches) {
+    : options_(options),
+      settings_(settings),
+      span_(span),
+      plan_(plan),
+      stretch_problems_(plan.stretches),
+      complete_(plan.stretches, 0) {
   const machine::Time length = expected_end > span_.origin ? expected_end - span_.origin : 0;
   for (int i = 1; i < plan_.stretches; ++i)
     cuts_.push_back(span_.origin + length / static_cast<machine::Time>(plan_.stretches) * static_cast<machine::Time>(i));
@@ -95,11 +100,12 @@ void SplitRecording::EncodeStretches() {
       if (Problem p = encoder.Start(StretchArguments(i))) {
         stretch_problems_[i] = p;
       } else if (const int code = encoder.Finish([&] { return KeepWaiting(encoder, stop_asked); });
-                 code != 0 && !give_up_) {
+                 code != 0 && !stop_asked) {
         stretch_problems_[i] = "the encoder of stretch " + std::to_string(i + 1) + " of " +
                                std::to_string(plan_.stretches) + " stopped with exit code " + std::to_string(code);
       }
       if (stretch_problems_[i]) give_up_ = true;  // the video cannot be whole; the rest stop
+      complete_[i] = !stretch_problems_[i] && !stop_asked;
     }
     ++stretches_done_;
   }
@@ -146,7 +152,6 @@ Problem SplitRecording::WaitForStretches() {
   for (const Problem& p : stretch_problems_) {
     if (p) return p;
   }
-  if (give_up_) return std::string("stopped before its stretches were encoded");
   return std::nullopt;
 }
 
@@ -170,7 +175,7 @@ std::vector<uint64_t> SplitRecording::StretchLengths(machine::Time end) const {
   return lengths;
 }
 
-Problem SplitRecording::Join(const std::vector<uint64_t>& lengths) {
+Problem SplitRecording::Join(const std::vector<uint64_t>& lengths, bool cut_short) {
   const std::filesystem::path list = folder_ / "stretches.txt";
   {
     std::ofstream out(list);
@@ -187,11 +192,16 @@ Problem SplitRecording::Join(const std::vector<uint64_t>& lengths) {
                                 "-i", "file:" + (folder_ / "sound.pcm").string(),
                                 "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
                                 "-c:a", "aac", "-b:a", kRecordSoundBitRate};
+  // A recording stopped early ends with the last stretch that was whole,
+  // and the sound with it.
+  if (cut_short) a.push_back("-shortest");
   const std::vector<std::string> output = OutputArguments(settings_);
   a.insert(a.end(), output.begin(), output.end());
   ChildProcess joiner;
   if (Problem p = joiner.Start(a)) return p;
-  const int code = joiner.Finish([] { return !StopSignalReceived(); });
+  // Joining only copies and reads nothing that could hold it up; a second
+  // Ctrl+C ends everything at once.
+  const int code = joiner.Finish();
   if (code != 0) return settings_.ffmpeg + " stopped with exit code " + std::to_string(code) + " joining the stretches";
   if (Problem wrong = IncompleteVideo(settings_.file, settings_.container))
     return settings_.ffmpeg + " reported success joining the stretches, but the file " + *wrong;
@@ -206,7 +216,13 @@ Problem SplitRecording::Finish(machine::Time end) {
   sound_ = nullptr;
   Problem problem = WaitForStretches();
   if (!problem && !sound_written) problem = "no room for its sound";
-  if (!problem) problem = Join(StretchLengths(end));
+  std::vector<uint64_t> lengths = StretchLengths(end);
+  // After a stop, the stretches that were encoded whole from the start.
+  const size_t whole = static_cast<size_t>(std::find(complete_.begin(), complete_.end(), 0) - complete_.begin());
+  const bool cut_short = whole < complete_.size();
+  if (!problem && cut_short && whole == 0) problem = "stopped before its first stretch was encoded";
+  if (cut_short && whole > 0) lengths.resize(std::min(lengths.size(), whole - 1));
+  if (!problem) problem = Join(lengths, cut_short);
   RemoveFolder();
   if (problem) return *problem + ": " + recording + " is not complete";
   return std::nullopt;

@@ -61,7 +61,7 @@ class SplitRecording final : public Recording {
   // The length of each stretch that is in the run, in microseconds, the
   // last one's left out (it ends with the video).
   std::vector<uint64_t> StretchLengths(machine::Time end) const;
-  Problem Join(const std::vector<uint64_t>& lengths);
+  Problem Join(const std::vector<uint64_t>& lengths, bool cut_short);
   void RemoveFolder();
 
   Options options_;
@@ -79,7 +79,9 @@ class SplitRecording final : public Recording {
   std::atomic<size_t> next_stretch_{0};
   std::atomic<size_t> stretches_done_{0};
   std::atomic<bool> give_up_{false};
-  std::vector<Problem> stretch_problems_;  // each written by the worker of its stretch
+  // Each written by the worker of its stretch.
+  std::vector<Problem> stretch_problems_;
+  std::vector<char> complete_;  // encoded to its end, not stopped
 };
 
 }  // namespace host
