@@ -8,14 +8,18 @@
 namespace host {
 namespace {
 
-// Measured at 1440x1080 (bench/record_cores.sh): an encoder with four frame
-// threads keeps about three cores busy and stays near 170 MB with its
-// replay; so a third of the cores run an encoder each, at most five to stay
-// within 1 GB together. Two cores gain nothing from splitting: one encoder
-// with its own threads, as before.
-constexpr int kThreadsPerEncoder = 4;
+// Measured at 1440x1080 on the show's hardest stretch (20-30 s): an
+// encoder with three frame threads keeps 3.2 cores busy and peaks at 253 MB
+// with its replay process (two threads: 2.4 cores, 237 MB; four: 3.3 cores,
+// 273 MB). So a third of the cores run an encoder each, as many as fit in
+// 1 GB together (four at 1440x1080; bigger pictures take more each). Up to
+// five cores gain nothing from splitting: one encoder with its own
+// threads, as before.
+constexpr int kThreadsPerEncoder = 3;
 constexpr int kCoresPerEncoder = 3;
-constexpr int kMostEncoders = 5;
+constexpr double kEncoderMegabytes = 253;  // at 1440x1080, and at least that below it
+constexpr double kMeasuredPixels = 1440.0 * 1080.0;
+constexpr double kAllEncodersMegabytes = 1024;
 // More stretches than encoders, so that one slow stretch (the noise parts)
 // does not leave the others' cores idle at the end; none shorter than this,
 // since each costs a replay to its start and an encoder start.
@@ -31,13 +35,14 @@ int AvailableCores() {
   return std::max(1, CPU_COUNT(&set));
 }
 
-StretchPlan PlanStretches(int cores, double seconds) {
+StretchPlan PlanStretches(int cores, double seconds, int width, int height) {
   if (const char* forced = std::getenv("BEATFLASH_TEST_STRETCHES"); forced && *forced) {
     const int n = std::atoi(forced);
     if (n > 1) return {n, 2, 1};
     return {};
   }
-  const int encoders = std::min(kMostEncoders, cores / kCoresPerEncoder);
+  const double each = kEncoderMegabytes * std::max(1.0, width * static_cast<double>(height) / kMeasuredPixels);
+  const int encoders = std::min(static_cast<int>(kAllEncodersMegabytes / each), cores / kCoresPerEncoder);
   if (encoders < 2) return {};
   const int longest = static_cast<int>(seconds / kShortestStretchSeconds);
   const int stretches = std::min(encoders * kStretchesPerEncoder, longest);
