@@ -4,12 +4,14 @@
 // clear message and nothing behind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "record/recorded_video.h"
 #include "host/record/child_process.h"
+#include "host/record/stretch_plan.h"
 #include "support/beatflash_process.h"
 #include "support/temp_folder.h"
 
@@ -73,6 +75,31 @@ TEST(Stretches, AFailingEncoderEndsWithAMessageAndLeavesNoStretches) {
   // The stretches' folder is gone again.
   for (const auto& entry : fs::directory_iterator(video.parent_path()))
     EXPECT_EQ(entry.path().filename().string().find(".stretches-"), std::string::npos) << entry.path();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StretchPlan, OneEncoderOnFewCoresAndAsManyAsFitInAGigabyteOnMany) {
+  ASSERT_EQ(std::getenv("BEATFLASH_TEST_STRETCHES"), nullptr);
+  struct Case {
+    int cores;
+    double seconds;
+    int width, height;
+    int stretches, encoders;
+  };
+  const Case cases[] = {
+      {1, 117, 1440, 1080, 1, 1},  {2, 117, 1440, 1080, 1, 1},  {5, 117, 1440, 1080, 1, 1},
+      {6, 117, 1440, 1080, 6, 2},  {15, 117, 1440, 1080, 12, 4}, {64, 117, 1440, 1080, 12, 4},
+      {15, 117, 1920, 1080, 9, 3},  {15, 117, 3840, 2160, 1, 1},  {15, 10, 1440, 1080, 2, 2},
+      {15, 7, 1440, 1080, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const host::StretchPlan plan = host::PlanStretches(c.cores, c.seconds, c.width, c.height);
+    EXPECT_EQ(plan.stretches, c.stretches) << c.cores << " cores, " << c.seconds << " s, " << c.width;
+    EXPECT_EQ(plan.encoders, c.encoders) << c.cores << " cores, " << c.seconds << " s, " << c.width;
+  }
 }
 
 }  // namespace
