@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "host/record/replay_command.h"
 #include "record/recorded_video.h"
 #include "support/beatflash_process.h"
+#include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -32,8 +34,11 @@ const std::string kRun = "--headless --quiet --clock 12:00:00 --record-size 320x
 TEST(RecordFrom, TheVideoStartsWithThePictureOnScreenThenAndLastsToUntil) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   test::TempFolder dir("bf_from_");
-  const fs::path clip = dir.path() / "clip.mp4", shot = dir.path() / "at30.png";
-  ASSERT_EQ(RunBeatflashProcess(kLossless, kRun + "--until 31 --screenshot 30='" + shot.string() + "'").exit_code, 0);
+  const fs::path clip = dir.path() / "clip.mp4", shot = dir.path() / "at30.png", wav = dir.path() / "run.wav";
+  ASSERT_EQ(RunBeatflashProcess(kLossless, kRun + "--until 32 --screenshot 30='" + shot.string() + "' --wav '" +
+                                               wav.string() + "'")
+                .exit_code,
+            0);
   const auto o = RunBeatflashProcess(kLossless, kRun + "--from 30 --until 40 --record '" + clip.string() + "'");
   ASSERT_EQ(o.exit_code, 0) << o.output;
   EXPECT_TRUE(record_test::DecodedPicture(clip, 0) == record_test::ScaledScreenshot(shot, 320, 240));
@@ -41,6 +46,31 @@ TEST(RecordFrom, TheVideoStartsWithThePictureOnScreenThenAndLastsToUntil) {
   // Esc that --until presses).
   EXPECT_NEAR(record_test::StreamSeconds(clip, "v:0"), 10, 0.05);
   EXPECT_NEAR(record_test::StreamSeconds(clip, "a:0"), 10, 0.05);
+
+  // The clip's sound is the run's from 30 s on: its first second matches
+  // the WAV's second from 30 s best at no offset (AAC keeps the shape).
+  const std::string clip_sound = record_test::DecodedSound(clip);
+  const std::string run_sound = test::FileBytes(wav).substr(44);
+  auto left = [](const std::string& bytes, size_t frame) {
+    int16_t s;
+    std::memcpy(&s, bytes.data() + 4 * frame, sizeof s);
+    return static_cast<double>(s);
+  };
+  constexpr size_t kFrames = 48000, kAt = 30 * 48000;
+  constexpr int kLags = 480;
+  ASSERT_GE(clip_sound.size(), 4 * kFrames);
+  ASSERT_GE(run_sound.size(), 4 * (kAt + kFrames + kLags));
+  double best = 0, energy = 0;
+  int best_lag = kLags;
+  for (int lag = -kLags; lag <= kLags; ++lag) {
+    double sum = 0;
+    for (size_t i = 0; i < kFrames; ++i) sum += left(clip_sound, i) * left(run_sound, kAt - kLags + i + static_cast<size_t>(lag + kLags));
+    if (sum > best) best = sum, best_lag = lag;
+  }
+  for (size_t i = 0; i < kFrames; ++i) energy += left(run_sound, kAt + i) * left(run_sound, kAt + i);
+  EXPECT_GT(energy, 0) << "the show is not silent there";
+  EXPECT_EQ(best_lag, 0);
+  EXPECT_GT(best, 0.8 * energy);
 }
 
 TEST(RecordFps, EachFrameIsThePictureOnScreenAtItsMoment) {

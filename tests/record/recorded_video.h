@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/record/frame_scaler.h"
+#include "support/file_bytes.h"
 #include "support/png_read.h"
 #include "support/run_command.h"
 
@@ -48,11 +49,20 @@ inline std::vector<DecodedFrame> PictureChanges(const std::vector<DecodedFrame>&
   return changes;
 }
 
+// What ffmpeg decodes from `video` with `output_options`, as raw bytes (a
+// file between, since the bytes hold zeros).
+inline std::string Decoded(const std::filesystem::path& video, const std::string& output_options) {
+  const std::filesystem::path raw = video.string() + ".raw";
+  test::RunCommand("ffmpeg -v error -y -i '" + video.string() + "' " + output_options + " '" + raw.string() + "'");
+  std::string bytes = test::FileBytes(raw);
+  std::filesystem::remove(raw);
+  return bytes;
+}
+
 // Decoded picture `n` as the recording's Y'CbCr 4:2:0 planes.
 inline std::string DecodedPicture(const std::filesystem::path& video, int n) {
-  return test::RunCommand("ffmpeg -v error -i '" + video.string() + "' -vf 'select=eq(n\\," + std::to_string(n) +
-                          ")' -fps_mode passthrough -frames:v 1 -f rawvideo -pix_fmt yuv420p -")
-      .output;
+  return Decoded(video, "-vf 'select=eq(n\\," + std::to_string(n) +
+                            ")' -fps_mode passthrough -frames:v 1 -f rawvideo -pix_fmt yuv420p");
 }
 
 // A screenshot as the recorder sends it to the encoder at `width`x`height`.
@@ -74,8 +84,6 @@ inline double StreamSeconds(const std::filesystem::path& video, const std::strin
 }
 
 // The decoded sound as 16-bit stereo samples, as raw bytes.
-inline std::string DecodedSound(const std::filesystem::path& video) {
-  return test::RunCommand("ffmpeg -v error -i '" + video.string() + "' -map 0:a -f s16le -").output;
-}
+inline std::string DecodedSound(const std::filesystem::path& video) { return Decoded(video, "-map 0:a -f s16le"); }
 
 }  // namespace record_test
