@@ -1,5 +1,6 @@
 #include "host/record/clip_writer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 

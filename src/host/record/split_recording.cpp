@@ -1,5 +1,6 @@
 #include "host/record/split_recording.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 #include "host/record/video_recorder.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "host/record/matroska_stream.h"
