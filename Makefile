@@ -7,8 +7,9 @@ WEB_BUILD ?= build-web
 EM_ENV = NODE_PATH=/usr/share/nodejs
 PREFIX ?= /usr/local
 DESTDIR ?=
+DEB_BUILD ?= build-deb
 
-.PHONY: all deps configure build run test bench clean fuzz sanitize sanitize-shows soak install install-built uninstall web serve test-web
+.PHONY: all deps configure build run test bench clean fuzz sanitize sanitize-shows soak install install-built uninstall deb web serve test-web
 
 all: build
 
@@ -29,17 +30,22 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The executable, its manual page, a desktop entry and an icon under
-# $(DESTDIR)$(PREFIX); the files are those of CMake's install rules.
+# The executable (stripped), its manual page, a desktop entry and an icon
+# under $(DESTDIR)$(PREFIX); the files are those of CMake's install rules.
 install: build
 	@$(MAKE) --no-print-directory install-built
 install-built:
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 INSTALLED = bin/beatflash share/man/man6/beatflash.6 share/applications/beatflash.desktop \
 	share/icons/hicolor/256x256/apps/beatflash.png
 uninstall:
 	rm -f $(addprefix "$(DESTDIR)$(PREFIX)"/,$(INSTALLED))
+
+# The Debian package, built by dpkg-buildpackage from a copy of the tree:
+# $(DEB_BUILD)/beatflash_<version>_<arch>.deb and its -dbgsym package.
+deb:
+	JOBS=$(JOBS) bash scripts/build-deb.sh $(DEB_BUILD)
 
 bench: build
 	@bash bench/run.sh $(BUILD)

@@ -3,7 +3,7 @@
 # on its seed corpus; a crash, leak or timeout fails the run.
 #   fuzz/run.sh [SECONDS] [TARGET...]     e.g. fuzz/run.sh 600 module
 # Seeds: fuzz/corpus/<name> (hand-made, committed). The module fuzzer also
-# reads the modules of $BEATFLASH_MODULES_DIR (default /work/shared/modules)
+# reads the modules of $BEATFLASH_MODULES_DIR (default ../shared/modules beside the checkout)
 # and the generated song of the normal build, when they exist; new inputs
 # go to $BUILD_FUZZ/corpus/<name>, never into the repository.
 set -euo pipefail
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 build=${BUILD_FUZZ:-build-fuzz}
-modules=${BEATFLASH_MODULES_DIR:-/work/shared/modules}
+modules=${BEATFLASH_MODULES_DIR:-../shared/modules}
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for src in fuzz/*_fuzz.cpp; do targets+=("$(basename "$src" _fuzz.cpp)"); done

@@ -56,7 +56,8 @@ def run(build, out, name, data, until):
 def main():
     a = argparse.ArgumentParser()
     a.add_argument("--build", default="build-asan")
-    a.add_argument("--modules", default=os.environ.get("BEATFLASH_MODULES_DIR", "/work/shared/modules"))
+    beside = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "modules")
+    a.add_argument("--modules", default=os.environ.get("BEATFLASH_MODULES_DIR") or os.path.normpath(beside))
     a.add_argument("--flips-per-module", type=int, default=8)
     a.add_argument("--truncated-until", type=float, default=4)
     a.add_argument("--flipped-until", type=float, default=20)

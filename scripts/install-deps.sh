@@ -9,6 +9,7 @@ packages=(
   console-data
   ffmpeg sox xvfb xauth
   emscripten nodejs chromium
+  debhelper lintian
 )
 missing=()
 for p in "${packages[@]}"; do

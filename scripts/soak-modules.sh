@@ -5,14 +5,15 @@
 # loaded and played). Prints one line per module and the totals.
 #   scripts/soak-modules.sh [BUILD] [-- extra beatflash options, e.g. --until 30]
 # BUILD defaults to build-asan (the sanitizer build of `make sanitize`);
-# the folder is $BEATFLASH_MODULES_DIR, default /work/shared/modules.
+# the folder is $BEATFLASH_MODULES_DIR, default ../shared/modules beside the
+# checkout.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-asan}
 shift || true
 [ "${1:-}" = "--" ] && shift
 extra=("$@")
-modules=${BEATFLASH_MODULES_DIR:-/work/shared/modules}
+modules=${BEATFLASH_MODULES_DIR:-../shared/modules}
 if ! ls "$modules"/*.s3m > /dev/null 2>&1; then
   echo "soak: no modules in $modules; nothing to do"
   exit 0

@@ -18,6 +18,9 @@ constexpr uint16_t kModuleLoadedMarker = 0x0504;   // 1 while a module is loaded
 constexpr uint16_t kOrderPositionMarker = 0x0505;  // the order position the player is at
 constexpr uint16_t kTimerServiceMarker = 0x0303;   // 1 while the service owns INT 8
 constexpr uint16_t kFlashWriteMarker = 0x0304;     // 1 while the frame slot writes the flash colour
+constexpr uint16_t kPlayerSlotMarker = 0x0506;     // the timer slot the player's tick runs on; 0 = none
+constexpr uint16_t kPlayerPeriodMarker = 0x0507;   // the player slot's period in PIT counts, bits 0-15
+constexpr uint16_t kPlayerPeriodHighMarker = 0x0508;  // and bits 16-31
 
 // The slot numbers the served-slot counts are reported for: the timer
 // service's whole table.

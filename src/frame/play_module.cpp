@@ -23,9 +23,12 @@ bool NextTickEndsSong() {
   const bool row_starts = static_cast<int8_t>(Player.Tick + 1) >= int{Player.Speed};
   if (!row_starts) return false;
   const bool changes = static_cast<uint8_t>(Player.Row + 1) == kRowsPerPattern || Player.JumpPending;
-  if (!changes) return !Player.CurrentPattern;
+  if (!changes) return false;
+  // An order without a pattern (none stored, or a number past the count)
+  // plays as 64 empty rows, as the player does: only the order list's end
+  // or a return to a played order ends the song.
   const uint8_t pos = OrderAfterChange();
-  return !PatternAtOrder(pos) || PlayModule.OrdersPlayed.test(pos);
+  return pos >= OrdNum() || Module.OrderList[pos] == s3m::kOrderEnd || PlayModule.OrdersPlayed.test(pos);
 }
 
 void PlayModuleTick() {
@@ -41,11 +44,9 @@ void PlayModuleEntry() {
   InitTimerUnit();
   InstallKeyboardHook();  // Esc ends the program, as in the show
   GusDetect();
-  LoadModule("musiikki.s3m");
-  if (!Module.Loaded) {
-    HostDiagnostic("nothing to play: the file is not an S3M module this player can load");
-    Halt(kNothingToPlay);
-  }
+  // The loader says why a file cannot be played.
+  LoadModule("musiikki.s3m", "nothing to play");
+  if (!Module.Loaded) Halt(kNothingToPlay);
   InstallTimerService();
   GusInit();
   StartPlayer();

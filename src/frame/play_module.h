@@ -3,15 +3,9 @@
 // song's end (the order list runs out, or the song comes back to an order
 // it has already played) or on Esc, through the exit chain.
 #pragma once
-#include <bitset>
 #include <cstdint>
 
-struct PlayModuleState {
-  std::bitset<256> OrdersPlayed;  // order positions whose rows have started
-};
-inline PlayModuleState PlayModule{};
-
-inline void ResetPlayModuleState() { PlayModule = PlayModuleState{}; }
+#include "frame/play_module_state.h"
 
 // The exit code when the file is no module the player can play.
 constexpr int kNothingToPlay = 2;
@@ -21,6 +15,7 @@ void PlayModuleEntry();
 // The player's slot handler in this program: ends the program before a
 // tick that would start the song over, otherwise one tick of the song.
 void PlayModuleTick();
-// True when the next tick starts a row at an order position already played
-// or past the end of the order list (the position the player would take).
+// True when the next tick starts a row at an order position already played,
+// at the list's end marker or past the end of the order list (the position
+// the player would take).
 bool NextTickEndsSong();

@@ -2,8 +2,8 @@
 
 #include "frame/exit_chain.h"
 #include "frame/keyboard_hook.h"
-#include "frame/main_block.h"
-#include "frame/play_module.h"
+#include "frame/main_block_state.h"
+#include "frame/play_module_state.h"
 #include "gus/gus_card.h"
 #include "gus/gus_voices.h"
 #include "hidden/hidden_part.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-constexpr uint8_t kNoVoice = 32;  // GusVoice value of a channel without a voice
+constexpr uint8_t kNoVoice = 32;  // the voice number of a channel without a voice
 constexpr uint8_t kPlayerVoices = 18;
 
 struct GusVoiceState {

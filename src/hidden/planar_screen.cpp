@@ -39,7 +39,7 @@ inline void Plot(const Particle& p, uint8_t colour) {
   if (y >= kPlanarHeight || x >= kPlanarWidth) return;  // negative counts as large
   CpuWork(kPlotInstructions);
   WriteIndexed(vga_port::kSequencerIndex, kMapMask, static_cast<uint8_t>(1u << (x & 3)));
-  PokeB(kPlanarSegment, static_cast<uint16_t>(y * kPlanarPitch + x / 4), colour);
+  PokeB(kGraphicsWindowSegment, static_cast<uint16_t>(y * kPlanarPitch + x / 4), colour);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ void FadeTrails(uint16_t lines, uint8_t offset) {
       CpuWork(kFadeLineInstructions + kFadeByteInstructions * kPlanarShownBytes);
       for (uint16_t b = 0; b < kPlanarShownBytes; ++b) {
         const auto at = static_cast<uint16_t>(line_start + b);
-        if (static_cast<uint8_t>(PeekB(kPlanarSegment, at) + offset) > kAgedValue) PokeB(kPlanarSegment, at, 0);
+        if (static_cast<uint8_t>(PeekB(kGraphicsWindowSegment, at) + offset) > kAgedValue) PokeB(kGraphicsWindowSegment, at, 0);
       }
       line_start = static_cast<uint16_t>(line_start + kPlanarPitch);
       if (line_start >= kPlanarEnd) line_start = 0;

@@ -11,7 +11,6 @@ constexpr uint16_t kPlanarHeight = 480;
 constexpr uint16_t kPlanarPitch = 128;                          // bytes per line in each plane
 constexpr uint16_t kPlanarShownBytes = 80;                      // of each line
 constexpr uint16_t kPlanarEnd = kPlanarHeight * kPlanarPitch;  // 61440 (0xF000)
-constexpr uint16_t kPlanarSegment = 0xA000;
 
 // DAC entries first..last := table entries first..last (RGB triples), in one
 // burst that the timer interrupt's beat flash cannot split.

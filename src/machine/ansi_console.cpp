@@ -13,10 +13,7 @@ constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
-bool AnsiConsole::Graphics() const {
-  const uint8_t mode = machine_.bios().video_mode();
-  return mode == 0x12 || mode == 0x13;
-}
+bool AnsiConsole::Graphics() const { return machine_.bios().graphics_mode(); }
 
 uint8_t AnsiConsole::FillAttribute() const { return Graphics() ? 0 : attribute_; }
 

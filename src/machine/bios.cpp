@@ -14,9 +14,9 @@ Bios::Bios(Machine& machine) : machine_(machine) {
   page.write_cost = machine_.profile().ram_access;
   machine_.memory().Map(0, 4096, page, low_memory_.data());
   Cpu& cpu = machine_.cpu();
-  cpu.vectors[0x08] = &Bios::TimerInterrupt;
-  cpu.vectors[0x09] = &Bios::KeyboardInterrupt;
-  cpu.vectors[0x1C] = &Bios::UserTick;
+  cpu.vectors[kTimerVector] = &Bios::TimerInterrupt;
+  cpu.vectors[kKeyboardVector] = &Bios::KeyboardInterrupt;
+  cpu.vectors[kUserTickVector] = &Bios::UserTick;
 }
 
 uint32_t Bios::ReadDword(uint32_t linear) const {
@@ -48,14 +48,14 @@ void Bios::TimerInterrupt() {
   }
   bios.SetTicks(ticks);
   if (bios.low_memory_[bda::kMotorCount] != 0) --bios.low_memory_[bda::kMotorCount];
-  m.CallInterrupt(0x1C);
-  m.Out8(0x20, 0x20);
+  m.CallInterrupt(kUserTickVector);
+  m.Out8(Pic::kCommandPort, Pic::kNonSpecificEoi);
 }
 
 void Bios::KeyboardInterrupt() {
   Machine& m = Machine::Current();
-  m.In8(0x60);
-  m.Out8(0x20, 0x20);
+  m.In8(Keyboard::kDataPort);
+  m.Out8(Pic::kCommandPort, Pic::kNonSpecificEoi);
 }
 
 void Bios::UserTick() {}

@@ -57,6 +57,10 @@ constexpr uint32_t kTicksPerDay = 0x1800B0;
 
 class Bios {
  public:
+  // The vectors whose handlers the table starts with.
+  static constexpr uint8_t kTimerVector = 0x08;     // IRQ 0
+  static constexpr uint8_t kKeyboardVector = 0x09;  // IRQ 1
+  static constexpr uint8_t kUserTickVector = 0x1C;  // called by INT 8 each tick
   explicit Bios(Machine& machine);
 
   // Low memory: the vector table area and the BIOS data area (first 4 KB).
@@ -71,6 +75,8 @@ class Bios {
   void AttachVideo(VideoBios* video) { video_ = video; }
   VideoBios* video() const { return video_; }
   uint8_t video_mode() const { return low_memory_[bda::kVideoMode]; }
+  // Modes 12h and 13h: the teletype draws glyphs and clears to colour 0.
+  bool graphics_mode() const { return video_mode() == 0x12 || video_mode() == 0x13; }
   uint8_t screen_columns() const { return low_memory_[bda::kColumns]; }
   uint8_t screen_rows() const { return static_cast<uint8_t>(low_memory_[bda::kRows] + 1); }
   uint64_t mode_sets() const { return mode_sets_; }

@@ -19,7 +19,7 @@ void BiosTextConsole::Clear() {
   VideoBios* video = bios.video();
   if (!video) return;
   const uint8_t page = bios.low_memory()[bda::kActivePage];
-  const bool graphics = bios.video_mode() == 0x12 || bios.video_mode() == 0x13;
+  const bool graphics = bios.graphics_mode();
   video->ScrollUp(0, graphics ? 0 : kTextColour, 0, 0, static_cast<uint8_t>(bios.screen_rows() - 1),
                   static_cast<uint8_t>(bios.screen_columns() - 1));
   video->SetCursor(page, 0, 0);

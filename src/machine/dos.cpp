@@ -72,14 +72,23 @@ void Dos::MapFile(std::string_view dos_name, std::filesystem::path host_file) {
   mapped_[UpperName(dos_name)] = std::move(host_file);
 }
 
+void Dos::MapBytes(std::string_view dos_name, std::span<const uint8_t> bytes) {
+  mapped_bytes_[UpperName(dos_name)] = bytes;
+}
+
 void Dos::ProvideFile(std::string_view dos_name, std::span<const uint8_t> bytes) {
   provided_[UpperName(dos_name)] = bytes;
 }
 
 fs::path Dos::FindInDirectory(std::string_view name) const {
-  if (directory_.empty()) return {};
+  return directory_.empty() ? fs::path{} : FindDosFile(directory_, name);
+}
+
+bool SameDosName(std::string_view a, std::string_view b) { return UpperName(a) == UpperName(b); }
+
+fs::path FindDosFile(const fs::path& directory, std::string_view name) {
   std::error_code ec;
-  const fs::path folder = fs::canonical(directory_, ec);
+  const fs::path folder = fs::canonical(directory, ec);
   if (ec) return {};
   const std::string upper = UpperName(name);
   std::string chosen_name;
@@ -115,10 +124,16 @@ int Dos::Open(std::string_view name, int* handle) {
     }
   }
   const std::string upper = UpperName(name);
+  // Bytes mapped by name first, then a mapped host file, the folder's own
+  // file, and last the bytes provided for a name the folder lacks.
+  const auto bytes = mapped_bytes_.find(upper);
+  const bool in_memory = bytes != mapped_bytes_.end();
   const auto mapped = mapped_.find(upper);
-  const fs::path path = mapped != mapped_.end() ? mapped->second : FindInDirectory(name);
-  const auto provided = provided_.find(upper);
-  if (path.empty() && provided == provided_.end()) return dos_error::kFileNotFound;
+  const fs::path path = in_memory ? fs::path{} : mapped != mapped_.end() ? mapped->second : FindInDirectory(name);
+  const auto fallback = provided_.find(upper);
+  const std::span<const uint8_t>* memory =
+      in_memory ? &bytes->second : fallback != provided_.end() ? &fallback->second : nullptr;
+  if (path.empty() && !memory) return dos_error::kFileNotFound;
   if (!slot) return dos_error::kTooManyFiles;
   if (!path.empty()) {
     // A folder file was resolved above: its last part must not turn into a link since.
@@ -126,7 +141,7 @@ int Dos::Open(std::string_view name, int* handle) {
     if (!f) return dos_error::kAccessDenied;
     *slot = {f, nullptr, 0};
   } else {
-    *slot = {nullptr, &provided->second, 0};
+    *slot = {nullptr, memory, 0};
   }
   *handle = kFirstFileHandle + static_cast<int>(slot - files_);
   return 0;
@@ -184,9 +199,9 @@ int Dos::Write(int handle, const uint8_t* data, uint16_t count, uint16_t* writte
 
 DosTime Dos::GetTime() {
   machine_.Spend(machine_.profile().dos_call);
-  // DOS turns BIOS ticks into a time of day: 65536 PIT counts per tick.
+  // DOS turns BIOS ticks into a time of day.
   const uint64_t ticks = machine_.bios().ticks();
-  const uint64_t centis = ticks * 65536 * 100 / kPitHz;
+  const uint64_t centis = ticks * kPitCountsPerBiosTick * 100 / kPitHz;
   DosTime t;
   t.hundredths = static_cast<uint8_t>(centis % 100);
   t.second = static_cast<uint8_t>(centis / 100 % 60);
@@ -198,7 +213,7 @@ DosTime Dos::GetTime() {
 void Dos::SetClock(int hour, int minute, int second) {
   const uint64_t seconds = static_cast<uint64_t>(hour) * 3600 + static_cast<uint64_t>(minute) * 60 + second;
   // Rounded up so that reading the clock back gives the same second.
-  const uint64_t ticks = (seconds * kPitHz + 65535) / 65536;
+  const uint64_t ticks = (seconds * kPitHz + kPitCountsPerBiosTick - 1) / kPitCountsPerBiosTick;
   machine_.bios().SetTicks(static_cast<uint32_t>(ticks % bda::kTicksPerDay));
 }
 

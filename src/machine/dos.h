@@ -63,6 +63,9 @@ class Dos {
   const std::filesystem::path& directory() const { return directory_; }
   // Makes `host_file` appear in the directory under `dos_name`.
   void MapFile(std::string_view dos_name, std::filesystem::path host_file);
+  // Makes `bytes` appear under `dos_name`, before the folder's own file and
+  // a mapping of that name. The bytes must outlive the machine.
+  void MapBytes(std::string_view dos_name, std::span<const uint8_t> bytes);
   // Makes `bytes` appear under `dos_name` when neither a mapping nor the
   // folder has that name. The bytes must outlive the machine.
   void ProvideFile(std::string_view dos_name, std::span<const uint8_t> bytes);
@@ -95,6 +98,7 @@ class Dos {
   Machine& machine_;
   std::filesystem::path directory_;
   std::map<std::string, std::filesystem::path> mapped_;
+  std::map<std::string, std::span<const uint8_t>> mapped_bytes_;
   std::map<std::string, std::span<const uint8_t>> provided_;
   DosOutputDevice* stdout_ = nullptr;
   OpenFile files_[kMaxOpenFiles] = {};
@@ -105,5 +109,11 @@ class Dos {
 // false refuses a symbolic link as the last part of the path. Returns
 // nullptr otherwise, with errno set (EINVAL when it is not a regular file).
 std::FILE* OpenRegularFileForReading(const std::filesystem::path& path, bool follow_last_link = true);
+// Two names of one DOS file: DOS names ignore case.
+bool SameDosName(std::string_view a, std::string_view b);
+// The regular file `folder` holds for the DOS name `name` (any spelling of
+// it, the exact one first), once links are resolved and only inside the
+// folder; empty when there is none.
+std::filesystem::path FindDosFile(const std::filesystem::path& folder, std::string_view name);
 
 }  // namespace machine

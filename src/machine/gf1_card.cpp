@@ -16,6 +16,8 @@ constexpr uint16_t kMixControl = 0x000;
 constexpr uint16_t kIrqStatus = 0x006;
 constexpr uint16_t kIrqDmaLatch = 0x00B;
 constexpr uint16_t kRegisterControl = 0x00F;
+constexpr uint16_t kSecondGroup = 0x100;  // the second port group: MIDI and the chip's registers
+constexpr uint16_t kSecondGroupPorts = 8;
 constexpr uint16_t kMidiStatus = 0x100;
 constexpr uint16_t kVoiceSelect = 0x102;
 constexpr uint16_t kRegisterSelect = 0x103;
@@ -24,6 +26,10 @@ constexpr uint16_t kDataHigh = 0x105;
 constexpr uint16_t kDramData = 0x107;
 
 constexpr uint8_t kMidiTransmitEmpty = 0x02;
+
+// IRQ status port bits: a voice's wave or ramp IRQ is pending.
+constexpr uint8_t kStatusWaveIrq = 0x20;
+constexpr uint8_t kStatusRampIrq = 0x40;
 
 // Per-voice registers, acting on the voice chosen at the voice select port.
 constexpr uint8_t kVoiceControl = 0x00;   // the gf1:: voice bits: stop, 16-bit, loop, direction, IRQ
@@ -52,6 +58,17 @@ constexpr uint8_t kSamplingControl = 0x49;
 constexpr uint8_t kReset = 0x4C;
 constexpr uint8_t kReadBit = 0x80;
 constexpr uint8_t kIrqSource = 0x8F;
+// The IRQ source register's byte: bit 5 always set, bits 7 (wave) and 6
+// (ramp) active low, bits 4-0 the voice; 0xE0 when no voice has one.
+constexpr uint8_t kSourceFixedBit = 0x20;
+constexpr uint8_t kSourceNoWaveIrq = 0x80;
+constexpr uint8_t kSourceNoRampIrq = 0x40;
+constexpr uint8_t kSourceNone = kSourceFixedBit | kSourceNoWaveIrq | kSourceNoRampIrq;
+// The active voice register: bits 4-0 the count less one, bits 7-6 set as
+// the chip resets them (bit 5 too when read back).
+constexpr uint8_t kActiveVoicesHighBits = 0xC0;
+constexpr uint8_t kActiveVoicesReadBits = 0xE0;
+constexpr uint8_t kActiveVoicesCountMask = 0x1F;
 
 constexpr uint8_t kResetRun = 0x01;
 constexpr uint8_t kResetDacEnable = 0x02;
@@ -79,7 +96,7 @@ Gf1Card::Gf1Card(Machine& machine, uint16_t base)
     : machine_(machine), base_(base), dram_(std::make_unique<uint8_t[]>(kDramBytes)) {
   const Time cost = machine_.profile().isa_port;
   ports_ = machine_.io().Claim(base_, 0x10, this, cost);
-  voice_ports_ = machine_.io().Claim(static_cast<uint16_t>(base_ + 0x100), 8, this, cost);
+  voice_ports_ = machine_.io().Claim(static_cast<uint16_t>(base_ + kSecondGroup), kSecondGroupPorts, this, cost);
   ResetChip();
   next_frame_ = machine_.now() + frame_units_;
   next_frame_rem_ = frame_rem_;
@@ -152,7 +169,7 @@ void Gf1Card::ResetChip() {
     v.pan = 7;
     v.ramp_counter = 0;
   }
-  active_voices_reg_ = 0xCD;
+  active_voices_reg_ = kActiveVoicesHighBits | (kMinActiveVoices - 1);
   SetActiveVoices(kMinActiveVoices);
   dma_control_ = timer_control_ = sampling_control_ = 0;
   reset_ = 0;
@@ -173,8 +190,8 @@ uint8_t Gf1Card::In8(uint16_t port) {
       RenderToNow();  // the pending bits of every frame up to now
       uint8_t status = 0;
       for (int v = 0; v < active_voices_; ++v) {
-        if (voices_[v].control & kIrqPending) status |= 0x20;
-        if (voices_[v].volume_control & kIrqPending) status |= 0x40;
+        if (voices_[v].control & kIrqPending) status |= kStatusWaveIrq;
+        if (voices_[v].volume_control & kIrqPending) status |= kStatusRampIrq;
       }
       return status;
     }
@@ -374,7 +391,7 @@ uint16_t Gf1Card::ReadRegister(uint8_t reg) {
     case kReadBit | kCurrentLow: return Low(v.current);
     case kReadBit | kPan: return byte(v.pan);
     case kReadBit | kVolumeControl: return byte(v.volume_control);
-    case kReadBit | kActiveVoices: return byte(0xE0u | (active_voices_reg_ & 0x1Fu));
+    case kReadBit | kActiveVoices: return byte(kActiveVoicesReadBits | (active_voices_reg_ & kActiveVoicesCountMask));
     case kIrqSource: {
       // The lowest voice with an IRQ pending; bits 7 (wave) and 6 (ramp) are
       // active low, and reading acknowledges them.
@@ -384,9 +401,10 @@ uint16_t Gf1Card::ReadRegister(uint8_t reg) {
         if (!wave && !ramp) continue;
         p.control &= static_cast<uint8_t>(~kIrqPending);
         p.volume_control &= static_cast<uint8_t>(~kIrqPending);
-        return byte(0x20u | (wave ? 0 : 0x80u) | (ramp ? 0 : 0x40u) | static_cast<unsigned>(i));
+        return byte(kSourceFixedBit | (wave ? 0 : kSourceNoWaveIrq) | (ramp ? 0 : kSourceNoRampIrq) |
+                    static_cast<unsigned>(i));
       }
-      return byte(0xE0u);
+      return byte(kSourceNone);
     }
     case kDmaControl: return byte(dma_control_);
     case kDramAddressLow: return static_cast<uint16_t>(dram_address_);

@@ -29,10 +29,22 @@ void Keyboard::Arm() {
 void Keyboard::OnEvent(void* self, Time /*due*/) {
   auto* kb = static_cast<Keyboard*>(self);
   if (kb->queue_.empty() || kb->full_) return;
+  // Only the BIOS would take the byte, and it keeps none: the byte waits
+  // here until the program has its own handler in (VectorSet), as a byte
+  // waits in the controller until it is read.
+  if (kb->OnlyTheBiosListens()) return;
   kb->data_ = kb->queue_.front().code;
   kb->queue_.pop_front();
   kb->full_ = true;
   kb->machine_.pic().Raise(1);
+}
+
+bool Keyboard::OnlyTheBiosListens() const {
+  return machine_.GetVector(Machine::kKeyboardVectorNumber) == &Bios::KeyboardInterrupt;
+}
+
+void Keyboard::VectorSet() {
+  if (!full_ && !OnlyTheBiosListens()) Arm();
 }
 
 uint8_t Keyboard::In8(uint16_t port) {

@@ -3,7 +3,9 @@
 // Models: a queue of scan codes (set 1) arriving at virtual times, each
 // placed in the output buffer and signalled on IRQ 1; the data port keeps the
 // last byte; status bit 0 of port 0x64 says a byte waits. A byte waits in the
-// queue until the previous one was read, as the 8042 holds it. The queue is
+// queue until the previous one was read, as the 8042 holds it, and while
+// INT 9 still holds the BIOS's own handler, which would only drop it: a key
+// pressed as the program starts reaches the program's handler. The queue is
 // kept in order of arrival time, whatever order the bytes were queued in: a
 // key pressed live arrives at its press, ahead of scripted keys due later.
 // Leaves out: controller commands, the A20 gate, typematic repeat, LEDs.
@@ -31,6 +33,8 @@ class Keyboard final : public PortDevice {
   // after the bytes queued for `when` or earlier and before later ones.
   void QueueScanCode(Time when, uint8_t code);
   bool HasPending() const { return !queue_.empty(); }
+  // INT 9 was set: a byte held while only the BIOS listened comes now.
+  void VectorSet();
 
   uint8_t In8(uint16_t port) override;
   void Out8(uint16_t port, uint8_t value) override;
@@ -42,6 +46,7 @@ class Keyboard final : public PortDevice {
   };
   static void OnEvent(void* self, Time due);
   void Arm();
+  bool OnlyTheBiosListens() const;
 
   Machine& machine_;
   std::deque<Pending> queue_;

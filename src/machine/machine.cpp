@@ -178,6 +178,10 @@ void Machine::CallHandlerAsInterrupt(InterruptHandler handler) {
   if (saved) DeliverInterrupts();
 }
 
+void Machine::KeyboardVectorSet() {
+  if (keyboard_) keyboard_->VectorSet();
+}
+
 void Machine::HaltAt(Time when) {
   if (scheduler_.DueTime(EventId::kHostStop) > when) scheduler_.Schedule(EventId::kHostStop, when);
 }

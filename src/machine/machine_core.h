@@ -161,9 +161,16 @@ class Machine {
   }
   bool InterruptsEnabled() const { return cpu_.interrupt_flag; }
   InterruptHandler GetVector(uint8_t n) const { return cpu_.vectors[n]; }
-  void SetVector(uint8_t n, InterruptHandler h) { cpu_.vectors[n] = h; }
+  void SetVector(uint8_t n, InterruptHandler h) {
+    cpu_.vectors[n] = h;
+    if (n == kKeyboardVectorNumber) KeyboardVectorSet();
+  }
   // Delivers every pending IRQ the flag and the PIC let through.
   void DeliverInterrupts();
+  // IRQ 1's vector: the keyboard controller holds its byte while only the
+  // BIOS's handler is there to drop it (machine/keyboard.h).
+  static constexpr uint8_t kKeyboardVectorNumber = 0x09;
+  void KeyboardVectorSet();
   // A software INT: flags pushed, flag cleared, handler called, flags popped.
   void CallInterrupt(uint8_t vector);
   // A far call with the flags pushed first, as a handler chains to the

@@ -50,7 +50,7 @@ uint8_t Pic::In8(uint16_t port) {
 void Pic::Out8(uint16_t port, uint8_t value) {
   if ((port & 1) == 0) {
     if (value & kIcw1) {
-      init_step_ = 2;
+      init_step_ = InitStep::kIcw2;
       expect_icw4_ = value & kIcw1NeedsIcw4;
       imr_ = 0;
       isr_ = 0;
@@ -78,17 +78,17 @@ void Pic::Out8(uint16_t port, uint8_t value) {
     return;
   }
   switch (init_step_) {
-    case 2:
+    case InitStep::kIcw2:
       vector_base_ = value & kIcw2VectorMask;
-      init_step_ = 3;
+      init_step_ = InitStep::kIcw3;
       return;
-    case 3:  // ICW3: cascade wiring, nothing to model without a slave
-      init_step_ = expect_icw4_ ? 4 : 0;
+    case InitStep::kIcw3:  // cascade wiring, nothing to model without a slave
+      init_step_ = expect_icw4_ ? InitStep::kIcw4 : InitStep::kReady;
       return;
-    case 4:
-      init_step_ = 0;
+    case InitStep::kIcw4:
+      init_step_ = InitStep::kReady;
       return;
-    default:
+    case InitStep::kReady:
       imr_ = value;
       machine_.DeliverInterrupts();
       return;

@@ -42,7 +42,9 @@ class Pic final : public PortDevice {
   uint8_t imr_ = 0;
   uint8_t vector_base_ = 0x08;
   bool read_isr_ = false;
-  int init_step_ = 0;  // 0 = ready; 2..4 = next ICW expected
+  // The initialisation word the next data-port write is, once ICW1 has come.
+  enum class InitStep { kReady, kIcw2, kIcw3, kIcw4 };
+  InitStep init_step_ = InitStep::kReady;
   bool expect_icw4_ = false;
   PortClaim ports_;
 };

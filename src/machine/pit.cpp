@@ -20,7 +20,7 @@ constexpr int kAccessHigh = 2;
 Pit::Pit(Machine& machine) : machine_(machine) {
   ports_ = machine_.io().Claim(kChannel0Port, 4, this, machine_.profile().isa_port);
   event_ = machine_.scheduler().Hook(EventId::kPit, &Pit::OnEvent, this);
-  // The BIOS leaves channel 0 in mode 3 with count 65536 (18.2065 Hz).
+  // The BIOS leaves channel 0 in mode 3 with its largest count, the BIOS tick.
   LoadCount(machine_.now(), true);
 }
 
@@ -41,7 +41,7 @@ uint16_t Pit::CounterAt(Time t) const {
 }
 
 void Pit::LoadCount(Time write_time, bool restart) {
-  const uint32_t count = pending_count_ == 0 ? 65536u : pending_count_;
+  const uint32_t count = pending_count_ == 0 ? kCountZeroCounts : pending_count_;
   if (mode_ == 0 || restart) {
     reload_ = count;
     load_time_ = NextEdgeAfter(write_time);

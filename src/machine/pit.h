@@ -23,6 +23,8 @@ class Pit final : public PortDevice {
  public:
   static constexpr uint16_t kChannel0Port = 0x40;
   static constexpr uint16_t kControlPort = 0x43;
+  // A count of 0 runs the whole 16-bit counter.
+  static constexpr uint32_t kCountZeroCounts = 65536;
 
   explicit Pit(Machine& machine);
 
@@ -45,7 +47,7 @@ class Pit final : public PortDevice {
   Machine& machine_;
   int mode_ = 3;
   int access_ = 3;                 // 1 low byte, 2 high byte, 3 low then high
-  uint32_t reload_ = 65536;        // the count last loaded, 1..65536
+  uint32_t reload_ = kPitCountsPerBiosTick;  // the count last loaded, 1..65536
   uint16_t pending_count_ = 0;     // bytes written so far
   bool write_high_next_ = false;
   bool read_high_next_ = false;

@@ -13,6 +13,8 @@ using Time = uint64_t;  // units of 1/1024 PIT clock (about 0.82 ns)
 constexpr uint64_t kPitHz = 1193182;
 constexpr Time kUnitsPerPitCount = 1024;
 constexpr Time kUnitsPerSecond = kPitHz * kUnitsPerPitCount;
+// The BIOS clock: channel 0 at its largest count, 18.2065 ticks a second.
+constexpr uint32_t kPitCountsPerBiosTick = 65536;
 constexpr Time kNever = ~Time{0};
 
 constexpr Time PitCountsToUnits(uint64_t counts) { return counts * kUnitsPerPitCount; }

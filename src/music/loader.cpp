@@ -1,6 +1,7 @@
 #include "music/loader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "frame/exit_chain.h"
@@ -8,6 +9,7 @@
 #include "gus/gus_card.h"
 #include "hidden/hidden_part.h"
 #include "music/module.h"
+#include "music/packed_rows.h"
 #include "platform/dos.h"
 #include "platform/marker.h"
 #include "platform/runtime.h"
@@ -74,8 +76,8 @@ uint8_t* TakeModuleBlock(uint32_t size, const std::string& what, LoadFailure* fa
   return RoomForModuleBlock(size, what, failure) ? AllocateBlock(size) : nullptr;
 }
 
-// A channel's pan from the file's pan table. A byte without bit 5 carries
-// no pan: the channel then sits on the side its channel setting names (0-7
+// A channel's pan from the file's pan table. A byte without bit 5 (and a
+// stereo module without a pan table) carries no pan: the channel then sits on the side its channel setting names (0-7
 // left, 8-15 right, whether muted or not), and only a channel whose setting
 // names no side (a synthesiser channel, an unused one) gets the alternating
 // stereo default.
@@ -105,7 +107,9 @@ void FillPanTable(const ModuleFile& file, uint32_t pan_table_offset, bool* ok) {
       Module.PanTable[c] = StoredPan(Module.PanTable[c], c, header[s3m::kChannelSettings + c]);
     }
   } else if (stereo) {
-    FillWords(Module.PanTable, 16, 0x030C);
+    // No pan table: each channel on the side its setting names, as a pan
+    // byte without bit 5 is read.
+    for (int c = 0; c < 32; ++c) Module.PanTable[c] = StoredPan(0, c, header[s3m::kChannelSettings + c]);
   } else {
     FillWords(Module.PanTable, 16, 0x0707);
   }
@@ -166,9 +170,45 @@ bool UploadSample(const ModuleFile& file, uint8_t* record) {
   return true;
 }
 
-// Pattern i: nil for a parapointer of 0, else a block of the stored length.
-// A stored length too short for the length word itself holds no rows and
-// is kept as an empty pattern.
+// A pattern block of the stored length `length`, read from the file, in
+// a block 2 bytes longer where the 64th row's end byte lies exactly 2
+// bytes past that length and the file holds them: some trackers wrote the
+// length without counting the length word itself, and their last row's
+// entries would otherwise be lost. A pattern whose rows end anywhere else
+// keeps its stored length. The block's length word says how many bytes it
+// holds. Nil, with the failure set, when the file is cut short or the heap
+// has no room for the stored length.
+uint8_t* ReadPatternBlock(const ModuleFile& file, uint16_t length, const std::string& what, LoadFailure* failure) {
+  constexpr uint16_t kUncountedWord = 2;
+  uint8_t* block = TakeModuleBlock(length, what, failure);
+  if (!block) return nullptr;
+  if (!file.Read(block, length)) {
+    failure->reason = CutShortAt(what);
+    return nullptr;
+  }
+  if (PackedRowsEnd(block, length) != 0 || length > 0xFFFF - kUncountedWord) return block;
+  uint8_t tail[kUncountedWord];
+  uint16_t got = 0;
+  if (DosRead(file.handle, tail, kUncountedWord, &got) != 0 || got != kUncountedWord) return block;
+  const auto extended = static_cast<uint16_t>(length + kUncountedWord);
+  LoadFailure no_room;  // without room for the longer block, the stored length stands
+  if (!RoomForModuleBlock(extended, what, &no_room)) return block;
+  uint8_t* longer = AllocateBlock(extended);
+  std::memcpy(longer, block, length);
+  std::memcpy(longer + length, tail, kUncountedWord);
+  if (PackedRowsEnd(longer, extended) != extended) {
+    HeapRelease(longer, extended);
+    return block;
+  }
+  HeapRelease(block, length);
+  longer[0] = static_cast<uint8_t>(extended);
+  longer[1] = static_cast<uint8_t>(extended >> 8);
+  return longer;
+}
+
+// Pattern i: nil for a parapointer of 0, else its block. A stored length
+// too short for the length word itself holds no rows and is kept as an
+// empty pattern.
 void LoadPattern(const ModuleFile& file, uint32_t pattern_table, uint32_t i, LoadFailure* failure) {
   Module.PatternTable[i] = nullptr;
   const std::string what = "pattern " + std::to_string(i);
@@ -181,8 +221,7 @@ void LoadPattern(const ModuleFile& file, uint32_t pattern_table, uint32_t i, Loa
   if (!file.ReadWordAt(offset, &length)) return cut_short();
   if (length < 2) return;
   if (!file.Seek(offset)) return cut_short();
-  Module.PatternTable[i] = TakeModuleBlock(length, what, failure);
-  if (Module.PatternTable[i] && !file.Read(Module.PatternTable[i], length)) cut_short();
+  Module.PatternTable[i] = ReadPatternBlock(file, length, what, failure);
 }
 
 // Everything after the accepted header. Returns false, with the failure's
@@ -268,12 +307,19 @@ void ReleaseTransferBuffer() {
 
 }  // namespace
 
-void LoadModule(std::string_view name) {
+void LoadModule(std::string_view name, std::string_view without_it) {
   Module.Loaded = false;
   MarkState(kModuleLoadedMarker, 0);
   Module.TransferBuffer = AllocateBlock(kTransferBufferSize);
   ModuleFile file;
-  if (name.empty() || DosOpen(name, &file.handle) != 0) {
+  // The person running the program hears why there is no music; only a
+  // song that is not there at all goes without a word.
+  auto say = [&](const std::string& what) {
+    HostDiagnostic("music module '" + std::string(name) + "' " + what + "; " + std::string(without_it));
+  };
+  const int opened = name.empty() ? kDosFileNotFound : DosOpen(name, &file.handle);
+  if (opened != 0) {
+    if (opened != kDosFileNotFound) say("cannot be read");
     ReleaseTransferBuffer();
     return;
   }
@@ -285,6 +331,7 @@ void LoadModule(std::string_view name) {
   const uint8_t* header = Module.ModuleHeader;
   if (DosRead(file.handle, Module.ModuleHeader, s3m::kHeaderSize, &got) != 0 || got < s3m::kHeaderSize ||
       header[s3m::kFileType] != s3m::kModuleFileType || std::memcmp(header + s3m::kSignature, "SCRM", 4) != 0) {
+    say("is not an S3M module");
     DosClose(file.handle);
     ReleaseTransferBuffer();
     return;
@@ -295,7 +342,7 @@ void LoadModule(std::string_view name) {
     Module.Loaded = true;
     MarkState(kModuleLoadedMarker, 1);
   } else {
-    HostDiagnostic("music module '" + std::string(name) + "' " + failure.reason + "; the show runs without music");
+    say(failure.reason);
   }
   DosClose(file.handle);
   ReleaseTransferBuffer();

@@ -3,5 +3,7 @@
 #pragma once
 #include <string_view>
 
-// Module.Loaded tells whether the whole module was read and accepted.
-void LoadModule(std::string_view name);
+// Module.Loaded tells whether the whole module was read and accepted. A
+// file that is there but cannot be loaded gets one line on the host's
+// standard error, ending with `without_it` (what the program does then).
+void LoadModule(std::string_view name, std::string_view without_it = "the show runs without music");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/exit_chain.h"
+#include "frame/marker_tags.h"
 #include "gus/gus_card.h"
 #include "gus/gus_voices.h"
 #include "music/module.h"
@@ -45,6 +46,12 @@ void ChangePattern() {
   Player.JumpPending = false;
   Player.CurrentPattern = PatternAtOrder(Player.OrderPos);
   Player.ReadPos = kFirstRowOffset;
+}
+
+// The report reads the player's tick period from these markers.
+void MarkTickPeriod(uint32_t period) {
+  MarkState(kPlayerPeriodMarker, static_cast<uint16_t>(period));
+  MarkState(kPlayerPeriodHighMarker, static_cast<uint16_t>(period >> 16));
 }
 
 }  // namespace
@@ -96,7 +103,17 @@ void StartPlayer() {
   // Slot 0 is the BIOS clock's: with no client slot free the song stays silent.
   if (Player.PlayerSlot == 0) return;
   SetTimerSlot(Player.PlayerSlot, kDeferred, TickPeriod(Player.Tempo), &PlayerTick);
+  MarkState(kPlayerSlotMarker, Player.PlayerSlot);
+  MarkTickPeriod(TickPeriod(Player.Tempo));
   AddExitProc(&StopPlayer);
+}
+
+void SetPlayerTickPeriod(uint32_t period) {
+  if (Player.PlayerSlot == 0) return;
+  TimerSlot& slot = TimerService.SlotTable[Player.PlayerSlot];
+  if (slot.Period == period) return;
+  slot.Period = period;
+  MarkTickPeriod(period);
 }
 
 void PlayerTick() {
@@ -117,6 +134,7 @@ void PlayerTick() {
 
 void StopPlayer() {
   ClearTimerSlot(Player.PlayerSlot);
+  MarkState(kPlayerSlotMarker, 0);
   for (uint8_t v = 0; v < 32; ++v) SetVoiceVolume(v, kSilentLevel);
   GusInit();
 }

@@ -3,11 +3,17 @@
 #pragma once
 #include <cstdint>
 
-constexpr uint8_t kRowsPerPattern = 64;
+#include "music/packed_rows.h"
+
+constexpr uint8_t kRowsPerPattern = s3m::kRowsPerPattern;
 
 // Arms the player's slot and registers StopPlayer; does nothing without a
 // loaded module.
 void StartPlayer();
+// The player slot's period, written in place as a new tempo asks (the
+// service takes it up from the slot's next service on); nothing without a
+// slot.
+void SetPlayerTickPeriod(uint32_t period);
 // The slot handler: one tick of the song.
 void PlayerTick();
 // Shutdown: the slot cleared, the voices silenced, the card reset.

@@ -15,7 +15,7 @@ struct ChannelState {
   uint8_t Info = 0;
   uint8_t Pan = 0;
   uint8_t RetrigCount = 0;
-  uint8_t Voice = 0;        // GusVoice; 32 = none
+  uint8_t Voice = 0;        // the GF1 voice (0..31) it plays on; kNoVoice = none
 };
 
 // What the player has done, for the run's report. Nothing reads it back.

@@ -4,6 +4,8 @@
 
 #include "gus/gus_voices.h"
 #include "music/module.h"
+#include "music/packed_rows.h"
+#include "music/player.h"
 #include "music/player_state.h"
 #include "platform/marker.h"
 #include "timer/timer_service.h"
@@ -25,9 +27,9 @@ constexpr uint8_t kRetrigger = 17;     // Q
 constexpr uint8_t kSpecial = 19;       // S
 constexpr uint8_t kSetTempo = 20;      // T
 
-constexpr uint8_t kHasNote = 0x20;
-constexpr uint8_t kHasVolume = 0x40;
-constexpr uint8_t kHasCommand = 0x80;
+using s3m::kHasCommand;
+using s3m::kHasNote;
+using s3m::kHasVolume;
 constexpr uint8_t kChannelMask = 0x1F;
 constexpr uint8_t kNoteCut = 254;
 constexpr uint8_t kNoNote = 255;
@@ -72,10 +74,6 @@ bool ReleaseVoice(ChannelState& ch) {
   FadeVoice(ch.Voice, kReleaseRate);
   GusVoices.VoiceFading[ch.Voice] = 1;
   return true;
-}
-
-int EntrySize(uint8_t flag) {
-  return 1 + (flag & kHasNote ? 2 : 0) + (flag & kHasVolume ? 1 : 0) + (flag & kHasCommand ? 2 : 0);
 }
 
 // The entry at *pos of the current pattern: false at the end of the row.
@@ -147,7 +145,7 @@ void TickZeroAction(ChannelState& ch) {
       // T00 would give no tick period: the tempo stays.
       if (info != 0) {
         Player.Tempo = info;
-        if (Player.PlayerSlot != 0) TimerService.SlotTable[Player.PlayerSlot].Period = TickPeriod(info);
+        SetPlayerTickPeriod(TickPeriod(info));
       }
       break;
     default:

@@ -40,7 +40,7 @@ struct DotGrid {
 // across table borders on purpose.
 int WaveOffset(const DotGrid& grid, int pattern, int c, int r, int p);
 
-// A bitmap shown as DotSprites: zooming out from spacing 0, then waving.
+// A bitmap shown as a grid of dots: zooming out from spacing 0, then waving.
 struct BitmapShow {
   DotGrid wave;
   int zoom_steps;  // spacings 0 .. zoom_steps - 1

@@ -55,7 +55,7 @@ void NoiseFrame(const uint16_t* table, uint16_t& pos) {
     const int index = pos % kNoiseTableWords;
     const int to_table_end = kNoiseTableWords - index, left = kNoiseWordsPerFrame - k;
     const int n = to_table_end < left ? to_table_end : left;
-    PokeRunW(kScreenSegment, static_cast<uint16_t>(2 * k), table + index, static_cast<uint32_t>(n));
+    PokeRunW(kGraphicsWindowSegment, static_cast<uint16_t>(2 * k), table + index, static_cast<uint32_t>(n));
     k += n;
     pos = static_cast<uint16_t>(pos + n);
   }

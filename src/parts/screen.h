@@ -7,14 +7,13 @@
 #include "parts/part_ticks.h"
 #include "platform/memory.h"
 
-constexpr uint16_t kScreenSegment = 0xA000;
 
-inline void WriteScreenByte(uint16_t offset, uint8_t colour) { PokeB(kScreenSegment, offset, colour); }
+inline void WriteScreenByte(uint16_t offset, uint8_t colour) { PokeB(kGraphicsWindowSegment, offset, colour); }
 // A row of bytes from offset on, or a column 320 bytes apart: the same as
 // their WriteScreenByte calls one by one, the offsets wrapping at 64 KB.
 inline void WriteScreenRow(uint16_t offset, const uint8_t* colours, uint16_t count) {
-  PokeRunB(kScreenSegment, offset, colours, count);
+  PokeRunB(kGraphicsWindowSegment, offset, colours, count);
 }
 inline void WriteScreenColumn(uint16_t offset, const uint8_t* colours, uint16_t count) {
-  PokeColumnB(kScreenSegment, offset, 320, colours, count);
+  PokeColumnB(kGraphicsWindowSegment, offset, 320, colours, count);
 }

@@ -7,6 +7,7 @@
 #include "machine/dos_time.h"
 
 constexpr int kDosStdout = 1;
+constexpr int kDosFileNotFound = 2;  // DOS error 2: no file of that name
 
 int DosOpen(std::string_view name, int* handle);
 int DosRead(int handle, uint8_t* buffer, uint16_t count, uint16_t* read);

@@ -5,6 +5,9 @@
 
 #include "machine/machine_core.h"
 
+// The VGA's graphics window: A000:0000-FFFF, the screen of modes 12h and 13h.
+constexpr uint16_t kGraphicsWindowSegment = 0xA000;
+
 inline uint8_t PeekB(uint16_t segment, uint16_t offset) {
   return machine::Machine::Current().Read8(machine::Linear(segment, offset));
 }

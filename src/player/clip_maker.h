@@ -1,7 +1,7 @@
-// Where a watched run sends a clip the person marked (R at its start, R
-// at its end): the face writes it in the background, by a replay of the
-// same run with the same live keys, while the show goes on. A face that
-// cannot write clips gives none.
+// Where a watched run sends a clip the person marked (the clip control at
+// its start, again at its end): the face writes it in the background, by a
+// replay of the same run with the same live keys, while the show goes on.
+// A face that cannot write clips gives none.
 #pragma once
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "machine/time.h"
 #include "player/replay.h"
 
-namespace host {
+namespace player {
 
 class ClipMaker {
  public:
@@ -22,7 +22,4 @@ class ClipMaker {
   virtual std::string TakeDone() = 0;
 };
 
-// "01m02.5s": a show time as clip names and lines give it, to a tenth.
-std::string ClipTimeText(double seconds);
-
-}  // namespace host
+}  // namespace player

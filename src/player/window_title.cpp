@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace host {
+namespace player {
 
 ShowPosition PositionAt(double seconds, const machine::MarkerLog& markers) {
   ShowPosition at;
@@ -60,6 +60,16 @@ std::string WindowTitle(const ShowPosition& at, bool sound) {
   return title;
 }
 
+std::string WatchTitle(const ShowPosition& at, bool sound, bool paused, bool with_name) {
+  std::string title = WindowTitle(at, sound);
+  if (paused) title += " - paused";
+  return with_name ? "beatflash " + title : title;
+}
+
+std::string VolumeLine(double db, bool muted) {
+  return muted ? "muted" : "volume " + std::to_string(static_cast<int>(std::lround(db))) + " dB";
+}
+
 std::string PositionLine(const ShowPosition& at) {
   std::string line = TimeAgainstTotal(at);
   if (at.part_number > 0) {
@@ -77,4 +87,17 @@ std::string ScreenshotName(double show_seconds) {
   return buf;
 }
 
-}  // namespace host
+std::string ClipTimeText(double seconds) {
+  const long long tenths = std::llround(std::max(0.0, seconds) * 10);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lldm%02lld.%llds", tenths / 600, tenths % 600 / 10, tenths % 10);
+  return text;
+}
+
+std::string ClipStartLine(double seconds) { return "clip from " + ClipTimeText(seconds) + ": R again to end it"; }
+
+std::string ClipWritingLine(double from_seconds, double to_seconds) {
+  return "writing the clip " + ClipTimeText(from_seconds) + "-" + ClipTimeText(to_seconds) + "...";
+}
+
+}  // namespace player

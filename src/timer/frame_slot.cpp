@@ -4,13 +4,14 @@
 #include "music/module.h"
 #include "platform/marker.h"
 #include "platform/interrupts.h"
+#include "timer/pit_channel.h"
+#include "timer/pit_ports.h"
 #include "timer/timer_service.h"
 #include "vga/palette.h"
 
 namespace {
 
 constexpr uint16_t kReadingsAgree = 2;  // PIT counts
-constexpr uint32_t kCounterSpan = 65536;
 constexpr uint16_t kFlashCeiling = 255;
 
 // Returns when a retrace has begun and ended.
@@ -41,7 +42,7 @@ uint16_t MeasureFramePeriod() {
     if (apart <= kReadingsAgree || apart_reversed <= kReadingsAgree) break;
   }
   EnableInterrupts();
-  return static_cast<uint16_t>(kCounterSpan - second);
+  return static_cast<uint16_t>(pit_port::kCounterSpan - second);
 }
 
 uint16_t SlotPeriodForFrame(uint16_t frame_period) {
@@ -56,7 +57,7 @@ void FrameSlotHandler() {
   const uint16_t c = ReadPitCount();  // channel 0 has run on past zero since the interrupt
   TimerSlot& slot = TimerService.SlotTable[TimerService.CurrentSlot];
   // Next due one Period after the start of this retrace.
-  slot.Count = static_cast<int32_t>(slot.Period + (kCounterSpan - c));
+  slot.Count = static_cast<int32_t>(slot.Period + (pit_port::kCounterSpan - c));
   BeatFlash();
 }
 

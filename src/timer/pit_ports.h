@@ -8,6 +8,9 @@
 namespace pit_port {
 constexpr uint16_t kChannel0 = 0x40;  // count (write low then high) or counter (read low then high)
 constexpr uint16_t kControl = 0x43;
+// Channel 0 in mode 0 counts on past zero, from 0xFFFF down: a counter
+// value c read after terminal count is kCounterSpan - c counts past it.
+constexpr uint32_t kCounterSpan = 65536;
 
 // Control word fields.
 constexpr uint8_t kSelectChannel0 = 0x00;  // bits 7-6: the channel the word is for

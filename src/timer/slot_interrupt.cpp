@@ -4,31 +4,17 @@
 #include "frame/pic_ports.h"
 #include "platform/marker.h"
 #include "platform/ports.h"
+#include "timer/count_start.h"
+#include "timer/pit_channel.h"
 #include "timer/pit_ports.h"
+#include "timer/slot_interrupt.h"
 #include "timer/timer_service.h"
 
 static_assert(kTimerSlots == kMarkedTimerSlots, "the report lists every slot");
 
 namespace {
 
-constexpr uint32_t kCounterSpan = 65536;
-
 void EndOfInterrupt() { OutPortB(pic_port::kCommand, pic_port::kNonSpecificEoi); }
-
-// Port accesses in Schedule from the interrupt's entry to the counter latch
-// (the control word, the latch command), and from the latch to the high
-// byte of the new count (the two counter reads, the two count writes).
-constexpr uint32_t kEntryAccesses = 2;
-constexpr uint32_t kReprogramAccesses = 4;
-constexpr uint32_t kCalibrationAccesses = 1000;
-constexpr uint32_t kCountFraction = 1024;  // times in 1/1024 count
-
-// Counts since this interrupt was raised: channel 0 ran in mode 0, reached
-// terminal count when it was raised, and has counted on down from 65536.
-int32_t CountsSinceInterrupt() {
-  OutPortB(pit_port::kControl, pit_port::kOneShotLowHigh);
-  return static_cast<int32_t>(kCounterSpan - LatchChannel0());
-}
 
 void ServeChain(TimerSlot& slot) {
   slot.Busy = 1;
@@ -58,30 +44,6 @@ void ServeImmediate(TimerSlot& slot) {
 
 }  // namespace
 
-// Channel 0 reached terminal count, on a clock edge, when this interrupt was
-// raised; the counter read comes `elapsed` whole counts later, and the new
-// count starts on the first clock edge after its high byte is written, the
-// reprogramming time after the read. How many edges pass in between depends
-// on where between two edges the read fell. An interrupt taken at once
-// (Chain and Deferred slots schedule first thing) reads the counter its
-// entry accesses after the edge, so the edges are known exactly. One taken
-// late, or after an Immediate handler, may have read it anywhere within its
-// count: taking every place as likely, one count more than the
-// reprogramming time passes on average, and the fraction is carried to the
-// next such interrupt. A handler that keeps in step with another clock (the
-// frame slot waits for the retrace) favours some places over others, and
-// what that leaves is a drift of a few parts per million.
-uint32_t CountsUntilNewCount(int32_t elapsed) {
-  const uint32_t entry = kEntryAccesses * TimerService.PortAccessTime;
-  const uint32_t reprogram = kReprogramAccesses * TimerService.PortAccessTime;
-  if (elapsed == static_cast<int32_t>(entry / kCountFraction)) {
-    return (entry + reprogram) / kCountFraction + 1 - static_cast<uint32_t>(elapsed);
-  }
-  const uint32_t total = TimerService.LatencyRemainder + reprogram + kCountFraction;
-  TimerService.LatencyRemainder = total % kCountFraction;
-  return total / kCountFraction;
-}
-
 uint32_t Schedule(bool immediate) {
   auto& table = TimerService.SlotTable;
   int32_t m = table[kBiosClockSlot].Count;
@@ -99,17 +61,16 @@ uint32_t Schedule(bool immediate) {
   table[next].Count = static_cast<int32_t>(table[next].Period + static_cast<uint32_t>(m));
 
   DisableInterrupts();
-  const int32_t elapsed = CountsSinceInterrupt();
-  // The new count starts `latency` counts after the counter was read; left
-  // out, every interrupt would come that much late and the clock would drift.
-  const auto latency = static_cast<int32_t>(CountsUntilNewCount(elapsed));
-  // Slot 0 caps m at 65536 and elapsed is at least 1, so this fits 16 bits.
-  const int32_t remaining = m - elapsed - latency;
+  OutPortB(pit_port::kControl, pit_port::kOneShotLowHigh);
+  // From the interrupt to the edge where the count written below starts.
+  const auto start = static_cast<int32_t>(CountsUntilNewCountStarts());
+  // Slot 0 caps m at 65536 and start is at least 1, so this fits 16 bits.
+  const int32_t remaining = m - start;
   uint16_t count;
   uint32_t charge;
   if (remaining < MinTimerCount) {  // due within the floor, or overdue
     count = static_cast<uint16_t>(MinTimerCount);
-    charge = static_cast<uint32_t>(elapsed + latency + MinTimerCount);
+    charge = static_cast<uint32_t>(start + MinTimerCount);
   } else {
     count = static_cast<uint16_t>(remaining);
     charge = static_cast<uint32_t>(m);
@@ -117,22 +78,6 @@ uint32_t Schedule(bool immediate) {
   WriteChannel0Count(count);
   EnableInterrupts();
   return charge;
-}
-
-uint32_t MeasurePortAccessTime() {
-  const bool was_enabled = SaveAndDisableInterrupts();
-  OutPortB(pit_port::kControl, pit_port::kOneShotLowHigh);
-  WriteChannel0Count(0);  // counting down from 65536, no interrupt for a tick
-  const uint16_t before = LatchChannel0();
-  // Reads of the control port do nothing but take a bus cycle, as the
-  // reprogramming's own accesses do.
-  for (uint32_t i = 2; i < kCalibrationAccesses; ++i) InPortB(pit_port::kControl);
-  const uint16_t after = LatchChannel0();
-  RestoreInterrupts(was_enabled);
-  // From one latch to the next: the two counter reads, the control reads
-  // and the second latch command.
-  const auto spent = static_cast<uint16_t>(before - after);
-  return spent * kCountFraction / (kCalibrationAccesses + 1);
 }
 
 void Charge(uint32_t charge) {

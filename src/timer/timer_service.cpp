@@ -1,12 +1,11 @@
-// Installation, the slot table operations and the PIT helpers of the timer
-// service. The interrupt routine itself is in slot_interrupt.cpp.
+// Installation and the slot table operations of the timer service. The
+// interrupt routine itself is in slot_interrupt.cpp.
 #include "timer/timer_service.h"
 
 #include "frame/exit_chain.h"
 #include "frame/marker_tags.h"
 #include "platform/marker.h"
-#include "platform/ports.h"
-#include "timer/pit_ports.h"
+#include "timer/pit_channel.h"
 
 namespace {
 
@@ -16,30 +15,10 @@ bool IsSlotKind(uint8_t kind) { return kind == kChain || kind == kDeferred || ki
 
 }  // namespace
 
-void ResetPitRate() {
-  OutPortB(pit_port::kControl, pit_port::kSquareWaveLowHigh);
-  WriteChannel0Count(0);
-}
-
-void SetPitCount(uint16_t count) {
-  DisableInterrupts();
-  OutPortB(pit_port::kControl, pit_port::kOneShotLowHigh);
-  WriteChannel0Count(count);
-  EnableInterrupts();
-}
-
-uint16_t ReadPitCount() {
-  DisableInterrupts();
-  const uint16_t counter = LatchChannel0();
-  EnableInterrupts();
-  return counter;
-}
-
 void InitTimerUnit() { ResetPitRate(); }
 
 void InstallTimerService() {
   TimerService.PortAccessTime = MeasurePortAccessTime();
-  TimerService.LatencyRemainder = 0;
   ResetPitRate();
   TimerService.PreviousTimerHandler = GetInterruptVector(kTimerVector);
   for (TimerSlot& slot : TimerService.SlotTable) {

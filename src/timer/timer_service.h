@@ -23,7 +23,7 @@ enum SlotKind : uint8_t {
 
 constexpr uint8_t kTimerSlots = 16;
 constexpr uint8_t kBiosClockSlot = 0;
-constexpr uint32_t kBiosClockPeriod = 65536;  // PIT counts of one BIOS tick
+constexpr uint32_t kBiosClockPeriod = machine::kPitCountsPerBiosTick;
 constexpr int32_t MinTimerCount = 350;        // the smallest count ever programmed (293 us)
 constexpr uint8_t kTimerVector = 0x08;
 
@@ -48,11 +48,9 @@ struct TimerServiceState {
   uint8_t HighestSlot = 0;
   InterruptProc PreviousTimerHandler = nullptr;
   // The time of one PIT port access, in 1/1024 count, measured at
-  // installation. The interrupt works out from it how many counts pass
-  // between its read of the counter and the start of the new count, and
-  // shortens the count by them, so that reprogramming loses no time.
+  // installation: the interrupt works out from it on which clock edge the
+  // count it writes starts, so that reprogramming loses no time.
   uint32_t PortAccessTime = 0;
-  uint32_t LatencyRemainder = 0;  // the fraction carried from one interrupt to the next, 1/1024 count
   TimerServiceStats Stats{};
 };
 inline TimerServiceState TimerService{};
@@ -74,25 +72,5 @@ void SetTimerSlot(uint8_t slot, uint8_t kind, uint32_t period, SlotHandler handl
 // Disarms a client slot (1..15) and lowers HighestSlot past free slots.
 void ClearTimerSlot(uint8_t slot);
 
-// Channel 0 in mode 0 with `count` (0 = 65536); ends with interrupts enabled.
-void SetPitCount(uint16_t count);
-// The latched channel 0 counter; ends with interrupts enabled.
-uint16_t ReadPitCount();
-// Channel 0 in mode 3 with count 65536; leaves the interrupt flag alone.
-void ResetPitRate();
-
 // The INT 8 routine.
 void TimerSlotInterrupt();
-// Chooses NextSlot and programs the one-shot until it is due; returns the
-// counts from this interrupt to the next. `immediate` passes over slots a
-// whole period overdue.
-uint32_t Schedule(bool immediate);
-// Every armed slot's Count less `charge`.
-void Charge(uint32_t charge);
-// The time of one PIT port access, in 1/1024 count, timed with the PIT over
-// a thousand accesses. Leaves channel 0 in mode 0; the caller resets it.
-uint32_t MeasurePortAccessTime();
-// The whole counts from the counter read in Schedule, which found `elapsed`
-// counts since the interrupt, to the start of the new count written after
-// it. Carries the fraction of an estimate in LatencyRemainder.
-uint32_t CountsUntilNewCount(int32_t elapsed);

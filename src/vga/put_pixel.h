@@ -6,7 +6,6 @@
 #include "platform/memory.h"
 #include "vga/vga_state.h"
 
-constexpr uint16_t kGraphicsWindowSegment = 0xA000;
 // A far call with three word arguments, the signed multiply, the 32-bit
 // sum, the bank compare and the store.
 constexpr uint32_t kPutPixelInstructions = 24;

@@ -2,6 +2,8 @@
 // resampler, with the card's pitch and the run's length kept.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <numbers>
 
@@ -142,6 +144,41 @@ TEST(WavWriter, WritesAHeaderThatTellsTheSizeOfTheData) {
   EXPECT_EQ(wav.channels, 2);
   EXPECT_EQ(wav.bits, 16);
   EXPECT_EQ(wav.samples, frames);
+}
+
+// What a kill leaves: the file as it is on the disk between two writes.
+// Its header must say how much sound it holds, whenever the kill comes.
+TEST(WavWriter, TheHeaderOnTheDiskKeepsUpWithTheSound) {
+  const std::string file = std::string(BEATFLASH_BINARY_DIR) + "/wav_writer_kill_test.wav";
+  const std::vector<int16_t> second(2 * 48000, 1000);
+  host::WavWriter w(48000, 2);
+  ASSERT_EQ(w.Open(file), std::nullopt);
+  for (const size_t frames : {100u, 4000u, 48000u, 48000u, 20000u, 1u, 48000u}) {
+    w.Write(second.data(), frames);
+    const uint64_t on_disk = std::filesystem::file_size(file);
+    const test::Wav wav = test::ReadWav(file);  // as a player reads it after the kill
+    const uint64_t told = wav.samples.size() * 2;
+    SCOPED_TRACE(w.frames());
+    ASSERT_GT(wav.rate, 0) << "a WAV from the first sound on";
+    EXPECT_LE(told + 44, on_disk) << "the header never claims more than is there";
+    if (w.frames() * 4 > 256 * 1024) EXPECT_GT(told, w.frames() * 4 - 256 * 1024) << "nor much less";
+  }
+  EXPECT_EQ(w.Close(), std::nullopt);
+  EXPECT_EQ(test::ReadWav(file).samples.size(), 2 * w.frames());
+}
+
+TEST(WavWriter, SoundPastTheLargestFileIsLeftOutAndSaidSo) {
+  const std::string file = std::string(BEATFLASH_BINARY_DIR) + "/wav_writer_full_test.wav";
+  const std::vector<int16_t> frames(2 * 1000, -7);
+  host::WavWriter w(48000, 2, 4 * 2500 + 2);  // room for 2500 whole frames
+  ASSERT_EQ(w.Open(file), std::nullopt);
+  for (int i = 0; i < 4; ++i) w.Write(frames.data(), 1000);
+  const host::Problem p = w.Close();
+  ASSERT_TRUE(p);
+  EXPECT_NE(p->find("as long as a WAV file can be (4 GB)"), std::string::npos) << *p;
+  EXPECT_EQ(w.frames(), 2500u);
+  EXPECT_EQ(test::ReadWav(file).samples.size(), 2u * 2500);
+  EXPECT_EQ(std::filesystem::file_size(file), 44u + 4 * 2500);
 }
 
 }  // namespace

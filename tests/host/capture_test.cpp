@@ -155,9 +155,13 @@ TEST(Capture, AScreenshotAfterTheEndOfTheShowIsAFailure) {
   host::Options o;
   o.headless = true;
   o.quiet = true;
-  o.screenshots = {{5.0, dir / "late.png"}};
+  o.screenshots = {{3540.25, dir / "late.png"}};
+  testing::internal::CaptureStderr();
   EXPECT_EQ(host::RunShow(o, &PaletteProgram), 1);
+  const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(fs::exists(dir / "late.png"));
+  // The time as the command line writes it.
+  EXPECT_NE(errors.find("the show ended before --screenshot time 59:00.25; '"), std::string::npos) << errors;
 }
 
 }  // namespace

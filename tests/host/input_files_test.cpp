@@ -48,6 +48,8 @@ class InputFiles : public ::testing::Test {
 
 TEST_F(InputFiles, MusicThatIsNotARegularFileIsRefusedAtOnce) {
   fs::create_symlink(root / "fifo", root / "fifo-link");
+  std::ofstream(root / "huge.s3m").close();
+  fs::resize_file(root / "huge.s3m", (64u << 20) + 1);  // sparse: no disk space taken
   struct Case {
     std::string music;
     std::string first_words;
@@ -58,11 +60,24 @@ TEST_F(InputFiles, MusicThatIsNotARegularFileIsRefusedAtOnce) {
            {"/dev/zero", "beatflash: --music '/dev/zero' is not a regular file"},
            {root.string(), "beatflash: --music '" + root.string() + "' is not a regular file"},
            {(root / "missing.s3m").string(), "beatflash: cannot read --music file '" + (root / "missing.s3m").string() + "'"},
+           {(root / "huge.s3m").string(),
+            "beatflash: --music file '" + (root / "huge.s3m").string() + "' is larger than 64 MB"},
        }) {
     const test::CommandOutcome o = RunBeatflash("--until 1 --music " + Quoted(c.music));
     EXPECT_EQ(o.exit_code, 2) << c.music << "\n" << o.output;
     EXPECT_EQ(o.output.rfind(c.first_words, 0), 0u) << o.output;
     EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
+  }
+}
+
+TEST_F(InputFiles, MusicThatIsNoModuleIsSaidSoAndTheShowRunsOn) {
+  std::ofstream(root / "empty.s3m");
+  std::ofstream(root / "text.s3m") << "a text, not a song\n";
+  for (const fs::path& music : {root / "empty.s3m", root / "text.s3m", fs::path("/proc/self/status")}) {
+    const test::CommandOutcome o = RunBeatflash("--until 1 --music " + Quoted(music));
+    EXPECT_EQ(o.exit_code, 0) << music << "\n" << o.output;
+    EXPECT_EQ(o.output, "beatflash: music module 'musiikki.s3m' is not an S3M module; the show runs without music\n")
+        << music;
   }
 }
 

@@ -1,7 +1,7 @@
-// The program as a user installs it: `make install` lays out the binary, its
-// manual page, a desktop entry and an icon; the binary, away from the build
-// tree, plays the same show with its built-in song; `make uninstall` takes
-// everything away again.
+// The program as a user installs it: `make install` lays out the binary
+// (stripped), its manual page, a desktop entry and an icon; the binary, away
+// from the build tree, plays the same show with its built-in song; `make
+// uninstall` takes everything away again.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -75,6 +75,12 @@ TEST_F(Install, MakeInstallLaysOutTheFilesAndUninstallTakesThemAway) {
   }
   EXPECT_EQ(files, expected);
   EXPECT_TRUE((fs::status(prefix / "bin/beatflash").permissions() & fs::perms::owner_exec) != fs::perms::none);
+  // Stripped: the build's symbol table and debug information stay behind.
+  const test::CommandOutcome sections = RunShell("readelf -S -W '" + (prefix / "bin/beatflash").string() + "'");
+  ASSERT_EQ(sections.exit_code, 0) << sections.output;
+  EXPECT_NE(sections.output.find(" .text "), std::string::npos) << sections.output;
+  for (const char* kept : {" .symtab ", " .debug_info "})
+    EXPECT_EQ(sections.output.find(kept), std::string::npos) << kept;
 
   const fs::path binary = prefix / "bin" / "beatflash";
   EXPECT_TRUE(PlaysTheBuiltInSong(binary, root / "elsewhere"));

@@ -56,7 +56,7 @@ TEST(OutputPaths, TwoOutputsOnOneFileAreFoundHoweverTheyAreNamed) {
            {{{"--frames", dir / "frames", true}, {"--screenshot", dir / "frames" / "frame_000012.png"}}, "--frames and"},
            {{{"--frames", dir / "frames", true}, {"--screenshot", dir / "frames" / "frame_12.png"}}, nullptr},
            {{{"--wav", dir / "link.wav"}}, "would overwrite the --music file"}}) {
-    const auto problem = host::SharedOutputProblem(c.outputs, {{"--music", dir / "song.s3m"}});
+    const auto problem = host::SharedOutputProblem(c.outputs, {{"--music file", dir / "song.s3m"}});
     if (!c.says) {
       EXPECT_EQ(problem, std::nullopt);
     } else {

@@ -80,6 +80,7 @@ TEST_F(PlayMode, EndsAtTheSongsEndAfterExactlyItsRows) {
     const char* what;
     test::S3mModule song;
     uint32_t rows;
+    uint32_t empty_rows = 0;  // of orders without a pattern: played, silent, not decoded
   };
   const std::vector<Case> cases{
       {"the order list runs out", Song({0, 1, 255}, {Rows(10, kBreak), Rows(64, kNothing)}), 10 + 64},
@@ -90,6 +91,10 @@ TEST_F(PlayMode, EndsAtTheSongsEndAfterExactlyItsRows) {
       {"a jump forward over an order", Song({0, 1, 2, 255}, {Rows(3, kJumpOn), Rows(64, kNothing), Rows(2, kBreak)}),
        3 + 2},
       {"a jump onto its own order", Song({0, 255}, {Rows(7, kJumpBack)}), 7},
+      {"an order whose pattern is not stored plays on", Song({0, 1, 2, 255}, {Rows(10, kBreak), test::NoPattern(),
+                                                                               Rows(5, kBreak)}), 10 + 5, 64},
+      {"an order past the pattern count plays on", Song({0, 9, 1, 255}, {Rows(10, kBreak), Rows(5, kBreak)}), 10 + 5,
+       64},
   };
   for (const Case& c : cases) {
     const Played p = Play(test::BuildS3m(c.song).bytes);
@@ -101,7 +106,7 @@ TEST_F(PlayMode, EndsAtTheSongsEndAfterExactlyItsRows) {
     // The run ends where the row after the last would start.
     const double first_row = music["rows"][0][0].get<double>();
     const double end = p.report["show_seconds"].get<double>();
-    EXPECT_NEAR(end - first_row, c.rows * kRowSeconds, 0.005) << c.what;
+    EXPECT_NEAR(end - first_row, (c.rows + c.empty_rows) * kRowSeconds, 0.005) << c.what;
   }
 }
 
@@ -118,7 +123,8 @@ TEST_F(PlayMode, UntilEndsItEarlierAndABrokenFileIsNothingToPlay) {
     const Played p = Play(broken);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(p.exit_code, 2) << broken.size();
-    EXPECT_NE(errors.find("beatflash: nothing to play"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("; nothing to play\n"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("runs without music"), std::string::npos) << errors;
     EXPECT_EQ(p.report["music"]["rows_played"], 0);
   }
 }

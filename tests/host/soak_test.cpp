@@ -15,27 +15,13 @@
 
 #include "host/cli/options.h"
 #include "host/run/show.h"
+#include "support/modules_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr double kSecondsEach = 8;  // past the loader and into the first parts
-
-fs::path ModulesFolder() {
-  if (const char* dir = std::getenv("BEATFLASH_MODULES_DIR")) return dir;
-  return "/work/shared/modules";
-}
-
-std::vector<fs::path> Modules() {
-  std::vector<fs::path> files;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(ModulesFolder(), ec)) {
-    if (entry.path().extension() == ".s3m") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 fs::path OutputDir() {
   const fs::path dir = fs::path(BEATFLASH_BINARY_DIR) / "test_output" / "soak";
@@ -74,8 +60,8 @@ std::vector<uint8_t> ReadAll(const fs::path& file) {
 }
 
 TEST(Soak, EveryModulePlaysInTheShow) {
-  const std::vector<fs::path> files = Modules();
-  if (files.empty()) GTEST_SKIP() << "no modules in " << ModulesFolder() << " (set BEATFLASH_MODULES_DIR)";
+  const std::vector<fs::path> files = test::SharedModules();
+  if (files.empty()) GTEST_SKIP() << test::NoSharedModules();
   for (const fs::path& file : files) {
     const nlohmann::json r = RunWith(file);
     ExpectCompleteReport(r, file);
@@ -85,8 +71,8 @@ TEST(Soak, EveryModulePlaysInTheShow) {
 }
 
 TEST(Soak, BrokenCopiesOfAModuleEndTheShowCleanly) {
-  const std::vector<fs::path> files = Modules();
-  if (files.empty()) GTEST_SKIP() << "no modules in " << ModulesFolder() << " (set BEATFLASH_MODULES_DIR)";
+  const std::vector<fs::path> files = test::SharedModules();
+  if (files.empty()) GTEST_SKIP() << test::NoSharedModules();
   const std::vector<uint8_t> whole = ReadAll(files.front());
   ASSERT_GT(whole.size(), 4096u);
   std::vector<std::vector<uint8_t>> copies;

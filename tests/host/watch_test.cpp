@@ -1,11 +1,12 @@
-// Watched runs driven by fakes of the window, the audio device and the wall
-// clock (player/watch_io.h): the pacing rule, pause, seek by replay, and a
-// seek past the end. The fakes' clock moves only when something sleeps or
-// presents, so these runs take no wall time of their own.
+// Watched runs of the whole program driven by fakes of the window, the
+// audio device and the wall clock (support/watch_fakes.h): the pacing rule,
+// pause, seek by replay, and a seek past the end.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -24,189 +25,14 @@
 #include "machine/machine.h"
 #include "record/recorded_video.h"
 #include "support/png_read.h"
+#include "support/watch_fakes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class FakeClock final : public host::WallClock {
- public:
-  double Seconds() override { return now_; }
-  void Sleep(double seconds) override {
-    if (seconds > 0) now_ += seconds;
-  }
-
- private:
-  double now_ = 1000.0;
-};
-
-// Plays the card's frames at the card's own rate, in the fake clock's time.
-class FakeSound final : public host::SoundDevice {
- public:
-  static constexpr double kDeviceTarget = 0.030;
-
-  explicit FakeSound(FakeClock& clock) : clock_(clock) {}
-
-  void Play(int voices, const int16_t* left_right, size_t frames) override {
-    Update();
-    const double duration = 1.0 / machine::Gf1Card::OutputRate(voices);
-    for (size_t i = 0; i < frames; ++i) {
-      queue_.push_back({left_right[2 * i], left_right[2 * i + 1], duration});
-      queued_ += duration;
-    }
-    received_.insert(received_.end(), left_right, left_right + 2 * frames);
-  }
-  void WaitForRoom() override {
-    Update();
-    if (!started_) {
-      if (queued_ < target_) return;
-      started_ = true;
-      last_ = clock_.Seconds();
-    }
-    while (!paused_ && QueuedSeconds() > target_) clock_.Sleep(0.001);
-  }
-  void SetQueueTarget(double seconds) override { target_ = std::max(kDeviceTarget, seconds); }
-  double QueuedSeconds() override {
-    Update();
-    return queued_;
-  }
-  double LatencySeconds() override { return 0; }
-  bool playing() override { return started_; }
-  void SetPaused(bool paused) override {
-    Update();
-    paused_ = paused;
-  }
-  void Flush() override {
-    Update();
-    queue_.clear();
-    queued_ = 0;
-    started_ = false;
-  }
-  void Drain(double /*limit_seconds*/) override {
-    Update();
-    started_ = true;
-    paused_ = false;
-    draining_ = true;  // the end of the sound is no underrun
-    clock_.Sleep(queued_ + 0.001);
-    Update();
-  }
-  void SetVolume(double /*db*/, bool /*muted*/) override {}
-  uint64_t underruns() const override { return underruns_; }
-
-  const std::vector<int16_t>& received() const { return received_; }
-  const std::vector<int16_t>& played() const { return played_; }
-  // Show time heard so far (a run from the start without seeks).
-  double heard_seconds() {
-    Update();
-    return heard_;
-  }
-
- private:
-  struct Sample {
-    int16_t left, right;
-    double duration;
-  };
-  // What the device took since the last look.
-  void Update() {
-    const double now = clock_.Seconds();
-    const double elapsed = now - last_;
-    last_ = now;
-    if (!started_ || paused_) return;
-    budget_ += elapsed;
-    while (!queue_.empty() && queue_.front().duration <= budget_) {
-      budget_ -= queue_.front().duration;
-      queued_ -= queue_.front().duration;
-      heard_ += queue_.front().duration;
-      played_.insert(played_.end(), {queue_.front().left, queue_.front().right});
-      queue_.pop_front();
-    }
-    if (queue_.empty()) {
-      if (budget_ > 1e-4 && !draining_) ++underruns_;
-      budget_ = 0;
-      queued_ = 0;
-    }
-  }
-
-  FakeClock& clock_;
-  std::deque<Sample> queue_;
-  double queued_ = 0;
-  std::vector<int16_t> received_, played_;
-  bool started_ = false, paused_ = false, draining_ = false;
-  double last_ = 0, budget_ = 0, heard_ = 0;
-  double target_ = kDeviceTarget;
-  uint64_t underruns_ = 0;
-};
-
-// A window whose presentation takes `present_cost` of the fake clock and
-// whose person presses the controls of a script.
-class FakeViewer final : public host::Viewer {
- public:
-  struct Press {
-    host::Control control;
-    double at_show = -1;       // at this show time...
-    double after_wall = -1;    // ...or this long after the previous press
-    int program_key = -1;      // a key for the program instead of the control
-  };
-
-  FakeViewer(FakeClock& clock, double present_cost, std::vector<Press> script = {})
-      : clock_(clock), present_cost_(present_cost), script_(std::move(script)) {}
-
-  void Show(const machine::Frame& frame, double show_seconds) override {
-    if (sound_ && sound_->playing()) {
-      const double ahead = machine::UnitsToSeconds(frame.time) - sound_->heard_seconds();
-      max_ahead_ = std::max(max_ahead_, ahead);
-      max_behind_ = std::max(max_behind_, -ahead);
-    }
-    clock_.Sleep(present_cost_);
-    ++shown_;
-    if (capture_next_) {
-      capture_next_ = false;
-      after_seek_ = frame;
-      after_seek_seconds_ = show_seconds;
-    }
-  }
-  void Refresh() override {}
-  void SetOverlay(const std::string& text, double /*opacity*/) override {
-    if (!text.empty() && (lines_.empty() || lines_.back() != text)) lines_.push_back(text);
-  }
-  void SetTitle(const std::string& title) override { title_ = title; }
-  void PollInput(host::ViewerInput& input) override {
-    if (next_ >= script_.size()) return;
-    const Press& p = script_[next_];
-    const double show = machine::UnitsToSeconds(machine::Machine::Current().now());
-    const bool due = p.at_show >= 0 ? show >= p.at_show : clock_.Seconds() >= last_press_ + p.after_wall;
-    if (!due) return;
-    ++next_;
-    last_press_ = clock_.Seconds();
-    if (p.program_key >= 0) {
-      input.OnProgramKey(static_cast<uint8_t>(p.program_key));
-      return;
-    }
-    if (p.control == host::Control::kForward) {
-      seek_target_ = show + host::WatchSession::kSeekStep;
-      capture_next_ = true;
-    }
-    input.OnControl(p.control);
-  }
-  std::string renderer() const override { return "fake"; }
-
-  FakeSound* sound_ = nullptr;  // to compare each picture's time with the sound heard
-  double max_ahead_ = 0, max_behind_ = 0;
-  uint64_t shown_ = 0;
-  std::optional<machine::Frame> after_seek_;
-  double after_seek_seconds_ = 0;
-  double seek_target_ = -1;
-  std::vector<std::string> lines_;
-  std::string title_;
-
- private:
-  FakeClock& clock_;
-  double present_cost_;
-  std::vector<Press> script_;
-  size_t next_ = 0;
-  double last_press_ = 0;
-  bool capture_next_ = false;
-};
+using testing_support::FakeClock;
+using testing_support::FakeSound;
+using testing_support::FakeViewer;
 
 fs::path TempFile(const std::string& name) {
   const fs::path dir = fs::temp_directory_path() / ("beatflash-watch-test-" + std::to_string(::getpid()));
@@ -236,7 +62,7 @@ struct Watched {
 
 Watched Watch(host::Options o, FakeClock& clock, FakeViewer& viewer, FakeSound* sound, const std::string& name) {
   o.report = TempFile(name + ".json");
-  host::WatchDevices devices{&viewer, sound, &clock};
+  player::WatchDevices devices{&viewer, sound, &clock};
   const double start = clock.Seconds();
   Watched w;
   w.exit_code = host::RunShow(o, nullptr, nullptr, &devices);
@@ -287,7 +113,7 @@ TEST(WatchPacing, PauseHoldsShowTimeAndSoundSampleForSample) {
   FakeSound plain_sound(plain_clock), paused_sound(paused_clock);
   FakeViewer plain(plain_clock, 0.002);
   FakeViewer paused(paused_clock, 0.002,
-                    {{host::Control::kPause, 2.5, -1}, {host::Control::kPause, -1, 3.0}});
+                    {{player::Control::kPause, 2.5, -1}, {player::Control::kPause, -1, 3.0}});
   const Watched a = Watch(ShowOptions(5), plain_clock, plain, &plain_sound, "plain");
   const Watched b = Watch(ShowOptions(5), paused_clock, paused, &paused_sound, "paused");
   ASSERT_EQ(b.exit_code, 0);
@@ -304,7 +130,7 @@ TEST(WatchPacing, PauseHoldsShowTimeAndSoundSampleForSample) {
 TEST(WatchSeek, ASeekShowsThePictureAHeadlessRunHasAtThatTime) {
   FakeClock clock;
   FakeSound sound(clock);
-  FakeViewer viewer(clock, 0.002, {{host::Control::kForward, 1.0, -1}});
+  FakeViewer viewer(clock, 0.002, {{player::Control::kForward, 1.0, -1}});
   const Watched w = Watch(ShowOptions(14), clock, viewer, &sound, "seek");
   ASSERT_EQ(w.exit_code, 0);
   EXPECT_EQ(w.report["window"]["seeks"], 1);
@@ -329,10 +155,50 @@ TEST(WatchSeek, ASeekShowsThePictureAHeadlessRunHasAtThatTime) {
   EXPECT_NE(std::count(rgb.begin(), rgb.end(), 0), static_cast<std::ptrdiff_t>(rgb.size()));
 }
 
+// Does something to the files once, as the first frame is shown.
+class AtFirstFrame final : public machine::FrameSink {
+ public:
+  explicit AtFirstFrame(std::function<void()> change) : change_(std::move(change)) {}
+  void OnFrame(const machine::Frame& /*frame*/) override {
+    if (change_) std::exchange(change_, nullptr)();
+  }
+
+ private:
+  std::function<void()> change_;
+};
+
+TEST(WatchSeek, AReplayPlaysTheMusicReadAtTheStartWhateverBecomesOfTheFile) {
+  const fs::path song = TempFile("replayed.s3m");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  std::vector<int16_t> heard_kept;
+  for (const Case& c : std::vector<Case>{{"kept", [] {}},
+                                         {"removed", [&] { fs::remove(song); }},
+                                         {"replaced", [&] { std::ofstream(song) << "no module"; }}}) {
+    fs::copy_file(BEATFLASH_BINARY_DIR "/assets/musiikki.s3m", song, fs::copy_options::overwrite_existing);
+    host::Options o = ShowOptions(4);
+    o.music = song;
+    o.report = TempFile("replayed.json");
+    FakeClock clock;
+    FakeSound sound(clock);
+    FakeViewer viewer(clock, 0.002, {{player::Control::kBack, 3.0, -1}});
+    player::WatchDevices devices{&viewer, &sound, &clock};
+    AtFirstFrame at_first_frame(c.change);
+    ASSERT_EQ(host::RunShow(o, nullptr, &at_first_frame, &devices), 0) << c.what;
+    const nlohmann::json report = ReadJson(*o.report);
+    EXPECT_EQ(report["window"]["seeks"], 1) << c.what;
+    EXPECT_EQ(report["music"]["module_loaded"], true) << c.what;
+    if (heard_kept.empty()) heard_kept = sound.played();
+    EXPECT_TRUE(sound.played() == heard_kept) << c.what << ": the replay sounds as it did";
+  }
+}
+
 TEST(WatchSeek, PastTheEndTheShowEndsThroughItsOwnEnd) {
   FakeClock clock;
   FakeSound sound(clock);
-  FakeViewer viewer(clock, 0.002, {{host::Control::kForward, 1.0, -1}});
+  FakeViewer viewer(clock, 0.002, {{player::Control::kForward, 1.0, -1}});
   host::Options o = ShowOptions(4);  // Esc at 4 s: the exit chain ends the show
   const Watched w = Watch(o, clock, viewer, &sound, "past-end");
   EXPECT_EQ(w.exit_code, 0);
@@ -355,7 +221,7 @@ TEST(WatchSeek, PastTheEndTheShowEndsThroughItsOwnEnd) {
 TEST(WatchKeys, EscPressedLiveEndsTheShowAtOnceDespiteLaterScriptedKeys) {
   FakeClock clock;
   FakeSound sound(clock);
-  FakeViewer viewer(clock, 0.002, {{host::Control::kPause, 2.0, -1, 0x01}, {host::Control::kPause, 2.0, -1, 0x81}});
+  FakeViewer viewer(clock, 0.002, {{player::Control::kPause, 2.0, -1, 0x01}, {player::Control::kPause, 2.0, -1, 0x81}});
   host::Options o = ShowOptions(12);
   o.keys.push_back({8.0, 0x39});  // a scripted space, queued before the live Esc
   const Watched w = Watch(o, clock, viewer, &sound, "live-esc");
@@ -378,29 +244,6 @@ TEST(WatchTitle, LengthPartAndSound) {
 }  // namespace
 
 namespace {
-
-TEST(ShowOutline, PageUpAndPageDownTargets) {
-  host::ShowOutline o;
-  o.parts = {{"A", 0.3}, {"B", 8.2}, {"C", 15.7}};
-  o.end_seconds = 20.0;
-  struct Case {
-    double now;
-    double previous;
-    std::optional<double> next;
-  };
-  for (const Case& c : std::vector<Case>{
-           {0.0, 0.0, 0.3},     // before the first part
-           {5.0, 0.3, 8.2},     // inside A for long: A's start again
-           {8.2, 0.3, 15.7},    // just landed on B: back to A
-           {9.0, 0.3, 15.7},    // within 2 s of B's start: A
-           {12.0, 8.2, 15.7},   // deep in B: B's start
-           {17.0, 8.2, 20.0},   // in the last part: next is the end
-           {20.0, 15.7, std::nullopt},
-       }) {
-    EXPECT_DOUBLE_EQ(o.PreviousStart(c.now), c.previous) << c.now;
-    EXPECT_EQ(o.NextStart(c.now), c.next) << c.now;
-  }
-}
 
 TEST(WatchStart, AHeadlessRunRefusesStart) {
   host::Options o = ShowOptions(2);
@@ -436,7 +279,7 @@ TEST(WatchClip, TheClipKeyWritesTheMarkedStretchAsItsScreenshotsShowIt) {
   const LosslessClips lossless;
   FakeClock clock;
   FakeSound sound(clock);
-  FakeViewer viewer(clock, 0.002, {{host::Control::kClip, 1.2, -1}, {host::Control::kClip, 2.7, -1}});
+  FakeViewer viewer(clock, 0.002, {{player::Control::kClip, 1.2, -1}, {player::Control::kClip, 2.7, -1}});
   host::Options o = ShowOptions(3.5);
   o.record_width = 320;
   o.record_height = 240;
@@ -444,7 +287,7 @@ TEST(WatchClip, TheClipKeyWritesTheMarkedStretchAsItsScreenshotsShowIt) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   host::ClipWriter clips(o, folder);
-  host::WatchDevices devices{&viewer, &sound, &clock, &clips};
+  player::WatchDevices devices{&viewer, &sound, &clock, nullptr, &clips};
   ASSERT_EQ(host::RunShow(o, nullptr, nullptr, &devices), 0);
   clips.Wait();
 
@@ -455,9 +298,9 @@ TEST(WatchClip, TheClipKeyWritesTheMarkedStretchAsItsScreenshotsShowIt) {
   const double from = machine::UnitsToSeconds(clip.from), to = machine::UnitsToSeconds(clip.to);
   EXPECT_GE(from, 1.2);
   EXPECT_GE(to, 2.7);
-  EXPECT_EQ(clip.file.filename(), "beatflash-" + host::ClipTimeText(from) + "-" + host::ClipTimeText(to) + ".mp4");
+  EXPECT_EQ(clip.file.filename(), "beatflash-" + player::ClipTimeText(from) + "-" + player::ClipTimeText(to) + ".mp4");
   EXPECT_EQ(clips.TakeDone(), "saved " + clip.file.filename().string());
-  EXPECT_NE(std::find(viewer.lines_.begin(), viewer.lines_.end(), "clip from " + host::ClipTimeText(from) + ": R again to end it"),
+  EXPECT_NE(std::find(viewer.lines_.begin(), viewer.lines_.end(), "clip from " + player::ClipTimeText(from) + ": R again to end it"),
             viewer.lines_.end());
 
   host::Options headless = ShowOptions(3.5);

@@ -151,7 +151,10 @@ TEST_P(Gf1OutputRate, FramesPerSecondFollowTheActiveVoiceCountWithoutDrift) {
 INSTANTIATE_TEST_SUITE_P(Counts, Gf1OutputRate,
                          ::testing::Values(RateCase{14, 14, 44100.0}, RateCase{18, 18, 34300.0},
                                            RateCase{16, 16, 38587.5}, RateCase{32, 32, 19293.75},
-                                           RateCase{1, 14, 44100.0}, RateCase{13, 14, 44100.0}));
+                                           RateCase{1, 14, 44100.0}, RateCase{13, 14, 44100.0}),
+                         [](const auto& p) {
+                           return std::to_string(p.param.written_voices) + "_voices_written";
+                         });
 
 // A looped constant sample on voice 0: what reaches the output depends on the
 // reset register's DAC enable and on the mix control's line-out bit.

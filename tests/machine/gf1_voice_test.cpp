@@ -176,7 +176,8 @@ TEST_P(Gf1Ramp, AnAttackFromEntryZeroToEntry64StopsAtItsBoundOnTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, Gf1Ramp,
-                         ::testing::Values(RampCase{31, 99}, RampCase{0x40 | 31, 99 * 8}, RampCase{0x80 | 31, 99 * 64}));
+                         ::testing::Values(RampCase{31, 99}, RampCase{0x40 | 31, 99 * 8}, RampCase{0x80 | 31, 99 * 64}),
+                         [](const auto& p) { return "rate_" + std::to_string(p.param.rate); });
 
 TEST_F(Gf1Voice, TheVolumeClimbsOneIncrementAFrameOnTheWay) {
   const uint64_t start = BeginRamp(gus, 4096, 31, 0x10, 0xCE, 0x00);
@@ -239,7 +240,8 @@ TEST_P(Gf1Pitch, ALoopedSineComesOutAtThePitchTheStepGives) {
   EXPECT_NEAR(test::MeasureFrequency(Left(gus.Run(1.0)), rate), expected, expected * 1e-4) << "fc " << fc;
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, Gf1Pitch, ::testing::Values(1024, 512, 2048, 1500, 333));
+INSTANTIATE_TEST_SUITE_P(Steps, Gf1Pitch, ::testing::Values(1024, 512, 2048, 1500, 333),
+                         [](const auto& p) { return "fc_" + std::to_string(p.param); });
 
 TEST_F(Gf1Voice, PanPositionsAttenuateEachSideByTheTable) {
   struct Case {

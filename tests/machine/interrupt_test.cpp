@@ -125,9 +125,15 @@ TEST(Interrupts, HandlerTimeInsideALongChargeAddsToIt) {
   }
 }
 
+machine::InterruptHandler g_saved_keyboard_vector = nullptr;
+
 TEST(Interrupts, BiosHandlersCountTicksAndSendTheirEoi) {
   Machine pc;
   pc.bios().SetTicks(machine::bda::kTicksPerDay - 2);
+  // A program's handler that passes every key on to the BIOS's: the BIOS
+  // reads the byte and sends the EOI.
+  g_saved_keyboard_vector = pc.GetVector(0x09);
+  pc.SetVector(0x09, [] { g_saved_keyboard_vector(); });
   pc.keyboard().QueueScanCode(machine::MillisecondsToUnits(10), 0x1E);
   pc.BusyWaitUntil(machine::SecondsToUnits(1.0));
   // 18 ticks in one second, across midnight.

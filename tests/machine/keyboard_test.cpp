@@ -61,4 +61,19 @@ TEST(KeyboardQueue, BytesOfOneMomentKeepTheirOrderAndTheLinkSpacing) {
   EXPECT_GE(g_arrivals[2].first - g_arrivals[1].first, machine::Keyboard::kByteSpacing);
 }
 
+TEST(KeyboardQueue, AByteWaitsWhileOnlyTheBiosWouldTakeIt) {
+  Machine pc;
+  g_arrivals.clear();
+  // A key at the program's first moment, before its handler is in.
+  pc.keyboard().QueueScanCode(0, 0x01);
+  const machine::Time hooked = machine::MillisecondsToUnits(30);
+  pc.BusyWaitUntil(hooked);
+  EXPECT_EQ(pc.interrupts_delivered(1), 0u) << "the BIOS's handler would drop it";
+  pc.SetVector(0x09, &RecordingKeyHandler);
+  pc.BusyWaitUntil(machine::MillisecondsToUnits(60));
+  ASSERT_EQ(g_arrivals.size(), 1u);
+  EXPECT_EQ(g_arrivals[0].second, 0x01);
+  EXPECT_LT(g_arrivals[0].first - hooked, machine::MicrosecondsToUnits(10)) << "it comes as the handler is in";
+}
+
 }  // namespace

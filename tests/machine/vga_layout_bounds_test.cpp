@@ -37,6 +37,10 @@ INSTANTIATE_TEST_SUITE_P(Vga, LayoutWidth,
                                            WidthCase{0x5F, 0xFF, 100},  // display end past the total
                                            WidthCase{0x00, 0xFF, 5},    // the shortest line
                                            WidthCase{0x4B, 0x4F, 80},    // the end one short of the total
-                                           WidthCase{0x4A, 0x4F, 79}));  // the total one short of the end
+                                           WidthCase{0x4A, 0x4F, 79}),  // the total one short of the end
+                         [](const auto& p) {
+                           return "total_" + std::to_string(p.param.horizontal_total) + "_end_" +
+                                  std::to_string(p.param.display_end);
+                         });
 
 }  // namespace

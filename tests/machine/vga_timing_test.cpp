@@ -59,7 +59,8 @@ TEST_P(VgaTiming, RetraceBitLastsTheSyncLines) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, VgaTiming,
                          ::testing::Values(TimingCase{0x13, 70.086, 449, 2}, TimingCase{0x03, 70.087, 449, 2},
-                                           TimingCase{0x12, 59.940, 525, 2}));
+                                           TimingCase{0x12, 59.940, 525, 2}),
+                         [](const auto& p) { return "mode_" + std::to_string(p.param.mode); });
 
 TEST(VgaTimingStatus, DisplayDisabledOutsideTheActiveArea) {
   Machine pc;

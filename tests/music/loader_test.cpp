@@ -140,7 +140,15 @@ TEST_P(PanTableTest, InitialPanOfTheChannels) {
 INSTANTIATE_TEST_SUITE_P(
     Loader, PanTableTest,
     ::testing::Values(PanCase{"mono, even with a table", 48, 252, {0x2C, 0x24, 0x21, 0x2F}, {7, 7, 7, 7}},
-                      PanCase{"stereo without a table", 0x80 | 48, 0, {0x2C, 0x24, 0x21, 0x2F}, {12, 3, 12, 3}},
+                      PanCase{"stereo without a table: all on the left", 0x80 | 48, 0, {0x2C, 0x24, 0x21, 0x2F},
+                              {3, 3, 3, 3}},
+                      // Left, right, left, right: not mirrored.
+                      PanCase{"stereo without a table: sides from the settings", 0x80 | 48, 0, {0, 0, 0, 0},
+                              {3, 12, 3, 12}, {0, 8, 1, 9}},
+                      // Settings that name no side (a synthesiser channel, an unused one) alternate;
+                      // muted channels keep their side.
+                      PanCase{"stereo without a table: the default where no side is named", 0x80 | 48, 0,
+                              {0, 0, 0, 0}, {12, 3, 3, 12}, {20, 255, 0x80 | 2, 0x80 | 12}},
                       PanCase{"stereo table, bit 5 bytes as stored", 0x80 | 48, 252, {0x2C, 0x24, 0x21, 0x2F},
                               {0x2C, 0x24, 0x21, 0x2F}},
                       PanCase{"stereo table, bytes without bit 5 take the side of the channel setting",
@@ -188,7 +196,8 @@ TEST_P(RejectedHeaderTest, OnlyTheFirstLineAndTheHeaderBlock) {
   EXPECT_NE(Module.ModuleHeader, nullptr);
   EXPECT_EQ(Module.OrderList, nullptr);
   EXPECT_EQ(pc.runtime().heap().FreeBytes(), HeapSize() - 96) << "only the header block stays";
-  EXPECT_TRUE(pc.runtime().diagnostics().empty());
+  ASSERT_EQ(pc.runtime().diagnostics().size(), 1u) << "the person is told why there is no music";
+  EXPECT_EQ(pc.runtime().diagnostics()[0], "music module 'musiikki.s3m' is not an S3M module; the show runs without music");
 }
 
 INSTANTIATE_TEST_SUITE_P(Loader, RejectedHeaderTest,
@@ -384,5 +393,51 @@ TEST_F(LoaderTest, PatternTooShortForItsLengthWordIsEmpty) {
   EXPECT_NE(Module.PatternTable[1], nullptr);
 }
 
+
+// A pattern's stored length against where its 64 rows end.
+struct StoredLengthCase {
+  const char* what;
+  bool last_row_ended;  // false: row 63's end byte replaced by bytes that are no pattern data
+  int stored_less;      // the stored length less than the rows with their length word
+  size_t cut_from_file;  // bytes cut off the end of the file (the pattern is last in it)
+  int kept_less;        // the block's length less than the rows with their length word
+};
+
+class StoredLengthTest : public MusicTest, public ::testing::WithParamInterface<StoredLengthCase> {};
+
+TEST_P(StoredLengthTest, TheBlockHoldsTheRowsWhereTheLengthLeavesOutItsWord) {
+  const StoredLengthCase& c = GetParam();
+  // Row 63 holds a note: its entry's last byte and the row's end byte are
+  // the pattern's last two.
+  std::vector<uint8_t> rows = PackRows({{}, {At(1).Play(0x40, 1)}});
+  rows.insert(rows.end() - 1, {0x21, 0x40, 0x01});
+  if (!c.last_row_ended) {
+    rows.pop_back();
+    rows.insert(rows.end(), {0x41, 0x30});  // an entry that the file's next bytes would have to end
+  }
+  S3mModule m;
+  m.patterns = {PatternOf(rows)};
+  const int with_word = static_cast<int>(rows.size()) + 2;
+  m.patterns[0].stored_length = static_cast<uint16_t>(with_word - c.stored_less);
+  std::vector<uint8_t> file = BuildS3m(m).bytes;
+  file.resize(file.size() - c.cut_from_file);
+  WriteModule(file);
+  Load();
+  ASSERT_TRUE(Module.Loaded) << c.what;
+  const uint8_t* block = Module.PatternTable[0];
+  ASSERT_NE(block, nullptr);
+  const uint16_t length = PatternBlockLength(block);
+  EXPECT_EQ(length, with_word - c.kept_less) << c.what;
+  EXPECT_TRUE(std::equal(block + 2, block + length, rows.begin())) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, StoredLengthTest,
+    ::testing::Values(StoredLengthCase{"stored with its word", true, 0, 0, 0},
+                      StoredLengthCase{"stored without its word: 2 bytes more", true, 2, 0, 0},
+                      StoredLengthCase{"without its word, the file ending at it", true, 2, 2, 2},
+                      StoredLengthCase{"last row without an end byte: as stored", false, 2, 0, 2},
+                      StoredLengthCase{"stored 3 short: as stored", true, 3, 0, 3}),
+    [](const auto& p) { return "case" + std::to_string(p.index); });
 }  // namespace
 }  // namespace test

@@ -3,33 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <set>
 #include <string>
 
 #include "player_fixture.h"
+#include "support/modules_folder.h"
 
 namespace test {
 namespace {
-
-// The shared test modules sit beside the checkout (../shared/modules).
-std::filesystem::path ModulesFolder() {
-  if (const char* dir = std::getenv("BEATFLASH_MODULES_DIR")) return dir;
-  const auto beside = std::filesystem::path(BEATFLASH_SOURCE_DIR).parent_path() / "shared" / "modules";
-  std::error_code ec;
-  if (std::filesystem::is_directory(beside, ec)) return beside;
-  return "/work/shared/modules";
-}
-
-std::vector<std::filesystem::path> RealModules() {
-  std::vector<std::filesystem::path> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(ModulesFolder(), ec)) {
-    if (entry.path().extension() == ".s3m") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 // Everything the player may index with stays inside its table.
 void ExpectPlayerStateInBounds() {
@@ -74,11 +61,76 @@ class RealModuleTest : public PlayerTest {
 };
 
 TEST_F(RealModuleTest, EachLoadsAndPlaysAMinuteWithinItsTables) {
-  const auto files = RealModules();
-  if (files.empty()) GTEST_SKIP() << "no modules in " << ModulesFolder() << " (set BEATFLASH_MODULES_DIR)";
+  const auto files = SharedModules();
+  if (files.empty()) GTEST_SKIP() << NoSharedModules();
   for (const auto& file : files) {
     PlayAMinute(file);
     if (HasFatalFailure()) return;
+  }
+}
+
+// The notes a module's file holds for its song, counted from the file's
+// own bytes: every pattern in order up to the end marker, all 64 rows of
+// each read on past the length the file states, and only the notes whose
+// channel plays a sample instrument. For modules without jumps and
+// retriggers, as those counted here are.
+uint32_t SampleNotesInTheFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto word = [&](size_t at) { return static_cast<uint32_t>(b.at(at) | b.at(at + 1) << 8); };
+  const uint32_t orders = word(32);
+  const uint32_t instruments = word(34);
+  const uint32_t patterns = word(36);
+  const size_t instrument_table = 96 + orders;
+  const size_t pattern_table = instrument_table + 2 * instruments;
+  const auto is_sample = [&](uint32_t n) {
+    return n >= 1 && n <= instruments && b.at(word(instrument_table + 2 * (n - 1)) * 16) == 1;
+  };
+  std::array<uint32_t, 32> instrument{};
+  instrument.fill(1);
+  uint32_t notes = 0;
+  for (uint32_t o = 0; o < orders && b.at(96 + o) != 255; ++o) {
+    const uint32_t pattern = b.at(96 + o);
+    if (pattern >= patterns || word(pattern_table + 2 * pattern) == 0) continue;
+    size_t pos = word(pattern_table + 2 * pattern) * 16 + 2;
+    for (int row = 0; row < 64; ++row) {
+      for (uint8_t flag; (flag = b.at(pos++)) != 0;) {
+        if (flag & 0x20) {
+          const uint8_t note = b.at(pos);
+          if (b.at(pos + 1) != 0) instrument[flag & 0x1F] = b.at(pos + 1);
+          notes += note < 254 && is_sample(instrument[flag & 0x1F]);
+          pos += 2;
+        }
+        pos += (flag & 0x40 ? 1 : 0) + (flag & 0x80 ? 2 : 0);
+      }
+    }
+  }
+  return notes;
+}
+
+// Whose pattern lengths leave out the length word itself: their last rows
+// play like every other.
+TEST_F(RealModuleTest, ModulesWhoseLengthsLeaveOutTheLengthWordPlayEveryNote) {
+  if (SharedModules().empty()) GTEST_SKIP() << NoSharedModules();
+  for (const char* name : {"monsterz-music.s3m", "softtec.s3m", "stars.s3m"}) {
+    const std::filesystem::path file = ModulesFolder() / name;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+      std::printf("%s is not in %s: not played\n", name, ModulesFolder().c_str());
+      continue;
+    }
+    SCOPED_TRACE(name);
+    pc.dos().MapFile("musiikki.s3m", file);
+    Load();
+    ASSERT_TRUE(Module.Loaded);
+    StartPlayer();
+    // To the song's end: the order list runs out and no pattern is left.
+    for (uint64_t song_time = 0; song_time < 900 * machine::kPitHz; song_time += TickPeriod(Player.Tempo)) {
+      PlayerTick();
+      if (Player.CurrentPattern == nullptr && Player.Stats.RowsPlayed > 0) break;
+    }
+    EXPECT_EQ(Player.CurrentPattern, nullptr) << "the song ends";
+    EXPECT_EQ(Player.Stats.NotesStarted, SampleNotesInTheFile(file));
   }
 }
 
@@ -110,8 +162,11 @@ TEST_F(RealModuleTest, TheShowsOwnSongUsesEveryCommandAndPlaysToItsLoop) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(own, ec)) GTEST_SKIP() << "the build has not made " << own;
   pc.dos().MapFile("musiikki.s3m", own);
+  console.text.clear();
   Load();
   ASSERT_TRUE(Module.Loaded);
+  EXPECT_TRUE(pc.runtime().diagnostics().empty());
+  EXPECT_NE(console.text.find(" bytes free after loading module"), std::string::npos);
   EXPECT_EQ(ReadWord(Module.ModuleHeader + s3m::kInsNum), 10);
   EXPECT_EQ(ReadWord(Module.ModuleHeader + s3m::kPatNum), 16);
   const uint16_t orders = ReadWord(Module.ModuleHeader + s3m::kOrdNum);
@@ -134,16 +189,10 @@ TEST_F(RealModuleTest, TheShowsOwnSongUsesEveryCommandAndPlaysToItsLoop) {
     looped = furthest > 0 && before > 0 && Player.OrderPos == 0;
   }
   EXPECT_TRUE(looped);
+  for (uint16_t n = 1; n <= InsNum(); ++n) EXPECT_LE(InstrumentRecord(n)[s3m::kInsNoteOnVolume], 64);
   const double seconds = static_cast<double>(song_time) / machine::kPitHz;
   EXPECT_GT(seconds, 110.0) << "long enough to cover the show";
   EXPECT_LT(seconds, 150.0);
-}
-
-TEST_F(RealModuleTest, TheShowsOwnSongPlaysAMinute) {
-  const auto own = std::filesystem::path(BEATFLASH_BINARY_DIR) / "assets" / "musiikki.s3m";
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(own, ec)) GTEST_SKIP() << "the build has not made " << own;
-  PlayAMinute(own);
 }
 
 }  // namespace

@@ -254,7 +254,8 @@ TEST_P(NonSampleNoteTest, EndsTheOldNoteAndStartsNoVoice) {
   EXPECT_EQ(Player.Stats.NotesStarted, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(EmptyAndSynthesiserTypes, NonSampleNoteTest, ::testing::Values(uint8_t{0}, uint8_t{2}));
+INSTANTIATE_TEST_SUITE_P(EmptyAndSynthesiserTypes, NonSampleNoteTest, ::testing::Values(uint8_t{0}, uint8_t{2}),
+                         [](const auto& p) { return "type_" + std::to_string(p.param); });
 
 TEST_F(PlayerTest, PeriodZeroLeavesTheFrequencyAlone) {
   StartSong(OnePatternSong({{At(0).Play(0xF0, 1)}}));

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "machine/profile.h"
 #include "platform/pc.h"
 #include "support/fake_retrace.h"
 #include "timer/frame_slot.h"
@@ -33,8 +35,10 @@ void PlayerLikeTick() {
   if (++g_player_ticks % 6 == 0) g_module->NoteOnVolume(static_cast<uint16_t>(1 + g_player_ticks % 4)) = 48;
 }
 
-TEST(NoDrift, TenMinutesOfFrameSlotAndPlayerSlotWithTheBiosClock) {
-  machine::Machine pc;
+class NoDrift : public testing::TestWithParam<const char*> {};
+
+TEST_P(NoDrift, TenMinutesOfFrameSlotAndPlayerSlotWithTheBiosClock) {
+  machine::Machine pc(*machine::FindMachineProfile(GetParam()));
   test::FakeRetrace beam(pc);
   test::InstrumentsOnly module(4);
   g_module = &module;
@@ -57,15 +61,16 @@ TEST(NoDrift, TenMinutesOfFrameSlotAndPlayerSlotWithTheBiosClock) {
 
   // From the first whole tick after the start-up (the installation's
   // double service of slot 0 and the frame measurement come before it). The
-  // reprogramming latency is compensated to within a fraction of a count
-  // per interrupt, so the clocks keep time to a few parts per million.
+  // reprogramming loses no count, so over ten minutes both clocks keep the
+  // PIT's time to a tenth of a count per period (1.5 parts per million of
+  // a BIOS tick); a count lost every few hundred interrupts would show.
   const std::vector<Time> ticks = test::TimesOf(0);
   ASSERT_GT(ticks.size(), 10000u);
   const Time t0 = ticks[3];
   const auto counted_ticks = static_cast<double>(ticks.size() - 4);
   const double tick_counts = Counts(ticks.back() - t0) / counted_ticks;
   EXPECT_NEAR(std::floor(Counts(pc.now() - t0) / 65536.0), counted_ticks, 1.0);
-  EXPECT_NEAR(tick_counts, 65536.0, 2.0);
+  EXPECT_NEAR(tick_counts, 65536.0, 0.1);
   EXPECT_EQ(pc.bios().ticks(), ticks.size());
 
   const std::vector<Time> player = test::TimesOf(2);
@@ -74,7 +79,7 @@ TEST(NoDrift, TenMinutesOfFrameSlotAndPlayerSlotWithTheBiosClock) {
   const auto counted_player = static_cast<double>(player.size() - 2);
   const double player_counts = Counts(player.back() - p0) / counted_player;
   EXPECT_NEAR(std::floor(Counts(pc.now() - p0) / kPlayerPeriod), counted_player, 1.0);
-  EXPECT_NEAR(player_counts, kPlayerPeriod, 1.0);
+  EXPECT_NEAR(player_counts, kPlayerPeriod, 0.1);
 
   // The flash: one colour-0 write a frame, each within 100 us of the start
   // of its retrace.
@@ -94,10 +99,13 @@ TEST(NoDrift, TenMinutesOfFrameSlotAndPlayerSlotWithTheBiosClock) {
   EXPECT_GE(static_cast<double>(flashes.size()), 0.99 * static_cast<double>(frames));
   EXPECT_LE(flashes.size(), frames);
   EXPECT_GE(static_cast<double>(within), 0.99 * static_cast<double>(flashes.size()));
-  std::printf("counts per tick %.3f, per player tick %.3f; %zu flashes in %llu frames, %zu within 100 us, "
+  std::printf("%s: counts per tick %.4f, per player tick %.4f; %zu flashes in %llu frames, %zu within 100 us, "
               "worst %.1f us; busy retries %llu\n",
-              tick_counts, player_counts, flashes.size(), static_cast<unsigned long long>(frames), within,
+              GetParam(), tick_counts, player_counts, flashes.size(), static_cast<unsigned long long>(frames), within,
               worst_us, static_cast<unsigned long long>(TimerService.Stats.BusyRetries));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryMachine, NoDrift, testing::Values("386", "486", "pentium"),
+                         [](const testing::TestParamInfo<const char*>& machine_name) { return std::string(machine_name.param); });
 
 }  // namespace

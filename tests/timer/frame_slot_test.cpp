@@ -7,6 +7,7 @@
 #include "support/port_recorder.h"
 #include "timer/frame_slot.h"
 #include "support/instrument_records.h"
+#include "timer/pit_channel.h"
 #include "timer/service_rig.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "support/port_recorder.h"
 #include "timer/service_rig.h"
+#include "timer/slot_interrupt.h"
 
 namespace {
 

@@ -2,12 +2,17 @@
 
 #include <array>
 #include <bit>
-#include <limits>
+
+#include "host/cli/range_text.h"
 
 namespace host {
 namespace {
 
 constexpr uint32_t kHeaderBytes = 44;
+// How much sound may go out before the header's sizes are brought up to
+// date: a run killed at any moment leaves a file that says what it holds,
+// less at most this much.
+constexpr uint64_t kSizesEvery = 64 * 1024;
 
 void Put16(uint8_t*& p, uint32_t v) {
   *p++ = static_cast<uint8_t>(v);
@@ -44,41 +49,66 @@ std::array<uint8_t, kHeaderBytes> Header(int rate, int channels, uint32_t data_b
 
 }  // namespace
 
+WavWriter::WavWriter(int rate, int channels, uint64_t largest_data)
+    : rate_(rate), channels_(channels), largest_data_(largest_data / BlockBytes() * BlockBytes()) {}
+
 WavWriter::~WavWriter() {
   if (file_.is_open()) Close();
 }
 
 Problem WavWriter::Open(const std::filesystem::path& file) {
   if (Problem p = file_.Open(file, "--wav")) return p;
+  path_ = file;
   const auto h = Header(rate_, channels_, file_.regular() ? 0 : kStreamingSize);
+  // Held until the first sound: a run refused before it starts leaves an
+  // existing file as it was.
   file_.Write(h.data(), h.size());
   return std::nullopt;
 }
 
 void WavWriter::Write(const int16_t* samples, size_t frames) {
-  if (frames == 0) return;
+  if (frames == 0 || full_) return;
   static_assert(std::endian::native == std::endian::little, "WAV data is little-endian, written as it is in memory");
-  file_.Write(samples, frames * static_cast<size_t>(channels_) * sizeof(int16_t));
+  // A regular file's header counts its data in 32 bits: past that the
+  // sound is left out, and Close says so.
+  if (file_.regular() && (frames_ + frames) * BlockBytes() > largest_data_) {
+    frames = static_cast<size_t>(largest_data_ / BlockBytes() - frames_);
+    full_ = true;
+  }
+  file_.Write(samples, frames * BlockBytes());
   frames_ += frames;
+  // The first sound goes out at once with its header, so the file is a WAV
+  // from then on.
+  if (file_.regular() && (sized_data_ == 0 || frames_ * BlockBytes() - sized_data_ >= kSizesEvery)) UpdateSizes();
+}
+
+uint64_t WavWriter::WholeFramesOnDisk() const {
+  const uint64_t on_disk = file_.bytes_written() > kHeaderBytes ? file_.bytes_written() - kHeaderBytes : 0;
+  return on_disk / BlockBytes() * BlockBytes();
+}
+
+void WavWriter::UpdateSizes() {
+  // After a failed write the frames that did reach the file still count.
+  file_.Flush();
+  if (file_.bytes_written() < kHeaderBytes) return;
+  sized_data_ = WholeFramesOnDisk();
+  const auto h = Header(rate_, channels_, static_cast<uint32_t>(sized_data_));
+  file_.WriteAt(0, h.data(), h.size());
 }
 
 Problem WavWriter::Close() {
   if (!file_.is_open()) return file_.Failure();
-  file_.Flush();
   if (file_.regular()) {
     // The whole frames that reached the file, whatever stopped the rest.
-    const uint64_t block = static_cast<uint64_t>(channels_) * 2;
-    const uint64_t limit = (std::numeric_limits<uint32_t>::max() - kHeaderBytes) / block * block;
+    UpdateSizes();
     const uint64_t on_disk = file_.bytes_written() > kHeaderBytes ? file_.bytes_written() - kHeaderBytes : 0;
-    uint64_t data = on_disk / block * block;
-    if (data > limit) data = limit;  // past 4 GB the header can only say its largest size
-    if (file_.bytes_written() >= kHeaderBytes) {
-      if (data != on_disk && data < limit) file_.Truncate(kHeaderBytes + data);
-      const auto h = Header(rate_, channels_, static_cast<uint32_t>(data));
-      file_.WriteAt(0, h.data(), h.size());
-    }
+    if (file_.bytes_written() >= kHeaderBytes && sized_data_ != on_disk) file_.Truncate(kHeaderBytes + sized_data_);
   }
-  return file_.Close();
+  if (Problem p = file_.Close()) return p;
+  if (full_)
+    return "--wav '" + ShownPath(path_) + "' is as long as a WAV file can be (4 GB); the sound after " +
+           ShowTimeText(static_cast<double>(frames_) / rate_) + " is not in it";
+  return std::nullopt;
 }
 
 }  // namespace host

@@ -1,10 +1,16 @@
 // The command line of the beatflash executable.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "machine/gf1_card.h"
+#include "player/key_names.h"
+#include "player/line_gain.h"
+#include "player/run_settings.h"
 
 namespace host {
 
@@ -33,9 +39,7 @@ struct RecordStretchRequest {
   int threads = 0;
 };
 
-struct ClockTime {
-  int hour = 0, minute = 0, second = 0;
-};
+using player::ClockTime;
 
 struct Options {
   bool headless = false;
@@ -44,7 +48,7 @@ struct Options {
   std::optional<std::filesystem::path> frames_dir;
   std::vector<ScreenshotRequest> screenshots;
   bool quiet = false;  // no progress bar
-  double line_gain_db = 9.0;  // gain after the sound card's DAC
+  double line_gain_db = player::kDefaultLineGainDb;  // gain after the sound card's DAC
   std::filesystem::path dos_dir;  // the DOS current directory
   std::optional<ClockTime> clock;
   std::string machine = "486";
@@ -65,7 +69,7 @@ struct Options {
   int record_fps = 0;                  // --record-fps; 0: the program's own frame times
   std::optional<RecordStretchRequest> record_stretch;  // hidden: this run encodes one stretch
   std::vector<ScanCodeAt> scan_codes;                  // hidden: key bytes replayed exactly
-  uint16_t gus_base = 0x220;  // I/O base of the GF1 card; 0: no card
+  uint16_t gus_base = machine::Gf1Card::kDefaultBase;  // I/O base of the GF1 card; 0: no card
   std::vector<std::string> words;  // the DOS command line, as given
 };
 
@@ -80,24 +84,25 @@ ParseResult ParseOptions(int argc, const char* const* argv);
 // The ranges of the number options.
 constexpr int kMaxScale = 16;
 constexpr double kMinGainDb = -40, kMaxGainDb = 20;
-constexpr double kLongestShowTime = 3600;  // 60:00, far past the show's end
+using player::kLongestShowTime;  // also the longest --play
+constexpr uint16_t kLowestGusBase = 0x200, kHighestGusBase = 0x270, kGusBaseStep = 0x10;
 
 // A window scale: a whole number from 1 to kMaxScale.
 std::optional<int> ParseScale(const std::string& text);
 // Gain in dB: a decimal number, optionally signed, from kMinGainDb to kMaxGainDb.
 std::optional<double> ParseGain(const std::string& text);
 
-// "esc", "space", "enter", a letter or a digit: its set-1 make code, or 0.
-uint8_t MakeCodeForKeyName(const std::string& name);
-// The largest --record-size (4K).
+// --key's names (player/key_names.h).
+using player::MakeCodeForKeyName;
+// The smallest and the largest --record-size (4K).
+constexpr int kMinRecordWidth = 64, kMinRecordHeight = 48;
 constexpr int kMaxRecordWidth = 3840, kMaxRecordHeight = 2160;
-// "WxH" with even sides of at least 64x48 and at most 4K.
+// "WxH" with even sides from the smallest to the largest size.
 std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text);
-// A sound-card base, hexadecimal with or without 0x: 0x200..0x270 in steps
-// of 0x10, or empty.
+// A sound-card base, hexadecimal with or without 0x: kLowestGusBase to
+// kHighestGusBase in steps of kGusBaseStep, or empty.
 std::optional<uint16_t> ParseGusBase(const std::string& text);
-// Show time in seconds: a decimal number of seconds, or MM:SS(.fff), up to
-// kLongestShowTime.
-std::optional<double> ParseShowTime(const std::string& text);
+// Show time in seconds (player/run_settings.h).
+using player::ParseShowTime;
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "machine/time.h"
+#include "player/run_settings.h"
 
 namespace host {
 namespace {
@@ -29,38 +30,23 @@ std::optional<Options> ParseStretch(const std::string& text, Options o) {
 
 }  // namespace
 
-void AddRecordSpanOptions(CLI::App& app, RecordSpanTexts& texts) {
-  app.add_option("--from", texts.from,
-                 "record from show time T to --until or the end; the video starts at T with the sound of that moment")
-      ->type_name("T");
-  app.add_option("--record-fps", texts.fps,
-                 "a constant-rate video of 30, 50 or 60 frames a second, each the picture on screen at its moment "
-                 "(default: the program's own frame times)")
-      ->type_name("30|50|60");
-  // For the processes a recording or a clip starts; not for people.
-  app.add_option("--record-stretch", texts.stretch)->group("");
-  app.add_option("--scan-code", texts.scan_codes)->group("")->allow_extra_args(false);
-}
-
-std::optional<std::string> ApplyRecordSpanOptions(const RecordSpanTexts& texts, Options& o) {
-  if (texts.stretch) {
-    const std::optional<Options> with = ParseStretch(*texts.stretch, o);
-    if (!with) return "--record-stretch: use ORIGIN:FROM:TO:THREADS:FILE, not '" + *texts.stretch + "'";
+std::optional<std::string> ConvertRecordSpan(const OptionTexts& texts, Options& o) {
+  if (texts.record_stretch) {
+    const std::optional<Options> with = ParseStretch(*texts.record_stretch, o);
+    if (!with) return player::Refusal("--record-stretch", "ORIGIN:FROM:TO:THREADS:FILE", *texts.record_stretch);
     o = *with;
   }
   if (texts.from) {
     o.from_seconds = ParseShowTime(*texts.from);
-    if (!o.from_seconds)
-      return "--from: use a show time from 0 to 60:00 in seconds or minutes:seconds, e.g. 30 or 1:15, not '" +
-             *texts.from + "'";
+    if (!o.from_seconds) return player::Refusal("--from", player::ShowTimeRule(), *texts.from);
     if (!o.record) return std::string("--from is for --record: it chooses where the video starts");
     if (o.until_seconds && *o.until_seconds <= *o.from_seconds) return std::string("--from must come before --until");
   }
-  if (texts.fps) {
+  if (texts.record_fps) {
     for (int rate : kRecordRates) {
-      if (*texts.fps == std::to_string(rate)) o.record_fps = rate;
+      if (*texts.record_fps == std::to_string(rate)) o.record_fps = rate;
     }
-    if (o.record_fps == 0) return "--record-fps: use 30, 50 or 60, not '" + *texts.fps + "'";
+    if (o.record_fps == 0) return player::Refusal("--record-fps", "30, 50 or 60", *texts.record_fps);
     if (!o.record) return std::string("--record-fps is for --record");
   }
   for (const std::string& text : texts.scan_codes) {
@@ -68,7 +54,7 @@ std::optional<std::string> ApplyRecordSpanOptions(const RecordSpanTexts& texts, 
     unsigned byte = 0;
     char extra = 0;
     if (std::sscanf(text.c_str(), "%" SCNu64 ":%u%c", &at, &byte, &extra) != 2 || byte > 0xFF)
-      return "--scan-code: use UNITS:BYTE, not '" + text + "'";
+      return player::Refusal("--scan-code", "UNITS:BYTE", text);
     o.scan_codes.push_back({at, static_cast<uint8_t>(byte)});
   }
   return std::nullopt;

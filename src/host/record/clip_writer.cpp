@@ -6,6 +6,7 @@
 
 #include "host/record/child_process.h"
 #include "host/record/replay_command.h"
+#include "player/window_title.h"
 
 namespace host {
 
@@ -24,8 +25,8 @@ std::filesystem::path ClipWriter::DefaultFolder() {
 }
 
 std::filesystem::path ClipWriter::FreeName(machine::Time from, machine::Time to) const {
-  const std::string stem = "beatflash-" + ClipTimeText(machine::UnitsToSeconds(from)) + "-" +
-                           ClipTimeText(machine::UnitsToSeconds(to));
+  const std::string stem = "beatflash-" + player::ClipTimeText(machine::UnitsToSeconds(from)) + "-" +
+                           player::ClipTimeText(machine::UnitsToSeconds(to));
   for (int n = 1;; ++n) {
     const std::filesystem::path file = folder_ / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".mp4");
     std::error_code ec;
@@ -34,9 +35,9 @@ std::filesystem::path ClipWriter::FreeName(machine::Time from, machine::Time to)
   }
 }
 
-std::vector<std::string> ClipWriter::Arguments(const Clip& clip, const std::vector<LiveKeyLog::Entry>& keys) const {
+std::vector<std::string> ClipWriter::Arguments(const Clip& clip, const std::vector<player::LiveKeyLog::Entry>& keys) const {
   std::vector<ScanCodeAt> live;
-  for (const LiveKeyLog::Entry& k : keys) live.push_back({k.when, k.byte});
+  for (const player::LiveKeyLog::Entry& k : keys) live.push_back({k.when, k.byte});
   std::vector<std::string> a = ReplayArguments(options_, live);
   a.insert(a.end(), {"--record-size", std::to_string(options_.record_width) + "x" + std::to_string(options_.record_height),
                      "--record-quality", options_.record_high_quality ? "high" : "standard",
@@ -49,7 +50,7 @@ std::vector<std::string> ClipWriter::Arguments(const Clip& clip, const std::vect
   return a;
 }
 
-void ClipWriter::Write(machine::Time from, machine::Time to, const std::vector<LiveKeyLog::Entry>& keys) {
+void ClipWriter::Write(machine::Time from, machine::Time to, const std::vector<player::LiveKeyLog::Entry>& keys) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (ReplayProgram().empty()) {
     done_lines_.push_back("no clips: nothing to replay the run with");

@@ -17,7 +17,7 @@
 
 namespace host {
 
-class ClipWriter final : public ClipMaker {
+class ClipWriter final : public player::ClipMaker {
  public:
   // `options` are the watched run's; the clips take its picture size and quality.
   ClipWriter(const Options& options, std::filesystem::path folder);
@@ -28,7 +28,7 @@ class ClipWriter final : public ClipMaker {
   // $XDG_VIDEOS_DIR/beatflash (made when missing), or the current folder.
   static std::filesystem::path DefaultFolder();
 
-  void Write(machine::Time from, machine::Time to, const std::vector<LiveKeyLog::Entry>& keys) override;
+  void Write(machine::Time from, machine::Time to, const std::vector<player::LiveKeyLog::Entry>& keys) override;
   std::string TakeDone() override;
   // Waits until every clip started is written.
   void Wait();
@@ -43,7 +43,7 @@ class ClipWriter final : public ClipMaker {
 
  private:
   std::filesystem::path FreeName(machine::Time from, machine::Time to) const;
-  std::vector<std::string> Arguments(const Clip& clip, const std::vector<LiveKeyLog::Entry>& keys) const;
+  std::vector<std::string> Arguments(const Clip& clip, const std::vector<player::LiveKeyLog::Entry>& keys) const;
 
   Options options_;
   std::filesystem::path folder_;

@@ -1,5 +1,7 @@
 #include "host/record/frame_capture.h"
 
+#include "host/cli/range_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -54,8 +56,8 @@ Problem FrameCapture::Finish(machine::Time end_of_run) {
     if (last_ && machine::SecondsToUnits(shot.at_seconds) <= end_of_run) {
       WriteScreenshot(shot, *last_);
     } else {
-      Fail("the show ended before --screenshot time " + std::to_string(shot.at_seconds) + " s; '" +
-           shot.file.string() + "' not written");
+      Fail("the show ended before --screenshot time " + ShowTimeText(shot.at_seconds) + "; '" +
+           ShownPath(shot.file) + "' not written");
     }
     pending_.erase(pending_.begin());
   }

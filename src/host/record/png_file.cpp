@@ -43,10 +43,10 @@ std::vector<uint8_t> EncodePng(const machine::Frame& frame, std::string& why) {
 
 Problem WritePng(const std::filesystem::path& file, const machine::Frame& frame, const std::string& label) {
   if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height)
-    return "cannot write " + label + " '" + file.string() + "': no picture to write";
+    return "cannot write " + label + " '" + ShownPath(file) + "': no picture to write";
   std::string why;
   const std::vector<uint8_t> png = EncodePng(frame, why);
-  if (png.empty()) return "cannot write " + label + " '" + file.string() + "': " + why;
+  if (png.empty()) return "cannot write " + label + " '" + ShownPath(file) + "': " + why;
   OutputFile out;
   if (Problem p = out.Open(file, label)) return p;
   out.Write(png.data(), png.size());

@@ -5,7 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "host/run/run_stop.h"
+#include "player/run_stop.h"
 
 namespace host {
 
@@ -60,7 +60,7 @@ std::vector<std::string> ReplayArguments(const Options& options, const std::vect
     a.insert(a.end(), {"--scan-code", text});
   };
   for (const KeyPress& k : options.keys) {
-    const KeyPressTimes t = KeyPressAt(k.at_seconds);
+    const player::KeyPressTimes t = player::KeyPressAt(k.at_seconds);
     scan_code(t.make, k.make_code);
     scan_code(t.release, static_cast<uint8_t>(k.make_code | machine::scancode::kBreakBit));
   }

@@ -216,7 +216,7 @@ Problem VideoRecorder::Finish(machine::Time end, bool open_end) {
   WriteHeader();
   const bool broken = !writer_->Close();
   const int code = ffmpeg_.Finish([this] { return HelperAlive(); });
-  const std::string recording = "the recording '" + settings_.file.string() + "'";
+  const std::string recording = "the recording '" + ShownPath(settings_.file) + "'";
   if (helper_killed_) return settings_.ffmpeg + " did not respond after the stop request and was ended: " + recording + " is not complete";
   if (code != 0 || broken)
     return settings_.ffmpeg + " stopped with exit code " + std::to_string(code) + ": " + recording + " is not complete";

@@ -8,6 +8,9 @@
 
 namespace host {
 
+// The name the program opens its song by.
+constexpr char kSongDosName[] = "musiikki.s3m";
+
 std::span<const uint8_t> EmbeddedSong();
 
 }  // namespace host

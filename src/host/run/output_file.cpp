@@ -1,12 +1,16 @@
 #include "host/run/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "host/run/stop_request.h"
 
 namespace host {
 namespace {
@@ -28,6 +32,35 @@ int InheritedDescriptor(const std::filesystem::path& file) {
     if (digits == "2") return STDERR_FILENO;
   }
   return -1;
+}
+
+// Opens a file that is already there. A FIFO opened for writing waits for
+// a reader: the person is told so, and a stop request ends the wait.
+int OpenExisting(const std::filesystem::path& file, const std::string& label) {
+  constexpr timespec kLookAgain{0, 20'000'000};
+  int fd = open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0 && errno == ENXIO) {
+    PrintMessage(label + " '" + ShownPath(file) + "' is a pipe with no reader yet: the run waits for one (Ctrl+C ends it)");
+    // Tried again and again rather than waited for in open(), which a stop
+    // signal arriving just before it could not end.
+    while ((fd = open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) < 0 && errno == ENXIO) {
+      if (StopSignalReceived()) {
+        errno = EINTR;
+        break;
+      }
+      nanosleep(&kLookAgain, nullptr);
+    }
+  }
+  // Writes wait as writes do; only the open had to be tried without waiting.
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// True when the pipe `fd` can take bytes again within a couple of seconds.
+bool ReaderTakesMore(int fd) {
+  constexpr int kGraceMs = 2000;
+  pollfd p{fd, POLLOUT, 0};
+  return poll(&p, 1, kGraceMs) > 0 && (p.revents & POLLOUT) != 0;
 }
 
 }  // namespace
@@ -65,7 +98,7 @@ Problem OutputFile::Open(const std::filesystem::path& file, std::string label) {
   // file somewhere else.
   fd_ = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   created_ = fd_ >= 0;
-  if (fd_ < 0 && errno == EEXIST) fd_ = open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0 && errno == EEXIST) fd_ = OpenExisting(file, label_);
   if (fd_ < 0) {
     error_ = errno;
     return Failure();
@@ -91,7 +124,10 @@ bool OutputFile::WriteOut(const uint8_t* data, size_t size) {
   while (size > 0 && error_ == 0) {
     const ssize_t n = write(fd_, data, size);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      // A pipe whose reader has stopped reading holds the write; after a
+      // stop request it is given a moment, then given up on rather than
+      // waited for for ever.
+      if (errno == EINTR && (!StopSignalReceived() || ReaderTakesMore(fd_))) continue;
       error_ = errno;
       break;
     }
@@ -173,7 +209,8 @@ void OutputFile::Discard() {
 
 Problem OutputFile::Failure() const {
   if (error_ == 0) return std::nullopt;
-  return "cannot write " + label_ + " '" + path_.string() + "': " + std::strerror(error_);
+  return "cannot write " + label_ + " '" + ShownPath(path_) + "': " +
+         (error_ == EINTR ? "stopped while it waited for its reader" : std::strerror(error_));
 }
 
 }  // namespace host

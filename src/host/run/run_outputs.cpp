@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/cp437.h"
+#include "player/cp437.h"
 #include "host/record/make_recording.h"
 #include "host/run/progress.h"
 
@@ -43,7 +43,7 @@ Problem RunOutputs::StartRecordings(AudioOutput& audio) {
   }
   if (options_.record) {
     std::vector<std::string> dos_words;
-    for (const std::string& w : options_.words) dos_words.push_back(ToCodePage437(w));
+    for (const std::string& w : options_.words) dos_words.push_back(player::ToCodePage437(w));
     recorder_ = MakeRecording(options_, AudioOutput::kWavRate, ExpectedShowSeconds(dos_words, options_.until_seconds));
     if (Problem p = recorder_->Start()) {
       recorder_.reset();
@@ -76,7 +76,7 @@ int RunOutputs::Finish(machine::Machine& pc, AudioOutput& audio, const machine::
       const double from = options_.from_seconds.value_or(0);
       std::snprintf(line, sizeof line, " (%.1f s of show, %llu frames)", machine::UnitsToSeconds(pc.now()) - from,
                     static_cast<unsigned long long>(recorder_->frames()));
-      PrintMessage("recorded " + options_.record->string() + line);
+      PrintMessage("recorded " + ShownPath(*options_.record) + line);
     }
   }
   if (trace_) not_completed(trace_file_.Close());

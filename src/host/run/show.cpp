@@ -9,15 +9,21 @@
 #include "frame/main_block.h"
 #include "frame/play_module.h"
 #include "host/audio/audio_output.h"
-#include "host/cli/cp437.h"
+#include "player/cp437.h"
 #include "host/run/embedded_song.h"
 #include "host/run/frame_fanout.h"
 #include "host/run/listener_fanout.h"
 #include "host/cli/problem.h"
 #include "host/record/clip_writer.h"
+#include "host/record/song_for_replays.h"
 #include "host/run/progress.h"
 #include "host/run/run_outputs.h"
-#include "host/run/run_stop.h"
+#include "host/cli/range_text.h"
+#include "host/run/song_file.h"
+#include "host/run/system_clock.h"
+#include "player/run_settings.h"
+#include "player/run_stop.h"
+#include "player/show_survey.h"
 #include "host/run/stop_request.h"
 #include "player/watch_session.h"
 #ifdef BEATFLASH_WINDOW
@@ -29,8 +35,12 @@
 namespace host {
 namespace {
 
-// The exit code of a window that cannot be opened: the person asked for one.
-constexpr int kNoWindow = 2;
+// The exit code of a window or sound device that cannot be opened: the
+// person asked for one.
+constexpr int kNoDevice = 2;
+// The exit code of a song file that cannot be read whole: a mistake on the
+// command line, found as the file is read.
+constexpr int kCannotRead = 2;
 
 // A window is the default where there is a display to show it on.
 bool DisplayAvailable() {
@@ -57,66 +67,76 @@ struct RunContext {
   ClockTime clock;
   std::chrono::steady_clock::time_point start_wall;
   machine::FrameSink* watcher = nullptr;  // sees every frame of the run
-  WatchSession* watch = nullptr;          // null for a headless run
-  SoundDevice* sound = nullptr;           // a run heard without a window (the module player)
+  player::WatchSession* watch = nullptr;  // null for a headless run
+  player::SoundDevice* sound = nullptr;   // a run heard without a window (the module player)
+  const SongFile* song = nullptr;         // read once, the same for every replay
 };
+
+// The settings of the run the options ask for, as the player core takes them.
+player::RunSettings SettingsOf(const Options& options, const ClockTime& clock) {
+  player::RunSettings s;
+  s.start_seconds = options.start_seconds.value_or(0);
+  s.words = options.words;
+  s.machine = options.machine;
+  s.clock = clock;
+  return s;
+}
 
 // The DOS command line in code page 437.
 std::vector<std::string> DosWords(const Options& options) {
   std::vector<std::string> words;
-  for (const std::string& w : options.words) words.push_back(ToCodePage437(w));
+  for (const std::string& w : options.words) words.push_back(player::ToCodePage437(w));
   return words;
 }
 
 // The machine as the options ask for it, up to the program's start.
-void ConfigureMachine(machine::Machine& pc, const Options& options, const ClockTime& clock) {
+void ConfigureMachine(machine::Machine& pc, const Options& options, const RunContext& run) {
   pc.dos().SetDirectory(options.dos_dir);
-  if (options.music) pc.dos().MapFile("musiikki.s3m", *options.music);
-  pc.dos().ProvideFile("musiikki.s3m", EmbeddedSong());
+  if (run.song && run.song->bytes) pc.dos().MapBytes(kSongDosName, *run.song->bytes);
+  pc.dos().ProvideFile(kSongDosName, EmbeddedSong());
   pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
-  pc.dos().SetClock(clock.hour, clock.minute, clock.second);
-  pc.runtime().SetCommandLine(DosWords(options));
-  for (const KeyPress& k : options.keys) PressKey(pc, k.at_seconds, k.make_code);
+  player::ConfigureRun(pc, SettingsOf(options, run.clock));
+  for (const KeyPress& k : options.keys) player::PressKey(pc, k.at_seconds, k.make_code);
   for (const ScanCodeAt& k : options.scan_codes) pc.keyboard().QueueScanCode(k.at_units, k.byte);
-  if (options.until_seconds) StopShowAt(pc, *options.until_seconds);
+  if (options.until_seconds) {
+    player::StopShowAt(pc, *options.until_seconds);
+  } else if (options.play) {
+    // A song can take far longer than anyone listens (speed 127, tempo 1):
+    // the player stops at the longest show time, as --until would.
+    player::StopShowAt(pc, kLongestShowTime);
+  }
+}
+
+// The line that says why a song stopped before its end, if the cap did it.
+void SayWhenTheCapEndedTheSong(const Options& options, machine::Time end) {
+  if (!options.play || options.until_seconds || machine::UnitsToSeconds(end) < kLongestShowTime) return;
+  PrintMessage("the song plays longer than " + ShowTimeText(kLongestShowTime) + "; --play stopped it there");
 }
 
 // The parts and the length of the show these options give: the same run
-// headless, quietly, with nothing composed and nothing kept.
-ShowOutline SurveyShow(const Options& options, const RunContext& run) {
+// headless, quietly.
+player::ShowOutline SurveyShow(const Options& options, const RunContext& run) {
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
-  ConfigureMachine(pc, options, run.clock);
+  ConfigureMachine(pc, options, run);
   pc.runtime().SetDiagnosticSink(&IgnoreDiagnostic, nullptr);
-  machine::RunProgram(pc, run.program ? run.program : &ProgramEntry);
-  ShowOutline outline;
-  for (const machine::MarkedStretch& s : pc.markers().stretches())
-    outline.parts.push_back({s.name, machine::UnitsToSeconds(s.start)});
-  outline.end_seconds = machine::UnitsToSeconds(pc.now());
-  return outline;
+  return player::SurveyShow(pc, run.program ? run.program : &ProgramEntry);
 }
 
-// Binds a fresh machine to the watched run for as long as it runs.
-class WatchBinding {
- public:
-  WatchBinding(WatchSession* watch, machine::Machine& pc, AudioOutput& audio) : watch_(watch) {
-    if (watch_) watch_->BeginRun(pc, audio);
-  }
-  ~WatchBinding() {
-    if (watch_) watch_->EndRun();
-  }
-  WatchBinding(const WatchBinding&) = delete;
-  WatchBinding& operator=(const WatchBinding&) = delete;
-
- private:
-  WatchSession* watch_;
-};
+nlohmann::json WindowReport(const player::WatchFigures& f) {
+  return {{"frames_presented", f.frames_presented}, {"frames_dropped", f.frames_dropped},
+          {"paused_seconds", f.paused_seconds},     {"seeks", f.seeks},
+          {"renderer", f.renderer},                 {"sound", f.sound}};
+}
 
 // One machine from the program's start to its end, or to a seek, which
 // unwinds it with a SeekRequest.
 int RunOnce(const Options& options, const RunContext& run) {
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
-  ConfigureMachine(pc, options, run.clock);
+  ConfigureMachine(pc, options, run);
 
+  // Before any output is opened: opening a FIFO waits for its reader, and
+  // a stop must end that wait too.
+  StopRequestWatch stop_watch;
   RunOutputs outputs(options);
   if (Problem p = outputs.OpenFiles(pc)) {
     PrintMessage(*p);
@@ -128,8 +148,6 @@ int RunOnce(const Options& options, const RunContext& run) {
   if (outputs.trace()) listeners.Add(outputs.trace());
   if (timer_probe) listeners.Add(timer_probe.get());
   if (outputs.trace() || timer_probe) pc.SetListener(&listeners);
-
-  StopRequestWatch stop_watch;
 
   FrameFanout frames;
   frames.Add(run.watcher);
@@ -145,8 +163,8 @@ int RunOnce(const Options& options, const RunContext& run) {
   }
   frames.Add(outputs.recorder());
   if (!frames.empty()) pc.vga().SetFrameSink(&frames);
-  const WatchBinding watching(run.watch, pc, audio);
-  if (run.sound) audio.AttachDevice(run.sound);
+  const player::RunBinding watching(run.watch, pc, audio.card_sound());
+  if (run.sound) audio.card_sound().AttachDevice(run.sound);
 
   // A watched run shows its progress in the window's title.
   const bool show_progress = !options.quiet && !run.watch;
@@ -169,6 +187,7 @@ int RunOnce(const Options& options, const RunContext& run) {
     end.exit_code = RunOutputs::kNotCompleted;
   }
   progress.Finish();
+  SayWhenTheCapEndedTheSong(options, pc.now());
   pc.SetListener(nullptr);
   pc.vga().SetFrameSink(nullptr);
 
@@ -178,14 +197,14 @@ int RunOnce(const Options& options, const RunContext& run) {
   facts.machine = options.machine;
   facts.timer_probe = timer_probe.get();
   if (audio.has_device()) facts.audio_underruns = audio.underruns();
-  if (run.watch) facts.window = run.watch->Report();
+  if (run.watch) facts.window = WindowReport(run.watch->Figures());
   return outputs.Finish(pc, audio, end, facts);
 }
 
 }  // namespace
 
 int RunShow(const Options& given, void (*program)(), machine::FrameSink* watcher,
-            const WatchDevices* watch_devices) {
+            const player::WatchDevices* watch_devices) {
   RunContext run;
   run.program = program;
   run.watcher = watcher;
@@ -194,7 +213,19 @@ int RunShow(const Options& given, void (*program)(), machine::FrameSink* watcher
   Options options = given;
   options.clock = run.clock;
   run.start_wall = std::chrono::steady_clock::now();
-  WatchDevices devices;
+  SongFile song;
+  if (Problem p = ReadSongFile(options, &song)) {
+    PrintMessage(*p);
+    return kCannotRead;
+  }
+  run.song = &song;
+  // The replays this run starts in other processes (a recording's
+  // stretches, the window's clips) play the bytes read here, not the file
+  // again. --play starts none.
+  const SongForReplays replay_song(song.bytes);
+  if (!options.play && replay_song.path()) options.music = *replay_song.path();
+  player::WatchDevices devices;
+  SignalStopCheck signal_stop;
   // Clips from the window (R) are written until the last one is done,
   // after the window has closed.
   std::unique_ptr<ClipWriter> clips;
@@ -210,36 +241,43 @@ int RunShow(const Options& given, void (*program)(), machine::FrameSink* watcher
     window = SdlWindow::Open({options.scale, options.fullscreen}, &error);
     if (!window) {
       PrintMessage(error);
-      return kNoWindow;
+      return kNoDevice;
     }
     sound = SdlAudio::Open(&error);
     if (!sound) PrintMessage("no sound: cannot open the audio device (" + error + ")");
     clips = std::make_unique<ClipWriter>(options, ClipWriter::DefaultFolder());
-    devices = {window.get(), sound.get(), &SystemWallClock(), clips.get()};
+    devices = {window.get(), sound.get(), &SystemWallClock(), &signal_stop, clips.get()};
 #endif
   }
   if (!devices.viewer) {
     if (options.start_seconds) {
-      PrintMessage("--start is for watching in a window; a headless run starts at 0");
-      return kNoWindow;
+      PrintMessage(options.play ? "--start is for watching the show in a window; --play plays a song from its start"
+                                : "--start is for watching in a window; a headless run starts at 0");
+      return kNoDevice;
     }
-#ifdef BEATFLASH_WINDOW
-    // The module player plays to the sound device, display or not.
+    // The module player plays to the sound device, display or not; with
+    // no device it has nothing to do.
     if (options.play && !options.headless && !watch_devices) {
+#ifdef BEATFLASH_WINDOW
       std::string error;
       sound = SdlAudio::Open(&error);
-      if (!sound) PrintMessage("no sound: cannot open the audio device (" + error + ")");
       run.sound = sound.get();
-    }
+#else
+      const std::string error = "this build has no sound output";
 #endif
+      if (!run.sound) {
+        PrintMessage("--play: no sound device can be opened (" + error + "); give --wav FILE to write the song to a file");
+        return kNoDevice;
+      }
+    }
     return RunOnce(options, run);
   }
-  WatchSession session(devices, SurveyShow(options, run), options.start_seconds.value_or(0));
+  player::WatchSession session(devices, SurveyShow(options, run), {options.start_seconds.value_or(0), false});
   run.watch = &session;
   for (;;) {
     try {
       return RunOnce(options, run);
-    } catch (const SeekRequest&) {
+    } catch (const player::SeekRequest&) {
       // The session knows where to: the next run replays to there.
     }
   }

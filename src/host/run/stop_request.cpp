@@ -1,8 +1,9 @@
 #include "host/run/stop_request.h"
 
 #include <csignal>
+#include <iterator>
 
-#include "host/run/run_stop.h"
+#include "player/run_stop.h"
 
 namespace host {
 namespace {
@@ -12,7 +13,9 @@ constexpr machine::Time kHeadlessPaceEvery = machine::MillisecondsToUnits(10);
 volatile std::sig_atomic_t stop_signal = 0;
 bool stop_taken = false;
 
-struct sigaction previous_int{}, previous_term{}, previous_hup{};
+// Ctrl+C, Ctrl+\, kill's default and a closed terminal.
+constexpr int kStopSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+struct sigaction previous[std::size(kStopSignals)]{};
 
 extern "C" void OnStopSignal(int signal_number) {
   if (stop_signal) {
@@ -38,27 +41,30 @@ StopRequestWatch::StopRequestWatch() {
   struct sigaction action{};
   action.sa_handler = &OnStopSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &previous_int);
-  sigaction(SIGTERM, &action, &previous_term);
-  sigaction(SIGHUP, &action, &previous_hup);
+  // No SA_RESTART: a call that waits (opening a FIFO, writing into a full
+  // pipe) returns EINTR, so that the stop is seen at once.
+  action.sa_flags = 0;
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &action, &previous[i]);
 }
 
 StopRequestWatch::~StopRequestWatch() {
-  sigaction(SIGINT, &previous_int, nullptr);
-  sigaction(SIGTERM, &previous_term, nullptr);
-  sigaction(SIGHUP, &previous_hup, nullptr);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
 }
 
 bool StopRequested() { return stop_signal != 0 && !stop_taken; }
 
 bool StopSignalReceived() { return stop_signal != 0; }
 
-bool TakeStopRequest(machine::Machine& pc) {
+bool TakeStopSignal() {
   if (!StopRequested()) return false;
   // The flag stays set, so that a second signal ends the process.
   stop_taken = true;
-  StopShowAt(pc, machine::UnitsToSeconds(pc.now()));
+  return true;
+}
+
+bool TakeStopRequest(machine::Machine& pc) {
+  if (!TakeStopSignal()) return false;
+  player::StopShowAt(pc, machine::UnitsToSeconds(pc.now()));
   return true;
 }
 

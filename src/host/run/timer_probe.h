@@ -8,7 +8,10 @@
 // 0x3DA with bit 3 set after one with it clear (the frame slot's handler
 // polls it continuously, so that read is within one port access of the
 // start); the flash as the write of index 0 to 0x3C8 while the frame slot
-// marks that it writes the flash colour.
+// marks that it writes the flash colour; a service of the player's slot as
+// a rise of that slot's served count at the EOI after an INT 8, which is
+// the interrupt's own (the count rises at entry, and no timer interrupt
+// nests before the EOI).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -25,10 +28,30 @@ class TimerProbe final : public machine::PortListener {
   explicit TimerProbe(machine::Machine& pc) : pc_(pc), last_ticks_(pc.bios().ticks()) {}
   void OnPortWrite(machine::Time when, uint16_t port, uint16_t value, int width) override;
   void OnPortRead(machine::Time when, uint16_t port, uint16_t value, int width) override;
+  void OnInterrupt(machine::Time when, int vector) override;
+
+  // The installation serves slot 0 twice, 350 counts apart (its Count 0
+  // says "due at once"), and the frame slot's measurement of the frame
+  // reprograms channel 0 before its first flash; the tick rate is fitted
+  // from the first tick after both.
+  static constexpr size_t kInstallationTicks = 2;
 
   // Least-squares slope of the tick count against virtual time over the
-  // ticks seen while the service was installed; empty without two of them.
+  // ticks seen while the service was installed, from the first after the
+  // start-up; empty without two of them.
   std::optional<double> BiosTickHz() const;
+
+  // The player's ticks at one period the program set.
+  struct PlayerTickPeriod {
+    uint32_t programmed_counts;
+    double measured_counts;  // the mean interval between two services
+    size_t intervals;        // how many were measured
+  };
+  // One entry per period in the order they were first in force, measured
+  // over the intervals whose services on both sides, and the one before,
+  // ran at that period (a new period takes over from the service after
+  // the one that set it).
+  std::vector<PlayerTickPeriod> PlayerTickPeriods() const;
   // Microseconds from each retrace start to the flash that followed it.
   const std::vector<double>& LockErrorsUs() const { return lock_errors_us_; }
   size_t Flashes() const { return flashes_.size(); }
@@ -39,6 +62,14 @@ class TimerProbe final : public machine::PortListener {
   machine::Machine& pc_;
   uint32_t last_ticks_;
   std::vector<double> tick_seconds_;   // each tick while the service was installed
+  size_t ticks_before_first_flash_ = 0;
+  machine::Time last_timer_interrupt_ = 0;
+  uint64_t player_served_ = 0;
+  struct PlayerService {
+    machine::Time when;
+    uint32_t period;  // the period in force, in PIT counts
+  };
+  std::vector<PlayerService> player_services_;
   bool in_retrace_ = false;
   std::optional<machine::Time> retrace_start_;
   std::vector<double> lock_errors_us_;

@@ -1,0 +1,25 @@
+#include "player/run_stop.h"
+
+namespace player {
+namespace {
+
+constexpr double kKeyHoldSeconds = 0.05;
+
+}  // namespace
+
+KeyPressTimes KeyPressAt(double at) {
+  return {machine::SecondsToUnits(at), machine::SecondsToUnits(at + kKeyHoldSeconds)};
+}
+
+void PressKey(machine::Machine& pc, double at, uint8_t make_code) {
+  const KeyPressTimes t = KeyPressAt(at);
+  pc.keyboard().QueueScanCode(t.make, make_code);
+  pc.keyboard().QueueScanCode(t.release, static_cast<uint8_t>(make_code | machine::scancode::kBreakBit));
+}
+
+void StopShowAt(machine::Machine& pc, double at_seconds) {
+  PressKey(pc, at_seconds, machine::scancode::kEsc);
+  pc.HaltAt(machine::SecondsToUnits(at_seconds + kStopGraceSeconds));
+}
+
+}  // namespace player
