@@ -81,6 +81,8 @@ TEST(Stretches, AFailingEncoderEndsWithAMessageAndLeavesNoStretches) {
 
 namespace {
 
+// The encoders and the process that starts them fit in 1 GB together:
+// three encoders at 1440x1080, however many cores there are.
 TEST(StretchPlan, OneEncoderOnFewCoresAndAsManyAsFitInAGigabyteOnMany) {
   ASSERT_EQ(std::getenv("BEATFLASH_TEST_STRETCHES"), nullptr);
   struct Case {
@@ -91,8 +93,9 @@ TEST(StretchPlan, OneEncoderOnFewCoresAndAsManyAsFitInAGigabyteOnMany) {
   };
   const Case cases[] = {
       {1, 117, 1440, 1080, 1, 1},  {2, 117, 1440, 1080, 1, 1},  {5, 117, 1440, 1080, 1, 1},
-      {6, 117, 1440, 1080, 6, 2},  {15, 117, 1440, 1080, 12, 4}, {64, 117, 1440, 1080, 12, 4},
-      {15, 117, 1920, 1080, 9, 3},  {15, 117, 3840, 2160, 1, 1},  {15, 10, 1440, 1080, 2, 2},
+      {6, 117, 1440, 1080, 6, 2},  {9, 117, 1440, 1080, 9, 3},  {15, 117, 1440, 1080, 9, 3},
+      {64, 117, 1440, 1080, 9, 3}, {15, 117, 1920, 1080, 6, 2}, {15, 117, 3840, 2160, 1, 1},
+      {15, 10, 1440, 1080, 2, 2},
       {15, 7, 1440, 1080, 1, 1},
   };
   for (const Case& c : cases) {

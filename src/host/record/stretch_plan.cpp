@@ -12,14 +12,17 @@ namespace {
 // encoder with three frame threads keeps 3.2 cores busy and peaks at 253 MB
 // with its replay process (two threads: 2.4 cores, 237 MB; four: 3.3 cores,
 // 273 MB). So a third of the cores run an encoder each, as many as fit in
-// 1 GB together (four at 1440x1080; bigger pictures take more each). Up to
-// five cores gain nothing from splitting: one encoder with its own
-// threads, as before.
+// 1 GB together with the process that starts them (three at 1440x1080;
+// bigger pictures take more each). Up to five cores gain nothing from
+// splitting: one encoder with its own threads, as before.
 constexpr int kThreadsPerEncoder = 3;
 constexpr int kCoresPerEncoder = 3;
 constexpr double kEncoderMegabytes = 253;  // at 1440x1080, and at least that below it
 constexpr double kMeasuredPixels = 1440.0 * 1080.0;
-constexpr double kAllEncodersMegabytes = 1024;
+// The recording's own process (the run, the sound's encoding, the joins):
+// all processes peaked at 1092 MB with four encoders of 253 MB each.
+constexpr double kParentMegabytes = 80;
+constexpr double kAllProcessesMegabytes = 1024;
 // More stretches than encoders, so that one slow stretch (the noise parts)
 // does not leave the others' cores idle at the end; none shorter than this,
 // since each costs a replay to its start and an encoder start.
@@ -42,7 +45,7 @@ StretchPlan PlanStretches(int cores, double seconds, int width, int height) {
     return {};
   }
   const double each = kEncoderMegabytes * std::max(1.0, width * static_cast<double>(height) / kMeasuredPixels);
-  const int encoders = std::min(static_cast<int>(kAllEncodersMegabytes / each), cores / kCoresPerEncoder);
+  const int encoders = std::min(static_cast<int>((kAllProcessesMegabytes - kParentMegabytes) / each), cores / kCoresPerEncoder);
   if (encoders < 2) return {};
   const int longest = static_cast<int>(seconds / kShortestStretchSeconds);
   const int stretches = std::min(encoders * kStretchesPerEncoder, longest);
