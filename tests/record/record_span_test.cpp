@@ -4,6 +4,7 @@
 // refuse what makes no sense.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -96,6 +97,22 @@ TEST(RecordFps, EachFrameIsThePictureOnScreenAtItsMoment) {
     EXPECT_TRUE(record_test::DecodedPicture(video, n) ==
                 record_test::ScaledScreenshot(dir.path() / (std::to_string(n) + ".png"), 320, 240))
         << "frame " << n;
+}
+
+// A video that would start after the run has ended is no video: one line
+// says so, the exit code is a mistake's, and no file is left. Past the
+// show's own end, and past an end a key brings earlier.
+TEST(RecordFrom, PastTheRunsEndSaysSoAndLeavesNoVideo) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  test::TempFolder dir("bf_from_past_");
+  const fs::path video = dir.path() / "nothing.mp4";
+  for (const std::string& args : {std::string("--from 3:00"), std::string("--key 4:esc --from 6 --until 8")}) {
+    const auto o = RunBeatflashProcess(kLossless, kRun + args + " --record '" + video.string() + "'");
+    EXPECT_EQ(o.exit_code, 2) << args << ": " << o.output;
+    EXPECT_NE(o.output.find("is past the run's end at"), std::string::npos) << o.output;
+    EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
+    EXPECT_FALSE(fs::exists(video)) << args;
+  }
 }
 
 TEST(RecordFps, FrameMomentsAreExactAndFoundAgain) {

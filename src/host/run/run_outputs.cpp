@@ -1,10 +1,12 @@
 #include "host/run/run_outputs.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "player/cp437.h"
+#include "player/run_settings.h"
 #include "host/record/make_recording.h"
 #include "host/run/progress.h"
 
@@ -70,11 +72,21 @@ int RunOutputs::Finish(machine::Machine& pc, AudioOutput& audio, const machine::
   if (capture_) not_completed(capture_->Finish(pc.now()));
   if (recorder_) {
     const Problem problem = recorder_->Finish(pc.now());
-    not_completed(problem);
-    if (!problem && !options_.quiet) {
+    const double end_seconds = machine::UnitsToSeconds(pc.now());
+    if (options_.from_seconds && end_seconds <= *options_.from_seconds) {
+      // The run ended before the video would start: no video of nothing
+      // is left behind, and the run says why.
+      std::error_code ignored;
+      std::filesystem::remove(*options_.record, ignored);
+      PrintMessage("--from " + player::ShowTimeText(*options_.from_seconds) + " is past the run's end at " +
+                   player::ShowTimeText(end_seconds) + ": nothing to record, no video written");
+      if (exit_code == 0) exit_code = kNothingToRecord;
+    } else if (problem) {
+      not_completed(problem);
+    } else if (!options_.quiet) {
       char line[64];
       const double from = options_.from_seconds.value_or(0);
-      std::snprintf(line, sizeof line, " (%.1f s of show, %llu frames)", machine::UnitsToSeconds(pc.now()) - from,
+      std::snprintf(line, sizeof line, " (%.1f s of show, %llu frames)", end_seconds - from,
                     static_cast<unsigned long long>(recorder_->frames()));
       PrintMessage("recorded " + ShownPath(*options_.record) + line);
     }

@@ -30,6 +30,7 @@ class RunOutputs {
  public:
   static constexpr int kCannotWrite = 2;     // an output that cannot be opened
   static constexpr int kNotCompleted = 1;    // an output that could not be completed
+  static constexpr int kNothingToRecord = 2; // --from at or past the run's end: a mistake of the command line
 
   explicit RunOutputs(const Options& options) : options_(options) {}
   ~RunOutputs();  // removes what it created if the run never ran
