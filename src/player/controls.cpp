@@ -16,6 +16,7 @@ constexpr ControlInfo kControls[] = {
     {Control::kLook, false, "the next look of the picture"},
     {Control::kEnd, false, "end the show"},
     {Control::kInsideView, false, "the inside view beside the show"},
+    {Control::kClip, false, "mark a clip's start, then its end"},
 };
 
 }  // namespace

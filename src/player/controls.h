@@ -19,6 +19,7 @@ enum class Control {
   kLook,          // the next look of the picture (player/look/look.h)
   kEnd,           // end the show as the program's own Esc does, at any moment
   kInsideView,    // the inside view beside the show, on and off
+  kClip,          // mark a clip's start, then its end (the face writes it)
 };
 
 constexpr double kSeekStep = 10.0;    // seconds of show time

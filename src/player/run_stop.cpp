@@ -7,10 +7,14 @@ constexpr double kKeyHoldSeconds = 0.05;
 
 }  // namespace
 
+KeyPressTimes KeyPressAt(double at) {
+  return {machine::SecondsToUnits(at), machine::SecondsToUnits(at + kKeyHoldSeconds)};
+}
+
 void PressKey(machine::Machine& pc, double at, uint8_t make_code) {
-  pc.keyboard().QueueScanCode(machine::SecondsToUnits(at), make_code);
-  pc.keyboard().QueueScanCode(machine::SecondsToUnits(at + kKeyHoldSeconds),
-                              static_cast<uint8_t>(make_code | machine::scancode::kBreakBit));
+  const KeyPressTimes t = KeyPressAt(at);
+  pc.keyboard().QueueScanCode(t.make, make_code);
+  pc.keyboard().QueueScanCode(t.release, static_cast<uint8_t>(make_code | machine::scancode::kBreakBit));
 }
 
 void StopShowAt(machine::Machine& pc, double at_seconds) {

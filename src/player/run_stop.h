@@ -12,6 +12,11 @@ namespace player {
 // long (show time) to end by itself before the run is ended for it.
 constexpr double kStopGraceSeconds = 1.0;
 
+// When a key pressed at `at_seconds` goes down and comes up again.
+struct KeyPressTimes {
+  machine::Time make, release;
+};
+KeyPressTimes KeyPressAt(double at_seconds);
 // Make code at `at_seconds`, break code a moment later.
 void PressKey(machine::Machine& pc, double at_seconds, uint8_t make_code);
 // Esc at `at_seconds`, the backstop kStopGraceSeconds later.

@@ -132,6 +132,7 @@ void WatchSession::OnPace(void* self, machine::Time /*due*/) { static_cast<Watch
 void WatchSession::AtFrame() {
   if (devices_.stop && devices_.stop->TakeStop()) OnClose();
   devices_.viewer->PollInput(*this);
+  SayClipsDone();
   AfterInput();
   if (!arrived()) return;  // a seek forward runs on
   Announce(WatchState::kPlaying);  // also after a pause taken back before it began
@@ -284,9 +285,34 @@ void WatchSession::OnControl(Control control) {
       if (!inside_.shown()) devices_.viewer->SetSidePicture(nullptr, false);
       Say(inside_.shown() ? kInsideViewLine : kShowOnlyLine);
       break;
+    case Control::kClip:
+      MarkClip();
+      break;
   }
 }
 
+void WatchSession::MarkClip() {
+  if (!devices_.clips) {
+    Say(kNoClipsLine);
+    return;
+  }
+  // The clip is the stretch of show time between the presses; the picture
+  // at each end is the one a screenshot of that moment gives.
+  const machine::Time now = pc_->now();
+  if (!clip_start_ || now <= *clip_start_) {
+    clip_start_ = now;
+    Say(ClipStartLine(machine::UnitsToSeconds(now)));
+    return;
+  }
+  devices_.clips->Write(*clip_start_, now, keys_.entries());
+  Say(ClipWritingLine(machine::UnitsToSeconds(*clip_start_), machine::UnitsToSeconds(now)));
+  clip_start_.reset();
+}
+
+void WatchSession::SayClipsDone() {
+  if (!devices_.clips) return;
+  if (const std::string line = devices_.clips->TakeDone(); !line.empty()) Say(line);
+}
 void WatchSession::OnProgramKey(uint8_t byte) {
   if (!pc_ || !arrived()) return;
   pc_->keyboard().QueueScanCode(pc_->now(), byte);

@@ -33,6 +33,7 @@
 
 #include "machine/machine.h"
 #include "player/card_sound.h"
+#include "player/clip_maker.h"
 #include "player/controls.h"
 #include "player/inside_view/held_inside_view.h"
 #include "player/replay.h"
@@ -47,6 +48,7 @@ struct WatchDevices {
   SoundDevice* sound = nullptr;  // null: no sound, the wall clock paces
   WallClock* clock = nullptr;
   StopCheck* stop = nullptr;     // null: no stop from outside
+  ClipMaker* clips = nullptr;    // null: the face writes no clips
 };
 
 // How a face watches: the faces' real differences, as choices of the core.
@@ -135,6 +137,9 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   double now_seconds() const;
   // The replay has reached the target: the run is watched from here.
   bool arrived() const { return replay_ && replay_->arrived(); }
+  // Clips (R): the first press marks the start, the next the end.
+  void MarkClip();
+  void SayClipsDone();
 
   WatchDevices devices_;
   ShowOutline outline_;
@@ -175,6 +180,7 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   machine::Time virtual_base_ = 0;
 
   WatchFigures figures_;
+  std::optional<machine::Time> clip_start_;
 
   // The inside view, drawn for the frames presented.
   HeldInsideView inside_;

@@ -87,4 +87,17 @@ std::string ScreenshotName(double show_seconds) {
   return buf;
 }
 
+std::string ClipTimeText(double seconds) {
+  const long long tenths = std::llround(std::max(0.0, seconds) * 10);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02lldm%02lld.%llds", tenths / 600, tenths % 600 / 10, tenths % 10);
+  return text;
+}
+
+std::string ClipStartLine(double seconds) { return "clip from " + ClipTimeText(seconds) + ": R again to end it"; }
+
+std::string ClipWritingLine(double from_seconds, double to_seconds) {
+  return "writing the clip " + ClipTimeText(from_seconds) + "-" + ClipTimeText(to_seconds) + "...";
+}
+
 }  // namespace player

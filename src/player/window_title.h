@@ -41,5 +41,11 @@ constexpr char kShowOnlyLine[] = "show only";      // and hidden again
 std::string VolumeLine(double db, bool muted);
 // "beatflash-01m02.50s.png": sorts in show order, no colon in the name.
 std::string ScreenshotName(double show_seconds);
+// "01m02.5s": a show time as clip names and lines give it, to a tenth.
+std::string ClipTimeText(double seconds);
+// The lines of the clip control: its start marked, its writing begun.
+std::string ClipStartLine(double seconds);
+std::string ClipWritingLine(double from_seconds, double to_seconds);
+constexpr char kNoClipsLine[] = "no clips here";
 
 }  // namespace player

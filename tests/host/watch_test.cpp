@@ -17,9 +17,13 @@
 #include <nlohmann/json.hpp>
 
 #include "host/cli/options.h"
+#include "host/record/child_process.h"
+#include "host/record/clip_writer.h"
+#include "host/record/replay_command.h"
 #include "host/run/show.h"
 #include "player/watch_session.h"
 #include "machine/machine.h"
+#include "record/recorded_video.h"
 #include "support/png_read.h"
 #include "support/s3m_builder.h"
 #include "support/watch_fakes.h"
@@ -307,6 +311,72 @@ TEST(WatchStart, AHeadlessRunRefusesStart) {
   o.headless = true;
   o.start_seconds = 1;
   EXPECT_EQ(host::RunShow(o), 2);
+}
+
+}  // namespace
+
+// --- Clips from the window (R) -------------------------------------------
+namespace {
+
+// The clip's replay runs the built beatflash and encodes losslessly and in
+// one piece, so that decoded pictures compare exactly; the settings last as
+// long as the test.
+class LosslessClips {
+ public:
+  LosslessClips() {
+    host::SetReplayProgram(BEATFLASH_BINARY_DIR "/beatflash");
+    setenv("BEATFLASH_TEST_LOSSLESS", "1", 1);
+    setenv("BEATFLASH_TEST_STRETCHES", "1", 1);
+  }
+  ~LosslessClips() {
+    host::SetReplayProgram("");
+    unsetenv("BEATFLASH_TEST_LOSSLESS");
+    unsetenv("BEATFLASH_TEST_STRETCHES");
+  }
+};
+
+TEST(WatchClip, TheClipKeyWritesTheMarkedStretchAsItsScreenshotsShowIt) {
+  if (!host::FindProgram("ffmpeg") || !host::FindProgram("ffprobe")) GTEST_SKIP() << "ffmpeg is not installed";
+  const LosslessClips lossless;
+  FakeClock clock;
+  FakeSound sound(clock);
+  FakeViewer viewer(clock, 0.002, {{player::Control::kClip, 1.2, -1}, {player::Control::kClip, 2.7, -1}});
+  host::Options o = ShowOptions(3.5);
+  o.record_width = 320;
+  o.record_height = 240;
+  o.look = player::Look::kPixel;  // compared with the screenshots scaled block by block
+  const fs::path folder = TempFile("clips");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  host::ClipWriter clips(o, folder);
+  player::WatchDevices devices{&viewer, &sound, &clock, nullptr, &clips};
+  ASSERT_EQ(host::RunShow(o, nullptr, nullptr, &devices), 0);
+  clips.Wait();
+
+  const std::vector<host::ClipWriter::Clip> written = clips.finished();
+  ASSERT_EQ(written.size(), 1u);
+  const host::ClipWriter::Clip& clip = written[0];
+  ASSERT_TRUE(clip.saved);
+  const double from = machine::UnitsToSeconds(clip.from), to = machine::UnitsToSeconds(clip.to);
+  EXPECT_GE(from, 1.2);
+  EXPECT_GE(to, 2.7);
+  EXPECT_EQ(clip.file.filename(), "beatflash-" + player::ClipTimeText(from) + "-" + player::ClipTimeText(to) + ".mp4");
+  EXPECT_EQ(clips.TakeDone(), "saved " + clip.file.filename().string());
+  EXPECT_NE(std::find(viewer.lines_.begin(), viewer.lines_.end(), "clip from " + player::ClipTimeText(from) + ": R again to end it"),
+            viewer.lines_.end());
+
+  host::Options headless = ShowOptions(3.5);
+  headless.headless = true;
+  headless.screenshots = {{from, folder / "from.png"}, {to, folder / "to.png"}};
+  ASSERT_EQ(host::RunShow(headless), 0);
+  const auto frames = record_test::DecodedFrames(clip.file);
+  ASSERT_GT(frames.size(), 10u);
+  EXPECT_TRUE(record_test::DecodedPicture(clip.file, 0) == record_test::ScaledScreenshot(folder / "from.png", 320, 240));
+  EXPECT_TRUE(record_test::DecodedPicture(clip.file, static_cast<int>(frames.size()) - 1) ==
+              record_test::ScaledScreenshot(folder / "to.png", 320, 240));
+  // The first and last pictures differ: the clip is not one still picture.
+  EXPECT_NE(frames.front().md5, frames.back().md5);
+  EXPECT_NEAR(record_test::StreamSeconds(clip.file, "v:0"), to - from, 0.05);
 }
 
 }  // namespace

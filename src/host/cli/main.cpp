@@ -5,6 +5,7 @@
 
 #include "host/cli/options.h"
 #include "host/cli/problem.h"
+#include "host/record/replay_command.h"
 #include "host/run/show.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     if (!parsed.message.empty() && parsed.message.back() != '\n') std::fputc('\n', parsed.exit_code == 0 ? stdout : stderr);
     return parsed.exit_code;
   }
+  // Recordings and clips replay the run in copies of this program.
+  host::SetReplayProgram(host::OwnExecutable());
   try {
     return host::RunShow(*parsed.options);
   } catch (const std::exception& e) {

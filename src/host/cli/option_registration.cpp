@@ -24,6 +24,7 @@ constexpr char kHelpFooter[] =
     "  Up, Down              volume up, down\n"
     "  M                     sound off and on\n"
     "  L                     the next look: pixel, sharp, crt\n"
+    "  R                     mark a clip's start, then its end (saved in the background)\n"
     "  F, F11, Alt+Enter     whole screen on and off\n"
     "  F12                   save the picture shown as PNG files\n"
     "  Ctrl+C, close button  end as Esc does; a second Ctrl+C quits at once\n"
@@ -90,6 +91,14 @@ void RegisterOptions(CLI::App& app, Options& o, OptionTexts& t) {
   app.add_option("--record-view", t.record_view,
                  "what --record shows beside the show: inside (the sound card's voices, the pattern, the "
                  "interrupts, the palette and the parts, side by side with the show)");
+  app.add_option("--from", t.from,
+                 "record from show time T to --until or the end; the video starts at T with the sound of that moment");
+  app.add_option("--record-fps", t.record_fps,
+                 "a constant-rate video of 30, 50 or 60 frames a second, each the picture on screen at its moment "
+                 "(default: the program's own frame times)");
+  // For the processes a recording or a clip starts; not listed in --help.
+  app.add_option("--record-stretch", t.record_stretch)->group("");
+  app.add_option("--scan-code", t.scan_codes)->group("")->allow_extra_args(false);
   app.add_option("words", o.words, "the DOS command line")->expected(-1);
   // How --help names each value: files FILE, folders DIR.
   for (const char* file_option : {"--dos-stdout", "--trace", "--report", "--music", "--play", "--wav", "--record"})
@@ -98,8 +107,8 @@ void RegisterOptions(CLI::App& app, Options& o, OptionTexts& t) {
   for (const auto& [option, shape] : std::initializer_list<std::pair<const char*, const char*>>{
            {"--screenshot", "T=FILE"}, {"--key", "T:NAME"}, {"--until", "T"}, {"--start", "T"},
            {"--clock", "HH:MM:SS"}, {"--machine", "386|486|pentium"}, {"--gus-base", "0x2X0"},
-           {"--record-size", "WxH"}, {"--record-quality", "standard|high"},
-           {"--record-view", "inside"}, {"--scale", "N"},
+           {"--record-size", "WxH"}, {"--record-quality", "standard|high"}, {"--from", "T"},
+           {"--record-fps", "30|50|60"}, {"--record-view", "inside"}, {"--scale", "N"},
            {"--look", "pixel|sharp|crt"}, {"--gain", "DB"}, {"words", "WORD"}})
     app.get_option(option)->type_name(shape);
   app.set_version_flag("--version", VersionText(), "print the version and the commit it was built from");

@@ -16,6 +16,10 @@ struct OptionTexts {
   std::optional<std::string> scale, gain, dir, clock, until, start, frames;
   std::optional<std::string> dos_stdout, trace, report, music, play, wav, gus_base;
   std::optional<std::string> record, record_size, record_quality, record_view, look;
+  std::optional<std::string> from, record_fps;
+  // Hidden: for the processes a recording or a clip starts, not for people.
+  std::optional<std::string> record_stretch;
+  std::vector<std::string> scan_codes;
   std::vector<std::string> keys, screenshots;
   bool no_gus = false;
 };

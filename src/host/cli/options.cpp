@@ -11,6 +11,7 @@
 #include "host/cli/option_registration.h"
 #include "host/cli/option_texts.h"
 #include "host/cli/range_text.h"
+#include "host/cli/record_span_options.h"
 #include "host/cli/version.h"
 #include "host/record/video_file_check.h"
 #include "machine/profile.h"
@@ -239,6 +240,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   if (!mistake) mistake = ConvertFiles(texts, o);
   if (!mistake) mistake = ConvertLook(texts, o);
   if (mistake) return fail(mistake->what);
+  if (const auto problem = ConvertRecordSpan(texts, o)) return fail(*problem);
   if (const auto problem = player::MachineProblem("--machine", o.machine)) return fail(*problem);
   if (const auto problem = OptionFilesProblem(o)) return fail(*problem);
   return {o, 0, {}};

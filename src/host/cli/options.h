@@ -25,6 +25,21 @@ struct ScreenshotRequest {
   std::filesystem::path file;
 };
 
+// A key byte at an exact virtual time (machine units): the window's live
+// keys, handed to a replay in another process.
+struct ScanCodeAt {
+  uint64_t at_units = 0;
+  uint8_t byte = 0;
+};
+
+// One stretch of a recording encoded side by side, for the process that
+// encodes it (times in machine units): see host/record/record_span.h.
+struct RecordStretchRequest {
+  uint64_t origin = 0, from = 0;
+  std::optional<uint64_t> to;
+  int threads = 0;
+};
+
 using player::ClockTime;
 
 struct Options {
@@ -52,6 +67,11 @@ struct Options {
   bool record_high_quality = false;  // --record-quality high
   bool record_view = false;  // --record-view inside: the inside view beside the show in the video
   std::optional<std::filesystem::path> wav;
+  // The stretch and timing of --record (cli/record_span_options.cpp).
+  std::optional<double> from_seconds;  // --from
+  int record_fps = 0;                  // --record-fps; 0: the program's own frame times
+  std::optional<RecordStretchRequest> record_stretch;  // hidden: this run encodes one stretch
+  std::vector<ScanCodeAt> scan_codes;                  // hidden: key bytes replayed exactly
   uint16_t gus_base = machine::Gf1Card::kDefaultBase;  // I/O base of the GF1 card; 0: no card
   std::vector<std::string> words;  // the DOS command line, as given
 };

@@ -49,7 +49,7 @@ std::optional<std::filesystem::path> FindProgram(const std::string& name) {
 
 ChildProcess::~ChildProcess() { Finish(); }
 
-Problem ChildProcess::Start(const std::vector<std::string>& args) {
+Problem ChildProcess::Start(const std::vector<std::string>& args, bool own_group) {
   if (args.empty()) return "no program to start";
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -68,7 +68,7 @@ Problem ChildProcess::Start(const std::vector<std::string>& args) {
   sigaddset(&defaults, SIGPIPE);
   sigaddset(&defaults, SIGINT);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attr, own_group ? POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF : POSIX_SPAWN_SETSIGDEF);
 
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -86,6 +86,7 @@ Problem ChildProcess::Start(const std::vector<std::string>& args) {
   // ignores SIGPIPE for the whole program; this holds for tests too).
   signal(SIGPIPE, SIG_IGN);
   pid_ = pid;
+  own_group_ = own_group;
   pipe_ = fds[1];
   return std::nullopt;
 }
@@ -130,6 +131,9 @@ int ChildProcess::Finish(const std::function<bool()>& keep_waiting) {
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
+  // What the child left running in its group (a helper of a child that
+  // was killed) would have nobody to end it.
+  if (own_group_) kill(-pid_, SIGKILL);
   pid_ = -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -137,7 +141,11 @@ int ChildProcess::Finish(const std::function<bool()>& keep_waiting) {
 }
 
 void ChildProcess::Kill() {
-  if (pid_ > 0) kill(-pid_, SIGKILL);  // the child leads a process group of its own
+  if (pid_ > 0) kill(own_group_ ? -pid_ : pid_, SIGKILL);  // a child in a group of its own leads it
+}
+
+void ChildProcess::AskToStop() {
+  if (pid_ > 0) kill(pid_, SIGTERM);
 }
 
 uint64_t ChildProcess::Activity() const {

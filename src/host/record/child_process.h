@@ -28,18 +28,24 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  // Starts `args[0]`, searched on PATH.
-  Problem Start(const std::vector<std::string>& args);
+  // Starts `args[0]`, searched on PATH. With `own_group` false it stays
+  // in this process's group (a process that is itself no terminal's
+  // foreground, such as a stretch's encoder process), so that ending that
+  // group ends it too.
+  Problem Start(const std::vector<std::string>& args, bool own_group = true);
   // Writes to the child's standard input, all of it; false once the child
   // has stopped reading (it has ended).
   bool Write(const void* data, size_t size);
   // Closes the pipe, waits for the child, and returns its exit code (or 128
   // + the signal that ended it; -1 when nothing was started). While it
   // waits, `keep_waiting` is asked every few milliseconds; once it says no,
-  // the child is killed.
+  // the child is killed. What it leaves in its own process group is ended.
   int Finish(const std::function<bool()>& keep_waiting = {});
   // Ends the child and whatever it started, at once (its process group).
   void Kill();
+  // Asks the child to stop (SIGTERM), as Ctrl+C asks beatflash: a child
+  // that finishes its own files on a stop does so.
+  void AskToStop();
   // A figure that grows while the child works: the bytes it has read and
   // written. It stands still while the child is stopped, waits for
   // something that does not come, or only spins. Where the system does not
@@ -49,6 +55,7 @@ class ChildProcess {
 
  private:
   pid_t pid_ = -1;
+  bool own_group_ = true;
   int pipe_ = -1;
 };
 

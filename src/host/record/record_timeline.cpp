@@ -16,7 +16,7 @@ uint64_t UnitsToMicroseconds(machine::Time t) {
 }
 
 std::optional<uint64_t> VideoTimeline::Stamp(machine::Time shown_at) {
-  return StampMicroseconds(UnitsToMicroseconds(shown_at));
+  return StampMicroseconds(Since(shown_at));
 }
 
 std::optional<uint64_t> VideoTimeline::StampMicroseconds(uint64_t us) {
@@ -30,6 +30,11 @@ std::optional<uint64_t> VideoTimeline::StampMicroseconds(uint64_t us) {
 uint64_t AudioStamp(uint64_t frame_index, int rate) {
   const auto r = static_cast<uint64_t>(rate);
   return frame_index / r * kMicrosecondsPerSecond + (frame_index % r * kMicrosecondsPerSecond + r / 2) / r;
+}
+
+uint64_t SoundFramesBefore(machine::Time t, int rate) {
+  const auto r = static_cast<uint64_t>(rate);
+  return t / machine::kUnitsPerSecond * r + t % machine::kUnitsPerSecond * r / machine::kUnitsPerSecond;
 }
 
 }  // namespace host

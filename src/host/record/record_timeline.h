@@ -23,16 +23,28 @@ class VideoTimeline {
   // left out). The first frame is stamped 0: it stands for the picture from
   // the start of the run.
   std::optional<uint64_t> Stamp(machine::Time shown_at);
-  // The same for a time already in microseconds.
+  // The same for a time already in microseconds after the origin.
   std::optional<uint64_t> StampMicroseconds(uint64_t us);
+  // The time that is 0 in the video (a recording from a later start).
+  void SetOrigin(machine::Time origin) { origin_us_ = UnitsToMicroseconds(origin); }
+  // `t` in microseconds after the origin (0 before it).
+  uint64_t Since(machine::Time t) const {
+    const uint64_t us = UnitsToMicroseconds(t);
+    return us > origin_us_ ? us - origin_us_ : 0;
+  }
   uint64_t frames() const { return frames_; }
 
  private:
   uint64_t frames_ = 0;
   uint64_t last_us_ = 0;
+  // Subtracted in microseconds, so that the stretches of a recording stamp
+  // every frame as the whole recording does.
+  uint64_t origin_us_ = 0;
 };
 
 // The stamp of sound sample `frame_index` at `rate` frames a second.
 uint64_t AudioStamp(uint64_t frame_index, int rate);
+// How many sound frames at `rate` come before virtual time `t`.
+uint64_t SoundFramesBefore(machine::Time t, int rate);
 
 }  // namespace host

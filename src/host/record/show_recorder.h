@@ -1,40 +1,49 @@
 // --record: the video card's frames and the run's sound into the video
-// recorder. Each picture is stamped with the time its frame began (the
-// retrace before it, or the moment a mode set restarted the beam), which is
-// when its lines were on the monitor.
+// recorder, for the stretch of the run the recording keeps (record_span.h).
+// In the program's own frame times each picture is stamped with the time
+// its frame began (the retrace before it, or the moment a mode set
+// restarted the beam), which is when its lines were on the monitor; at a
+// constant rate each video frame takes the picture on screen at its moment.
 #pragma once
 #include <optional>
 
-#include "host/audio/sound_sink.h"
+#include "host/record/recording.h"
+#include "host/record/record_span.h"
 #include "host/record/video_recorder.h"
 #include "machine/frame_sink.h"
 
 namespace host {
 
-class ShowRecorder final : public machine::FrameSink, public SoundSink {
+class ShowRecorder final : public Recording {
  public:
-  explicit ShowRecorder(const RecordSettings& settings) : recorder_(settings) {}
+  ShowRecorder(const RecordSettings& settings, const RecordSpan& span);
 
-  Problem Start() { return recorder_.Start(); }
-  Problem Finish(machine::Time end) { return recorder_.Finish(end); }
-  uint64_t frames() const { return recorder_.frames(); }
+  Problem Start() override { return recorder_.Start(); }
+  Problem Finish(machine::Time end) override;
+  uint64_t frames() const override { return recorder_.frames(); }
 
-  bool WantsPicture(machine::Time frame_start, machine::Time /*frame_period*/) override {
-    frame_start_ = frame_start;
-    return true;
-  }
-  void OnFrame(const machine::Frame& frame) override {
-    // A frame without a picture (no display layout) leaves the last one up.
-    if (!frame_start_ || frame.pixels.empty()) return;
-    if (recorder_.frames() == 0) recorder_.SetNominalFrameRate(frame.refresh_hz);
-    recorder_.AddFrame(frame.pixels.data(), frame.width, frame.height, frame.width, *frame_start_);
-    frame_start_.reset();
-  }
+  bool WantsPicture(machine::Time frame_start, machine::Time frame_period) override;
+  void OnFrame(const machine::Frame& frame) override;
   void OnSound(const int16_t* left_right, size_t frames) override { recorder_.AddSound(left_right, frames); }
 
  private:
+  void OnTimedFrame(const machine::Frame& frame, machine::Time start);
+  void OnRateFrame(const machine::Frame& frame);
+  void Send(const machine::Frame& frame, machine::Time shown_at);
+  // Constant rate: the frames whose moments come before `t`, showing the
+  // current picture.
+  void SendRateFramesBefore(machine::Time t);
+
   VideoRecorder recorder_;
-  std::optional<machine::Time> frame_start_;
+  RecordSpan span_;
+  std::optional<machine::Time> frame_start_;  // of the frame being scanned
+  // The last picture completed before the recording's start: the one on
+  // screen there. At a constant rate: the picture on screen now.
+  std::optional<machine::Frame> held_;
+  bool started_ = false;
+  uint64_t next_rate_frame_ = 0;
+  uint64_t first_rate_frame_ = 0;
+  std::optional<uint64_t> end_rate_frame_;
 };
 
 }  // namespace host

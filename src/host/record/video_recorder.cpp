@@ -1,5 +1,8 @@
 #include "host/record/video_recorder.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "host/record/matroska_stream.h"
 #include "host/run/stop_request.h"
 
@@ -31,7 +34,12 @@ struct EncoderSettings {
 };
 constexpr EncoderSettings kStandardEncoding{"faster", "", "19", "24M", "48M", "subme=7:rc-lookahead=10", "12"};
 constexpr EncoderSettings kHighEncoding{"medium", "ssim", "16", "48M", "96M", "rc-lookahead=20", "8"};
-constexpr const char* kSoundBitRate = "192k";
+// For the tests only: BEATFLASH_TEST_LOSSLESS=1 in the environment encodes
+// losslessly and fast, so that decoded frames can be compared exactly.
+bool LosslessForTests() {
+  const char* v = std::getenv("BEATFLASH_TEST_LOSSLESS");
+  return v && *v && *v != '0';
+}
 // How far the writer may fall behind the emulation, in frames.
 constexpr size_t kQueuedFrames = 6;
 // After a stop request, ffmpeg is given up when it has read and written
@@ -42,42 +50,59 @@ constexpr std::chrono::milliseconds kHelperStall{500};
 
 }  // namespace
 
+std::vector<std::string> OutputArguments(const RecordSettings& s) {
+  // "file:" keeps a name with a colon or a leading dash from being read as
+  // a protocol or an option.
+  const std::string file = "file:" + s.file.string();
+  if (s.stretch_file) return {"-f", "nut", "-y", file};
+  if (s.container == VideoContainer::kMp4) return {"-movflags", "+faststart", "-f", "mp4", "-y", file};
+  return {"-f", "matroska", "-y", file};
+}
+
 std::vector<std::string> FfmpegArguments(const RecordSettings& s) {
   std::vector<std::string> a = {s.ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error",
                                 "-f", "matroska", "-i", "pipe:0", "-map", "0:v:0"};
   if (s.audio_rate > 0) a.insert(a.end(), {"-map", "0:a:0"});
   const EncoderSettings& e = s.quality == RecordQuality::kHigh ? kHighEncoding : kStandardEncoding;
-  a.insert(a.end(), {// The frames arrive at their final size in the encoder's own form (BT.709,
-                     // video range, which players assume at this size), and the file says so.
-                     "-pix_fmt", "yuv420p", "-c:v", "libx264",
-                     "-preset", e.preset, "-crf", e.quality, "-maxrate", e.max_bit_rate, "-bufsize",
-                     e.rate_buffer, "-threads", e.threads, "-x264-params", e.params,
-                     "-colorspace", "bt709", "-color_primaries", "bt709",
-                     "-color_trc", "bt709", "-color_range", "tv",
-                     // Every frame keeps its own time, to the microsecond: no frames dropped or
-                     // repeated, and no rounding to a frame rate ffmpeg guessed from the first frames.
-                     "-fps_mode", "passthrough", "-enc_time_base:v", "1:1000000"});
-  if (*e.tune) a.insert(a.end(), {"-tune", e.tune});
-  if (s.audio_rate > 0) a.insert(a.end(), {"-c:a", "aac", "-b:a", kSoundBitRate});
-  // "file:" keeps a name with a colon or a leading dash from being read as
-  // a protocol or an option.
-  if (s.container == VideoContainer::kMp4) {
-    a.insert(a.end(), {"-movflags", "+faststart", "-f", "mp4"});
+  const std::string threads = s.threads > 0 ? std::to_string(s.threads) : e.threads;
+  // The frames arrive at their final size in the encoder's own form (BT.709,
+  // video range, which players assume at this size), and the file says so.
+  a.insert(a.end(), {"-pix_fmt", "yuv420p", "-c:v", "libx264", "-threads", threads});
+  if (LosslessForTests()) {
+    a.insert(a.end(), {"-preset", "ultrafast", "-qp", "0"});
   } else {
-    a.insert(a.end(), {"-f", "matroska"});
+    a.insert(a.end(), {"-preset", e.preset, "-crf", e.quality, "-maxrate", e.max_bit_rate, "-bufsize", e.rate_buffer,
+                       "-x264-params", e.params});
+    if (*e.tune) a.insert(a.end(), {"-tune", e.tune});
   }
-  a.insert(a.end(), {"-y", "file:" + s.file.string()});
+  a.insert(a.end(), {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv"});
+  if (s.fps > 0) {
+    // Frame n arrives at n / rate: a constant rate, nothing dropped or repeated.
+    a.insert(a.end(), {"-fps_mode", "cfr", "-r", std::to_string(s.fps)});
+  } else {
+    // Every frame keeps its own time, to the microsecond: no frames dropped or
+    // repeated, and no rounding to a frame rate ffmpeg guessed from the first frames.
+    a.insert(a.end(), {"-fps_mode", "passthrough", "-enc_time_base:v", "1:1000000"});
+  }
+  if (s.audio_rate > 0) a.insert(a.end(), {"-c:a", "aac", "-b:a", kRecordSoundBitRate});
+  const std::vector<std::string> output = OutputArguments(s);
+  a.insert(a.end(), output.begin(), output.end());
   return a;
 }
 
 VideoRecorder::VideoRecorder(const RecordSettings& settings)
     : settings_(settings),
-      scaler_(settings.width, settings.height, settings.look, settings.aspect_width, settings.aspect_height) {}
+      scaler_(settings.width, settings.height, settings.look, settings.aspect_width, settings.aspect_height) {
+  video_.SetOrigin(settings.origin);
+  // The video starts with the sound of its first moment.
+  if (settings.audio_rate > 0) sound_frames_to_skip_ = SoundFramesBefore(settings.origin, settings.audio_rate);
+}
 
 Problem VideoRecorder::Start() {
   if (!FindProgram(settings_.ffmpeg))
     return "--record needs " + settings_.ffmpeg + ", which was not found: install the ffmpeg package (sudo apt-get install ffmpeg)";
-  if (Problem p = ffmpeg_.Start(FfmpegArguments(settings_))) return p;
+  // A stretch's encoder goes with its process when the recording is given up.
+  if (Problem p = ffmpeg_.Start(FfmpegArguments(settings_), !settings_.stretch_file)) return p;
   writer_ = std::make_unique<BackgroundWriter>([this](const void* data, size_t size) { return ffmpeg_.Write(data, size); },
                                                kQueuedFrames * scaler_.output().size(), [this] { HelperAlive(); });
   return std::nullopt;  // the stream's header goes with the first block
@@ -145,29 +170,50 @@ void VideoRecorder::AddFrame(const uint32_t* pixels, int width, int height, int 
   WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size());
 }
 
+void VideoRecorder::AddRateFrame(const uint32_t* pixels, int width, int height, int pitch, uint64_t index) {
+  WritePendingSound();
+  const bool failed = helper_killed_ || (writer_ && writer_->failed());
+  if (failed) return;
+  scaler_.Scale(pixels, width, height, pitch);
+  // Stamped as a sample count is: frame `index` at `fps` frames a second.
+  if (const std::optional<uint64_t> stamp = video_.StampMicroseconds(AudioStamp(index, settings_.fps))) {
+    const std::vector<uint8_t>& out = scaler_.output();
+    WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size());
+  }
+}
+
 void VideoRecorder::AddSound(const int16_t* left_right, size_t frames) {
   if (settings_.audio_rate <= 0) return;
+  if (sound_frames_to_skip_ > 0) {
+    const size_t skipped = std::min<uint64_t>(frames, sound_frames_to_skip_);
+    sound_frames_to_skip_ -= skipped;
+    left_right += 2 * skipped;
+    frames -= skipped;
+  }
   sound_.insert(sound_.end(), left_right, left_right + 2 * frames);
 }
 
-Problem VideoRecorder::Finish(machine::Time end) {
+Problem VideoRecorder::Finish(machine::Time end, bool open_end) {
   if (!ffmpeg_.running()) return std::nullopt;
   WritePendingSound();
   // The MP4 gives its last frame no time of its own: a copy of the last
   // picture stamped at the end of the run makes the picture last exactly as
   // long as the run. A run that ended before its first frame gets a black one.
   const std::vector<uint8_t>& out = scaler_.output();
-  if (video_.frames() == 0 && video_.Stamp(0)) WriteBlock(kMatroskaVideoTrack, 0, out.data(), out.size());
+  if (video_.frames() == 0 && video_.StampMicroseconds(0)) WriteBlock(kMatroskaVideoTrack, 0, out.data(), out.size());
   // The last two repeats go out too, so that the video ends on frames one
   // period apart as it would without repeats left out (the encoder's
   // reordering makes a file's length depend on its last frames' spacing).
+  // A constant-rate video's frames have their length already; a stretch
+  // that another follows ends with its last picture.
+  const bool give_length = settings_.fps == 0 && !open_end;
   for (const std::optional<machine::Time>& repeat : latest_repeats_) {
-    if (!repeat) continue;
+    if (!repeat || !give_length) continue;
     if (const std::optional<uint64_t> stamp = video_.Stamp(*repeat))
       WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size());
   }
-  const uint64_t end_us = UnitsToMicroseconds(end);
-  if (video_.StampMicroseconds(end_us)) WriteBlock(kMatroskaVideoTrack, end_us, out.data(), out.size());
+  const uint64_t end_us = video_.Since(end);
+  if (give_length && video_.StampMicroseconds(end_us)) WriteBlock(kMatroskaVideoTrack, end_us, out.data(), out.size());
   WriteHeader();
   const bool broken = !writer_->Close();
   const int code = ffmpeg_.Finish([this] { return HelperAlive(); });
@@ -175,6 +221,7 @@ Problem VideoRecorder::Finish(machine::Time end) {
   if (helper_killed_) return settings_.ffmpeg + " did not respond after the stop request and was ended: " + recording + " is not complete";
   if (code != 0 || broken)
     return settings_.ffmpeg + " stopped with exit code " + std::to_string(code) + ": " + recording + " is not complete";
+  if (settings_.stretch_file) return std::nullopt;  // checked when the stretches are joined
   if (Problem wrong = IncompleteVideo(settings_.file, settings_.container))
     return settings_.ffmpeg + " reported success, but " + recording + " " + *wrong;
   return std::nullopt;

@@ -41,10 +41,21 @@ struct RecordSettings {
   player::Look look = player::kDefaultLook;  // how the picture is enlarged
   int audio_rate = 0;  // frames a second of the sound; 0 records no sound
   std::string ffmpeg = "ffmpeg";
+  // Where the recording starts in the run: its video and sound start there.
+  machine::Time origin = 0;
+  int fps = 0;  // a constant frame rate (AddRateFrame), or 0
+  // One stretch of a recording encoded side by side: a NUT file of the
+  // video alone (microsecond stamps kept exactly), to be joined.
+  bool stretch_file = false;
+  int threads = 0;  // the encoder's threads; 0 for the quality's own figure
 };
 
 // The ffmpeg command line for `settings` (the program name first).
 std::vector<std::string> FfmpegArguments(const RecordSettings& settings);
+// The end of it: the container and the file.
+std::vector<std::string> OutputArguments(const RecordSettings& settings);
+// The sound's bit rate in AAC.
+constexpr const char* kRecordSoundBitRate = "192k";
 
 class VideoRecorder {
  public:
@@ -58,12 +69,18 @@ class VideoRecorder {
   void SetNominalFrameRate(double hz) { nominal_hz_ = hz; }
   // A frame of 0x00RRGGBB pixels whose scan began at `shown_at`.
   void AddFrame(const uint32_t* pixels, int width, int height, int pitch, machine::Time shown_at);
+  // The video's time 0 from here on (a stretch that starts with a frame).
+  void SetVideoOrigin(machine::Time origin) { video_.SetOrigin(origin); }
+  // Frame `index` of a constant-rate video (settings.fps), sent even when
+  // it repeats the one before.
+  void AddRateFrame(const uint32_t* pixels, int width, int height, int pitch, uint64_t index);
   // Stereo sound that follows what was added before: `frames` left/right pairs.
   void AddSound(const int16_t* left_right, size_t frames);
   // Ends the stream at `end` (the run's last virtual time) and waits for
-  // ffmpeg to finish the file. The last picture stays up to the end. A
-  // problem when the file is not there and complete.
-  Problem Finish(machine::Time end);
+  // ffmpeg to finish the file. The last picture stays up to the end, or,
+  // with `open_end` (a stretch the next one follows), the video ends with
+  // it. A problem when the file is not there and complete.
+  Problem Finish(machine::Time end, bool open_end = false);
 
   // The frames of the show in the video, a repeated picture included; the
   // pictures sent are fewer by the repeats.
@@ -84,6 +101,7 @@ class VideoRecorder {
   VideoTimeline video_;
   std::vector<int16_t> sound_;  // added since the last block
   uint64_t sound_frames_written_ = 0;
+  uint64_t sound_frames_to_skip_ = 0;  // the run's sound before the origin
   uint64_t repeated_frames_ = 0;
   double nominal_hz_ = 0;
   bool header_written_ = false;

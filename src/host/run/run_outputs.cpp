@@ -1,32 +1,16 @@
 #include "host/run/run_outputs.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "player/inside_view/inside_view.h"
+#include "player/cp437.h"
+#include "player/run_settings.h"
+#include "host/record/make_recording.h"
+#include "host/run/progress.h"
 
 namespace host {
-namespace {
-
-RecordSettings RecordSettingsFor(const Options& options) {
-  RecordSettings s;
-  s.file = *options.record;
-  s.container = ContainerForName(s.file).value_or(VideoContainer::kMp4);
-  s.width = options.record_width;
-  s.height = options.record_height;
-  s.quality = options.record_high_quality ? RecordQuality::kHigh : RecordQuality::kStandard;
-  s.look = options.look;
-  s.audio_rate = AudioOutput::kWavRate;
-  if (options.record_view) {
-    s.aspect_width = player::InsideView::kBesideWidth;
-    s.aspect_height = player::InsideView::kBesideHeight;
-  }
-  return s;
-}
-
-}  // namespace
-
 RunOutputs::~RunOutputs() {
   if (started_) return;
   stdout_file_.Discard();
@@ -60,7 +44,9 @@ Problem RunOutputs::StartRecordings(AudioOutput& audio) {
     if (Problem p = audio.RecordWav(*options_.wav)) return p;
   }
   if (options_.record) {
-    recorder_ = std::make_unique<ShowRecorder>(RecordSettingsFor(options_));
+    std::vector<std::string> dos_words;
+    for (const std::string& w : options_.words) dos_words.push_back(player::ToCodePage437(w));
+    recorder_ = MakeRecording(options_, AudioOutput::kWavRate, ExpectedShowSeconds(dos_words, options_.until_seconds));
     if (Problem p = recorder_->Start()) {
       recorder_.reset();
       audio.DiscardWav();
@@ -86,10 +72,21 @@ int RunOutputs::Finish(machine::Machine& pc, AudioOutput& audio, const machine::
   if (capture_) not_completed(capture_->Finish(pc.now()));
   if (recorder_) {
     const Problem problem = recorder_->Finish(pc.now());
-    not_completed(problem);
-    if (!problem && !options_.quiet) {
+    const double end_seconds = machine::UnitsToSeconds(pc.now());
+    if (options_.from_seconds && end_seconds <= *options_.from_seconds) {
+      // The run ended before the video would start: no video of nothing
+      // is left behind, and the run says why.
+      std::error_code ignored;
+      std::filesystem::remove(*options_.record, ignored);
+      PrintMessage("--from " + player::ShowTimeText(*options_.from_seconds) + " is past the run's end at " +
+                   player::ShowTimeText(end_seconds) + ": nothing to record, no video written");
+      if (exit_code == 0) exit_code = kNothingToRecord;
+    } else if (problem) {
+      not_completed(problem);
+    } else if (!options_.quiet) {
       char line[64];
-      std::snprintf(line, sizeof line, " (%.1f s of show, %llu frames)", machine::UnitsToSeconds(pc.now()),
+      const double from = options_.from_seconds.value_or(0);
+      std::snprintf(line, sizeof line, " (%.1f s of show, %llu frames)", end_seconds - from,
                     static_cast<unsigned long long>(recorder_->frames()));
       PrintMessage("recorded " + ShownPath(*options_.record) + line);
     }

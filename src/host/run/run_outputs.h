@@ -21,7 +21,7 @@
 #include "host/run/port_trace.h"
 #include "host/cli/problem.h"
 #include "host/run/report.h"
-#include "host/record/show_recorder.h"
+#include "host/record/recording.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -30,6 +30,7 @@ class RunOutputs {
  public:
   static constexpr int kCannotWrite = 2;     // an output that cannot be opened
   static constexpr int kNotCompleted = 1;    // an output that could not be completed
+  static constexpr int kNothingToRecord = 2; // --from at or past the run's end: a mistake of the command line
 
   explicit RunOutputs(const Options& options) : options_(options) {}
   ~RunOutputs();  // removes what it created if the run never ran
@@ -45,7 +46,7 @@ class RunOutputs {
 
   PortTrace* trace() { return trace_.get(); }
   FrameCapture* capture() { return capture_.get(); }
-  ShowRecorder* recorder() { return recorder_.get(); }
+  Recording* recorder() { return recorder_.get(); }
 
   // After the program has ended: completes every output and returns the
   // run's exit code. `facts` are the report's (its exit code is set here).
@@ -60,7 +61,7 @@ class RunOutputs {
   std::unique_ptr<PortTrace> trace_;
   OutputFile report_file_;
   std::unique_ptr<FrameCapture> capture_;
-  std::unique_ptr<ShowRecorder> recorder_;
+  std::unique_ptr<Recording> recorder_;
 };
 
 }  // namespace host

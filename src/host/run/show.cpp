@@ -14,6 +14,8 @@
 #include "host/run/frame_fanout.h"
 #include "host/run/listener_fanout.h"
 #include "host/cli/problem.h"
+#include "host/record/clip_writer.h"
+#include "host/record/song_for_replays.h"
 #include "host/run/progress.h"
 #include "host/run/run_outputs.h"
 #include "host/cli/range_text.h"
@@ -97,6 +99,7 @@ void ConfigureMachine(machine::Machine& pc, const Options& options, const RunCon
   pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
   player::ConfigureRun(pc, SettingsOf(options, run.clock));
   for (const KeyPress& k : options.keys) player::PressKey(pc, k.at_seconds, k.make_code);
+  for (const ScanCodeAt& k : options.scan_codes) pc.keyboard().QueueScanCode(k.at_units, k.byte);
   if (options.until_seconds) {
     player::StopShowAt(pc, *options.until_seconds);
   } else if (options.play) {
@@ -218,12 +221,15 @@ int RunOnce(const Options& options, const RunContext& run) {
 
 }  // namespace
 
-int RunShow(const Options& options, void (*program)(), machine::FrameSink* watcher,
+int RunShow(const Options& given, void (*program)(), machine::FrameSink* watcher,
             const player::WatchDevices* watch_devices) {
   RunContext run;
   run.program = program;
   run.watcher = watcher;
-  run.clock = options.clock.value_or(HostLocalTime());
+  run.clock = given.clock.value_or(HostLocalTime());
+  // The replays a recording or a clip starts in other processes take the same start clock.
+  Options options = given;
+  options.clock = run.clock;
   run.start_wall = std::chrono::steady_clock::now();
   SongFile song;
   if (Problem p = ReadSongFile(options, &song)) {
@@ -231,8 +237,16 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
     return kCannotRead;
   }
   run.song = &song;
+  // The replays this run starts in other processes (a recording's
+  // stretches, the window's clips) play the bytes read here, not the file
+  // again. --play starts none.
+  const SongForReplays replay_song(song.bytes);
+  if (!options.play && replay_song.path()) options.music = *replay_song.path();
   player::WatchDevices devices;
   SignalStopCheck signal_stop;
+  // Clips from the window (R) are written until the last one is done,
+  // after the window has closed.
+  std::unique_ptr<ClipWriter> clips;
 #ifdef BEATFLASH_WINDOW
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<SdlAudio> sound;
@@ -250,7 +264,8 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
     }
     sound = SdlAudio::Open(&error);
     if (!sound) PrintMessage("no sound: cannot open the audio device (" + error + ")");
-    devices = {window.get(), sound.get(), &SystemWallClock(), &signal_stop};
+    clips = std::make_unique<ClipWriter>(options, ClipWriter::DefaultFolder());
+    devices = {window.get(), sound.get(), &SystemWallClock(), &signal_stop, clips.get()};
 #endif
   }
   if (!devices.viewer) {

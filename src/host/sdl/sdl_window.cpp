@@ -53,7 +53,7 @@ constexpr ControlKey kControlKeys[] = {
     {SDL_SCANCODE_PAGEDOWN, Control::kNextPart}, {SDL_SCANCODE_HOME, Control::kRestart},
     {SDL_SCANCODE_UP, Control::kVolumeUp},       {SDL_SCANCODE_DOWN, Control::kVolumeDown},
     {SDL_SCANCODE_M, Control::kMute},            {SDL_SCANCODE_TAB, Control::kInsideView},
-    {SDL_SCANCODE_L, Control::kLook},
+    {SDL_SCANCODE_L, Control::kLook},            {SDL_SCANCODE_R, Control::kClip},
 };
 
 constexpr uint32_t kOverlayInk = 0xFFFFFFFF;

@@ -1,0 +1,98 @@
+#include "host/record/show_recorder.h"
+
+namespace host {
+
+ShowRecorder::ShowRecorder(const RecordSettings& settings, const RecordSpan& span)
+    : recorder_(settings), span_(span) {
+  if (span_.fps > 0) {
+    first_rate_frame_ = next_rate_frame_ = FirstFrameAtOrAfter(span_.origin, span_.from, span_.fps);
+    if (span_.to) end_rate_frame_ = FirstFrameAtOrAfter(span_.origin, *span_.to, span_.fps);
+  }
+}
+
+bool ShowRecorder::WantsPicture(machine::Time frame_start, machine::Time frame_period) {
+  frame_start_ = frame_start;
+  if (span_.to && frame_start > *span_.to) return false;
+  // A frame that starts within a few periods before the start may be the
+  // one on screen there (a frame is completed about a period after it
+  // starts; the margin covers timing changes).
+  return frame_start >= span_.from || frame_start + 3 * frame_period >= span_.from;
+}
+
+void ShowRecorder::OnFrame(const machine::Frame& frame) {
+  if (!frame_start_) return;
+  const machine::Time start = *frame_start_;
+  frame_start_.reset();
+  if (span_.until && frame.time > *span_.until) return;
+  if (span_.fps > 0) {
+    OnRateFrame(frame);
+  } else {
+    OnTimedFrame(frame, start);
+  }
+}
+
+void ShowRecorder::Send(const machine::Frame& frame, machine::Time shown_at) {
+  if (recorder_.frames() == 0) recorder_.SetNominalFrameRate(frame.refresh_hz);
+  recorder_.AddFrame(frame.pixels.data(), frame.width, frame.height, frame.width, shown_at);
+}
+
+void ShowRecorder::OnTimedFrame(const machine::Frame& frame, machine::Time start) {
+  if (span_.to && start >= *span_.to) return;
+  // A later stretch begins with the first frame that begins in it. A
+  // recording from T begins with the picture on screen at T (the last one
+  // completed by then); a frame whose scan was under way at T, or began
+  // just then, is left out.
+  const bool later_stretch = span_.from != span_.origin;
+  const bool before = later_stretch ? start < span_.from : span_.from > 0 && start <= span_.from;
+  if (before) {
+    if (!frame.pixels.empty() && frame.time <= span_.from) held_ = frame;
+    return;
+  }
+  if (!started_) {
+    started_ = true;
+    if (later_stretch) {
+      // At that frame's own time, as the whole recording has it; a frame
+      // without a picture there leaves the one before up.
+      recorder_.SetVideoOrigin(start);
+      if (frame.pixels.empty() && held_) Send(*held_, start);
+    } else if (held_) {
+      Send(*held_, span_.origin);
+    }
+    held_.reset();
+  }
+  // A frame without a picture (no display layout) leaves the last one up.
+  if (!frame.pixels.empty()) Send(frame, start);
+}
+
+void ShowRecorder::SendRateFramesBefore(machine::Time t) {
+  if (!held_) return;
+  while ((!end_rate_frame_ || next_rate_frame_ < *end_rate_frame_) &&
+         FrameMoment(span_.origin, next_rate_frame_, span_.fps) < t) {
+    if (recorder_.frames() == 0) recorder_.SetNominalFrameRate(span_.fps);
+    recorder_.AddRateFrame(held_->pixels.data(), held_->width, held_->height, held_->width,
+                           next_rate_frame_ - first_rate_frame_);
+    ++next_rate_frame_;
+  }
+}
+
+void ShowRecorder::OnRateFrame(const machine::Frame& frame) {
+  if (frame.pixels.empty()) return;  // the last picture stays up
+  // The moments before this frame was completed show the picture before it;
+  // those before the run's first picture show that one.
+  if (held_) SendRateFramesBefore(frame.time);
+  held_ = frame;
+  if (recorder_.frames() == 0 && span_.from == 0) SendRateFramesBefore(frame.time);
+}
+
+Problem ShowRecorder::Finish(machine::Time end) {
+  if (span_.fps > 0) {
+    SendRateFramesBefore(end);
+  } else if (!started_ && held_) {
+    Send(*held_, span_.origin);  // the run ended before another frame began
+  }
+  // A stretch the next one follows ends with its last picture; one whose
+  // run ended before its end is the recording's last.
+  return recorder_.Finish(end, span_.to && end >= *span_.to);
+}
+
+}  // namespace host

@@ -1,0 +1,108 @@
+// A recording cut into stretches that encode side by side and are joined:
+// the joined video is the single encoder's, picture for picture at the
+// same microsecond and sample for sample, and a failing encoder leaves a
+// clear message and nothing behind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "record/recorded_video.h"
+#include "host/record/child_process.h"
+#include "host/record/stretch_plan.h"
+#include "support/beatflash_process.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RunBeatflashProcess;
+
+bool HaveFfmpeg() { return host::FindProgram("ffmpeg") && host::FindProgram("ffprobe"); }
+
+// A short run, small and lossless, so that decoded pictures compare exactly.
+const std::string kRun = "--headless --quiet --clock 12:00:00 --until 6 --record-size 320x240 ";
+
+TEST(Stretches, ThreeJoinedStretchesAreTheSingleRecordingFrameForFrame) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  test::TempFolder dir("bf_stretches_");
+  const fs::path single = dir.path() / "single.mp4", joined = dir.path() / "joined.mp4";
+  ASSERT_EQ(RunBeatflashProcess("BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=1",
+                                kRun + "--wav '" + (dir.path() / "single.wav").string() + "' --record '" + single.string() + "'")
+                .exit_code,
+            0);
+  const auto split = RunBeatflashProcess("BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=3",
+                                         kRun + "--record '" + joined.string() + "'");
+  ASSERT_EQ(split.exit_code, 0) << split.output;
+
+  const auto single_frames = record_test::DecodedFrames(single);
+  const auto joined_frames = record_test::DecodedFrames(joined);
+  ASSERT_GT(single_frames.size(), 100u);
+  // Every picture is on screen from the same microsecond in both.
+  EXPECT_EQ(record_test::PictureChanges(joined_frames), record_test::PictureChanges(single_frames));
+  // Strictly increasing times, and the joins' frames are there: each
+  // stretch's first picture goes even where it repeats the one before.
+  for (size_t i = 1; i < joined_frames.size(); ++i) ASSERT_LT(joined_frames[i - 1].pts_us, joined_frames[i].pts_us) << i;
+  EXPECT_GE(joined_frames.size(), single_frames.size());
+  EXPECT_LE(joined_frames.size(), single_frames.size() + 2);
+  EXPECT_DOUBLE_EQ(record_test::StreamSeconds(joined, "v:0"), record_test::StreamSeconds(single, "v:0"));
+
+  // The sound is encoded once from the same samples: the same decoded sound,
+  // as long as the WAV within one AAC frame.
+  const std::string sound = record_test::DecodedSound(joined);
+  EXPECT_EQ(sound, record_test::DecodedSound(single));
+  const double wav_seconds = static_cast<double>(fs::file_size(dir.path() / "single.wav") - 44) / 4 / 48000;
+  EXPECT_NEAR(record_test::StreamSeconds(joined, "a:0"), wav_seconds, 1024.0 / 48000);
+  // Nothing is left beside the video.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+}
+
+TEST(Stretches, AFailingEncoderEndsWithAMessageAndLeavesNoStretches) {
+  test::TempFolder dir("bf_stretch_fail_");
+  // An ffmpeg that reads what it is sent and then fails.
+  const fs::path shim = dir.path() / "ffmpeg";
+  std::ofstream(shim) << "#!/bin/sh\ncat > /dev/null\necho 'ffmpeg: out of space' >&2\nexit 1\n";
+  fs::permissions(shim, fs::perms::owner_all);
+  const fs::path video = dir.path() / "out" / "show.mp4";
+  fs::create_directory(video.parent_path());
+  const auto o = RunBeatflashProcess("PATH='" + dir.path().string() + ":/usr/bin:/bin' BEATFLASH_TEST_STRETCHES=3",
+                                     kRun + "--record '" + video.string() + "'");
+  EXPECT_EQ(o.exit_code, 1) << o.output;
+  EXPECT_NE(o.output.find("stopped with exit code 1"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("is not complete"), std::string::npos) << o.output;
+  // The stretches' folder is gone again.
+  for (const auto& entry : fs::directory_iterator(video.parent_path()))
+    EXPECT_EQ(entry.path().filename().string().find(".stretches-"), std::string::npos) << entry.path();
+}
+
+}  // namespace
+
+namespace {
+
+// The encoders and the process that starts them fit in 1 GB together:
+// three encoders at 1440x1080, however many cores there are.
+TEST(StretchPlan, OneEncoderOnFewCoresAndAsManyAsFitInAGigabyteOnMany) {
+  ASSERT_EQ(std::getenv("BEATFLASH_TEST_STRETCHES"), nullptr);
+  struct Case {
+    int cores;
+    double seconds;
+    int width, height;
+    int stretches, encoders;
+  };
+  const Case cases[] = {
+      {1, 117, 1440, 1080, 1, 1},  {2, 117, 1440, 1080, 1, 1},  {5, 117, 1440, 1080, 1, 1},
+      {6, 117, 1440, 1080, 6, 2},  {9, 117, 1440, 1080, 9, 3},  {15, 117, 1440, 1080, 9, 3},
+      {64, 117, 1440, 1080, 9, 3}, {15, 117, 1920, 1080, 6, 2}, {15, 117, 3840, 2160, 1, 1},
+      {15, 10, 1440, 1080, 2, 2},
+      {15, 7, 1440, 1080, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const host::StretchPlan plan = host::PlanStretches(c.cores, c.seconds, c.width, c.height);
+    EXPECT_EQ(plan.stretches, c.stretches) << c.cores << " cores, " << c.seconds << " s, " << c.width;
+    EXPECT_EQ(plan.encoders, c.encoders) << c.cores << " cores, " << c.seconds << " s, " << c.width;
+  }
+}
+
+}  // namespace
