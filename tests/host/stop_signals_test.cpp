@@ -42,7 +42,10 @@ class Started {
       dup2(fds[1], STDERR_FILENO);
       close(fds[0]);
       close(fds[1]);
-      std::vector<std::string> words{"timeout", "60", BEATFLASH_BINARY_DIR "/beatflash", "--headless", "--quiet",
+      // --foreground: timeout hands a signal on to beatflash once; without
+      // it, it also signals its whole group, and a second stop signal that
+      // lands apart from the first ends beatflash at once, as it should.
+      std::vector<std::string> words{"timeout", "--foreground", "60", BEATFLASH_BINARY_DIR "/beatflash", "--headless", "--quiet",
                                      "--clock", "12:00:00"};
       words.insert(words.end(), arguments.begin(), arguments.end());
       std::vector<char*> argv;
