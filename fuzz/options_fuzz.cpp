@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cli/cp437.h"
+#include "player/cp437.h"
 #include "host/cli/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& w : words) argv.push_back(w.c_str());
   const host::ParseResult r = host::ParseOptions(static_cast<int>(argv.size()), argv.data());
   if (r.options) {
-    for (const std::string& w : r.options->words) (void)host::ToCodePage437(w);
+    for (const std::string& w : r.options->words) (void)player::ToCodePage437(w);
   }
   return 0;
 }

@@ -1,6 +1,9 @@
-// The page around the show: the canvas, Web Audio, the keys, the URL
-// settings. Appended to emscripten's output (--post-js); the C++ side calls
-// Module.page (src/web/page_bridge.cpp) and is run through bf_run.
+// The browser glue around the show: the canvas, Web Audio, the keys as the
+// browser names them, full screen. Appended to emscripten's output
+// (--post-js); the C++ side (the player core and its page face, src/web)
+// reads the address's settings, paces the show and decides what each key
+// does; it calls Module.page (src/web/page_bridge.cpp) and is run through
+// bf_run.
 'use strict';
 
 // Stereo float frames queued for the audio device. Used inside the audio
@@ -16,6 +19,7 @@ class SoundQueue {
     this.startFrames = Math.round(0.03 * rate);  // a little sound before playing, so a late block is no gap
     this.underruns = 0;
     this.sounding = false;
+    this.held = false;  // paused: nothing is taken, nothing counts as a gap
   }
   push(block) {
     this.blocks.push(block);
@@ -31,6 +35,11 @@ class SoundQueue {
   fill(left, right) {
     const n = left.length;
     let i = 0;
+    if (this.held) {
+      left.fill(0);
+      right.fill(0);
+      return;
+    }
     if (!this.started && this.queued >= this.startFrames) this.started = true;
     while (this.started && i < n) {
       if (this.blocks.length === 0) {
@@ -63,7 +72,11 @@ class BeatflashSound extends AudioWorkletProcessor {
     super();
     this.queue = new SoundQueue(sampleRate);
     this.reported = 0;
-    this.port.onmessage = (e) => (e.data === 'clear' ? this.queue.clear() : this.queue.push(e.data));
+    this.port.onmessage = (e) => {
+      if (e.data === 'clear') this.queue.clear();
+      else if (e.data === 'hold' || e.data === 'go') this.queue.held = e.data === 'hold';
+      else this.queue.push(e.data);
+    };
   }
   process(inputs, outputs) {
     const out = outputs[0];
@@ -79,28 +92,13 @@ registerProcessor('beatflash-sound', BeatflashSound);
 `;
 }
 
-// Set-1 make codes of the keys the program may see besides Esc.
-const kScanCodes = (() => {
-  const codes = { Enter: 0x1c, Tab: 0x0f, Backspace: 0x0e, Minus: 0x0c, Equal: 0x0d };
-  const rows = [['Digit1234567890', 0x02], ['KeyQWERTYUIOP', 0x10], ['KeyASDFGHJKL', 0x1e], ['KeyZXCVBNM', 0x2c]];
-  // (No destructuring in loops: emscripten's JavaScript minifier drops it.)
-  rows.forEach((r) => {
-    const prefix = r[0].startsWith('Digit') ? 'Digit' : 'Key';
-    r[0].slice(prefix.length).split('').forEach((c, i) => { codes[prefix + c] = r[1] + i; });
-  });
-  return codes;
-})();
-
-const kControl = { pause: 1, seek: 2, nextPart: 3, previousPart: 4, key: 5, end: 6 };
 const kStates = ['playing', 'paused', 'seeking'];
 
 const page = {
   state: 'loading',
-  settings: null,
   canvas: document.getElementById('screen'),
   context2d: null,
-  pictures: [],      // composed, waiting for their sound: { image, due }
-  spareImages: [],
+  image: null,       // the picture's ImageData, kept while its size stays
   audio: null,
   sink: null,        // the worklet node or the script processor's queue
   gain: null,
@@ -108,46 +106,23 @@ const page = {
   soundReport: { underruns: 0, queued: 0, sounding: false },
   clickedAt: 0,
   firstSoundMs: null,
-  muted: false,
   showSeconds: 0,
-  wake: null,
+  seekTarget: -1,
   clockSource: null,
+  localClock: '',    // the viewer's time of day when the page opened
+  surveyed: null,    // the survey of the show's parts, under way or done
 
   // --- called by the show -------------------------------------------------
-  present(rgba, width, height, dueClock) {
-    let image = this.spareImages.pop();
-    if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
-    image.data.set(rgba);
-    if (dueClock < 0) {
-      this.pictures.forEach((p) => this.spareImages.push(p.image));
-      this.pictures = [];
-      this.paint(image);
-      return;
-    }
-    // Shown when its sound comes out of the device, after the device's own delay.
-    const deviceDelay = this.audio ? this.audio.outputLatency || this.audio.baseLatency || 0 : 0;
-    this.pictures.push({ image, due: dueClock + deviceDelay });
-    if (this.pictures.length > 16) this.spareImages.push(this.pictures.shift().image);  // a hidden page paints nothing
-  },
-  paint(image) {
-    if (this.canvas.width !== image.width || this.canvas.height !== image.height) {
-      this.canvas.width = image.width;
-      this.canvas.height = image.height;
+  present(rgba, width, height, showSeconds) {
+    if (!this.image || this.image.width !== width || this.image.height !== height) this.image = new ImageData(width, height);
+    this.image.data.set(rgba);
+    if (this.canvas.width !== width || this.canvas.height !== height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
       this.layout();
     }
-    this.context2d.putImageData(image, 0, 0);
-    this.spareImages.push(image);
-  },
-  // Each time the browser paints: the newest picture that is due.
-  onAnimationFrame() {
-    const now = this.clock();
-    let latest = null;
-    while (this.pictures.length && this.pictures[0].due <= now) {
-      if (latest) this.spareImages.push(latest.image);
-      latest = this.pictures.shift();
-    }
-    if (latest) this.paint(latest.image);
-    requestAnimationFrame(() => this.onAnimationFrame());
+    this.context2d.putImageData(this.image, 0, 0);
+    this.showSeconds = showSeconds;
   },
   play(frames) {
     if (!this.sink) return;
@@ -160,14 +135,28 @@ const page = {
     if (this.sink.port) this.sink.port.postMessage('clear');
     else this.sink.clear();
   },
-  showTime(title, seconds) {
-    if (document.title !== title) document.title = title;
-    this.showSeconds = seconds;
+  holdSound(held) {
+    if (!this.sink) return;
+    if (this.sink.port) this.sink.port.postMessage(held ? 'hold' : 'go');
+    else this.sink.held = held;
+  },
+  setGain(gain) {
+    if (this.gain) this.gain.gain.value = gain;
+  },
+  soundLatency() {
+    return this.audio ? this.audio.outputLatency || this.audio.baseLatency || 0 : 0;
+  },
+  setTitle(title) {
+    document.title = title;
+  },
+  setOverlay(text, opacity) {
+    const status = document.getElementById('status');
+    status.textContent = text;
+    status.style.opacity = String(opacity);
   },
   setState(state, seekSeconds) {
     this.state = kStates[state];
     if (this.state === 'seeking') this.seekTarget = seekSeconds;
-    document.getElementById('status').textContent = this.state === 'playing' ? '' : this.state;
   },
   // The audio device's clock while sound runs, else the page's.
   clock() {
@@ -183,7 +172,6 @@ const page = {
     return this.lastClock;
   },
   wait(milliseconds) {
-    if (milliseconds < 0) return new Promise((resolve) => { this.wake = resolve; });
     if (milliseconds > 0) return new Promise((resolve) => setTimeout(resolve, milliseconds));
     // A message returns sooner than a zero timeout, which browsers stretch.
     return new Promise((resolve) => {
@@ -200,14 +188,17 @@ const page = {
     this.canvas.style.width = Math.floor(w) + 'px';
     this.canvas.style.height = Math.floor(w * 3 / 4) + 'px';
   },
-  control(what, value = 0) {
-    if (!['playing', 'paused', 'seeking'].includes(this.state)) return;
-    Module._bf_control(what, value);
-    if (this.wake) {
-      const wake = this.wake;
-      this.wake = null;
-      wake();
-    }
+  // A key for the show, while it runs; true when the show took it. (Not
+  // through ccall: while the show waits, a ccall would take over the
+  // promise that the show's own ccall resolves at its end.)
+  key(code, down, repeat) {
+    if (!['playing', 'paused', 'seeking'].includes(this.state)) return false;
+    const size = lengthBytesUTF8(code) + 1;
+    const text = Module._malloc(size);
+    stringToUTF8(code, text, size);
+    const taken = Module._bf_key(text, down ? 1 : 0, repeat ? 1 : 0) === 1;
+    Module._free(text);
+    return taken;
   },
   soundLevel() {
     if (!this.analyser) return 0;
@@ -252,22 +243,21 @@ const page = {
     this.soundReport = report;
     if (report.sounding && this.firstSoundMs === null) this.firstSoundMs = performance.now() - this.clickedAt;
   },
-  async start(settings) {
+  // The show with the address's settings; `fromStart`: at 0:00, playing.
+  async start(fromStart) {
     if (this.state !== 'cover' && this.state !== 'ended') return;
     this.state = 'starting';
     this.clickedAt = performance.now();
     this.firstSoundMs = null;
-    this.pictures = [];
     document.getElementById('cover').hidden = true;
     document.getElementById('ended').hidden = true;
-    this.state = settings.paused || settings.t > 0 ? 'seeking' : 'playing';
     if (!this.audio) await this.openSound();
-    const rate = this.audio ? this.audio.sampleRate : 48000;
+    const rate = this.sink ? this.audio.sampleRate : 0;
     let code;
     try {
-      code = await Module.ccall('bf_run', 'number', ['string', 'string', 'string', 'number', 'number', 'number'],
-        [settings.machine, settings.clock, settings.words.join('\n'), settings.t, settings.paused ? 1 : 0, rate],
-        { async: true });
+      await this.surveyed;
+      code = await Module.ccall('bf_run', 'number', ['string', 'string', 'number', 'number'],
+        [location.search, this.localClock, rate, fromStart ? 1 : 0], { async: true });
     } catch (e) {
       console.error('beatflash: the show stopped:', e);
       code = -1;
@@ -275,41 +265,25 @@ const page = {
     this.silence();
     this.state = 'ended';
     this.exitCode = code;
-    document.getElementById('status').textContent = '';
+    this.setOverlay('', 0);
     document.getElementById('ended-text').textContent =
       code === 0 ? 'the show has ended' : 'the show has ended (exit code ' + code + ')';
     document.getElementById('ended').hidden = false;
     document.getElementById('again').focus();
   },
-  onKey(e) {
+  onKey(e, down) {
     if (e.ctrlKey || e.altKey || e.metaKey) return;
-    if (this.state === 'cover' && (e.code === 'Enter' || e.code === 'Space')) {
+    if (this.state === 'cover' && down && (e.code === 'Enter' || e.code === 'Space')) {
       e.preventDefault();
-      this.start(this.settings);
+      this.start(false);
       return;
     }
-    const seekSeconds = 10;
-    const actions = {
-      Escape: () => this.control(kControl.end),
-      Space: () => this.control(kControl.pause),
-      ArrowLeft: () => this.control(kControl.seek, -seekSeconds),
-      ArrowRight: () => this.control(kControl.seek, seekSeconds),
-      PageUp: () => this.control(kControl.previousPart),
-      PageDown: () => this.control(kControl.nextPart),
-      KeyM: () => this.toggleMute(),
-      KeyF: () => this.toggleFullscreen(),
-    };
-    if (e.code in actions) {
-      if (e.repeat && e.code !== 'ArrowLeft' && e.code !== 'ArrowRight') return;
+    if (e.code === 'KeyF') {  // the browser's own full screen
+      if (down && !e.repeat) this.toggleFullscreen();
       e.preventDefault();
-      actions[e.code]();
-    } else if (e.code in kScanCodes && !e.repeat) {
-      this.control(kControl.key, kScanCodes[e.code]);
+      return;
     }
-  },
-  toggleMute() {
-    this.muted = !this.muted;
-    if (this.gain) this.gain.gain.value = this.muted ? 0 : 1;
+    if (this.key(e.code, down, e.repeat)) e.preventDefault();
   },
   toggleFullscreen() {
     if (document.fullscreenElement) {
@@ -323,51 +297,35 @@ const page = {
   },
 };
 
-// ?t=SECONDS&paused=1&args=WORDS&machine=386|486|pentium (&clock=HH:MM:SS,
-// the DOS clock at start, by default the local time). A setting that makes
-// no sense is named on the cover instead of starting the show.
-function readSettings() {
-  const q = new URLSearchParams(location.search);
+// The viewer's time of day, HH:MM:SS: the DOS clock unless the address
+// gives one.
+function localClock() {
   const now = new Date();
   const two = (n) => String(n).padStart(2, '0');
-  // Seconds, or minutes and seconds as the native options take them (1:02.5).
-  const time = /^(?:(\d+):)?(\d+(?:\.\d*)?)$/.exec(q.get('t') || '0');
-  const settings = {
-    t: time ? Number(time[1] || 0) * 60 + Number(time[2]) : NaN,
-    paused: q.get('paused') === '1',
-    words: (q.get('args') || '').split(/\s+/).filter((w) => w.length > 0),
-    machine: q.get('machine') || '486',
-    clock: q.get('clock') || `${two(now.getHours())}:${two(now.getMinutes())}:${two(now.getSeconds())}`,
-    problem: null,
-  };
-  const clock = /^(\d{1,2}):(\d{2}):(\d{2})$/.exec(settings.clock);
-  if (!Number.isFinite(settings.t)) {
-    settings.problem = `t=${q.get('t')}: a show time in seconds, such as t=50 or t=1:02.5`;
-  } else if (!['386', '486', 'pentium'].includes(settings.machine)) {
-    settings.problem = `machine=${settings.machine}: one of 386, 486 or pentium`;
-  } else if (!clock || Number(clock[1]) > 23 || Number(clock[2]) > 59 || Number(clock[3]) > 59) {
-    settings.problem = `clock=${settings.clock}: a time of day as HH:MM:SS`;
-  }
-  return settings;
+  return `${two(now.getHours())}:${two(now.getMinutes())}:${two(now.getSeconds())}`;
 }
 
 page.context2d = page.canvas.getContext('2d', { alpha: false });
-page.settings = readSettings();
 Module.page = page;
 window.beatflash = page;
 addEventListener('resize', () => page.layout());
-addEventListener('keydown', (e) => page.onKey(e));
+addEventListener('keydown', (e) => page.onKey(e, true));
+addEventListener('keyup', (e) => page.onKey(e, false));
 page.layout();
-requestAnimationFrame(() => page.onAnimationFrame());
-document.getElementById('again').addEventListener('click', () => page.start(Object.assign({}, page.settings, { t: 0, paused: false })));
+document.getElementById('again').addEventListener('click', () => page.start(true));
 function offerStart() {
-  if (page.settings.problem) {
-    document.getElementById('cover-text').textContent = 'cannot start: ' + page.settings.problem;
+  // The DOS clock's default is the time the page was opened: the show's
+  // outline is found for it while the cover waits.
+  page.localClock = localClock();
+  const problem = Module.ccall('bf_check', 'string', ['string', 'string'], [location.search, page.localClock]);
+  if (problem) {
+    document.getElementById('cover-text').textContent = 'cannot start: ' + problem;
     return;
   }
+  page.surveyed = Module.ccall('bf_survey', null, ['string', 'string'], [location.search, page.localClock], { async: true });
   page.state = 'cover';
   document.getElementById('cover-text').textContent = 'click to start';
-  document.getElementById('cover').addEventListener('click', () => page.start(page.settings), { once: true });
+  document.getElementById('cover').addEventListener('click', () => page.start(false), { once: true });
 }
 if (runtimeInitialized) offerStart();
 else Module.onRuntimeInitialized = offerStart;

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "host/run/stop_request.h"
 
-namespace host {
+namespace player {
 
 void LiveKeyLog::DropFrom(machine::Time from) {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [from](const Entry& e) { return e.when >= from; }),
@@ -15,9 +14,9 @@ void LiveKeyLog::PressAgain(machine::Machine& pc) const {
   for (const Entry& e : entries_) pc.keyboard().QueueScanCode(e.when, e.byte);
 }
 
-ReplayToTarget::ReplayToTarget(machine::Machine& pc, machine::Time target,
+ReplayToTarget::ReplayToTarget(machine::Machine& pc, machine::Time target, std::function<bool()> check,
                                std::function<void(const machine::Frame*)> arrived)
-    : pc_(pc), target_(target), arrived_call_(std::move(arrived)) {
+    : pc_(pc), target_(target), check_(std::move(check)), arrived_call_(std::move(arrived)) {
   event_ = pc_.scheduler().Hook(machine::EventId::kHostPace, &ReplayToTarget::OnPace, this);
   pc_.scheduler().Schedule(machine::EventId::kHostPace, std::min(pc_.now() + kCheckEvery, target_));
 }
@@ -35,7 +34,7 @@ void ReplayToTarget::OnFrame(const machine::Frame& frame) {
 
 void ReplayToTarget::OnPace(void* self, machine::Time due) {
   auto& replay = *static_cast<ReplayToTarget*>(self);
-  if (TakeStopRequest(replay.pc_)) return;
+  if (replay.check_ && replay.check_()) return;
   if (replay.pc_.now() < replay.target_) {
     replay.pc_.scheduler().Schedule(machine::EventId::kHostPace, std::min(due + kCheckEvery, replay.target_));
     return;
@@ -46,4 +45,4 @@ void ReplayToTarget::OnPace(void* self, machine::Time due) {
   replay.arrived_call_(replay.shown_ ? &*replay.shown_ : nullptr);
 }
 
-}  // namespace host
+}  // namespace player

@@ -15,7 +15,7 @@
 #include "machine/frame_sink.h"
 #include "machine/machine.h"
 
-namespace host {
+namespace player {
 
 // Thrown from a pacing point of a watched run: start a fresh run to `seconds`.
 struct SeekRequest {
@@ -41,31 +41,37 @@ class LiveKeyLog {
 };
 
 // The headless stretch of a replay: every few milliseconds of show time a
-// pacing point looks for a stop request (Ctrl+C), and at the target it
-// calls `arrived` with the picture on the screen then (null before the
-// first frame), the same one --screenshot T gives. Meanwhile only the
-// frames that can be that picture are composed.
+// pacing point calls `check` (the watcher looks for a stop request, or
+// hands control back to its face; true: the run is ending, no more
+// checks), and at the target it calls `arrived` with the picture on the
+// screen then (null before the first frame), the same one --screenshot T
+// gives. Meanwhile only the frames that can be that picture are composed.
 class ReplayToTarget final : public machine::FrameSink {
  public:
   static constexpr machine::Time kCheckEvery = machine::MillisecondsToUnits(10);
 
-  ReplayToTarget(machine::Machine& pc, machine::Time target, std::function<void(const machine::Frame*)> arrived);
+  ReplayToTarget(machine::Machine& pc, machine::Time target, std::function<bool()> check,
+                 std::function<void(const machine::Frame*)> arrived);
   ReplayToTarget(const ReplayToTarget&) = delete;
   ReplayToTarget& operator=(const ReplayToTarget&) = delete;
 
   bool WantsPicture(machine::Time frame_start, machine::Time frame_period) override;
   void OnFrame(const machine::Frame& frame) override;
   bool arrived() const { return arrived_; }
+  // A later target, not before the present time: the same run goes on to it.
+  void Retarget(machine::Time target) { target_ = target; }
+  machine::Time target() const { return target_; }
 
  private:
   static void OnPace(void* self, machine::Time due);
 
   machine::Machine& pc_;
   machine::Time target_;
+  std::function<bool()> check_;
   std::function<void(const machine::Frame*)> arrived_call_;
   std::optional<machine::Frame> shown_;  // the last frame completed by now
   bool arrived_ = false;
   machine::EventHook event_;
 };
 
-}  // namespace host
+}  // namespace player

@@ -1,6 +1,6 @@
 #include "player/show_outline.h"
 
-namespace host {
+namespace player {
 
 double ShowOutline::PreviousStart(double t) const {
   // Starts within a moment of `t` count as reached: a seek lands on them.
@@ -23,4 +23,4 @@ std::optional<double> ShowOutline::NextStart(double t) const {
   return std::nullopt;
 }
 
-}  // namespace host
+}  // namespace player

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace player {
 
 struct ShowOutline {
   struct Part {
@@ -26,4 +26,4 @@ struct ShowOutline {
   static constexpr double kRestartPartAfter = 2.0;
 };
 
-}  // namespace host
+}  // namespace player

@@ -1,24 +1,26 @@
-// What a run watched in a window talks to, as interfaces without SDL: the
-// wall clock, the audio device and the window itself. The SDL window and
-// audio implement them; tests drive a watched run with fakes, and another
-// front end (a browser page) can bring its own.
+// What a watched run talks to, as interfaces without an operating system:
+// the wall clock, the audio device, the picture with its input, and a stop
+// asked for from outside. Each face brings its own (the SDL window and
+// audio, the page's canvas and Web Audio); tests drive a watched run with
+// fakes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "machine/frame_sink.h"
+#include "player/controls.h"
 
-namespace host {
+namespace player {
 
 class WallClock {
  public:
   virtual ~WallClock() = default;
   virtual double Seconds() = 0;  // monotonic, from any origin
+  // Lets `seconds` pass: a window blocks, the page returns to the browser
+  // (0: just long enough for the face to paint and take input).
   virtual void Sleep(double seconds) = 0;
 };
-// The host's steady clock.
-WallClock& SystemWallClock();
 
 // The audio device. It takes the card's own frames and plays them at its
 // own pace, which is the clock of a watched run.
@@ -49,27 +51,29 @@ class SoundDevice {
   virtual uint64_t underruns() const = 0;
 };
 
-// The window's controls, as video players have them.
-enum class Control {
-  kPause,         // Space
-  kBack,          // Left: 10 s back
-  kForward,       // Right: 10 s forward
-  kPreviousPart,  // Page Up
-  kNextPart,      // Page Down
-  kRestart,       // Home
-  kVolumeUp,      // Up: +2 dB
-  kVolumeDown,    // Down: -2 dB
-  kMute,          // M
+// A stop asked for from outside the show (Ctrl+C in the terminal).
+class StopCheck {
+ public:
+  virtual ~StopCheck() = default;
+  // True once for each request: the run then ends as Esc ends it.
+  virtual bool TakeStop() = 0;
 };
 
-// Where the window sends what the person at it does.
+// Where a watched run is, for a face that shows it beside the picture.
+enum class WatchState {
+  kSeeking,  // a replay on its way to a show time
+  kPlaying,
+  kPaused,
+};
+
+// Where the face sends what the person at it does.
 class ViewerInput {
  public:
   virtual ~ViewerInput() = default;
   virtual void OnControl(Control control) = 0;
   // One byte of scan code set 1 for the emulated keyboard.
   virtual void OnProgramKey(uint8_t byte) = 0;
-  // The close button.
+  // The close button: the show ends as Esc ends it, paused or not.
   virtual void OnClose() = 0;
 };
 
@@ -83,10 +87,12 @@ class Viewer {
   // The on-screen line over the picture; empty for none. `opacity` 0..1.
   virtual void SetOverlay(const std::string& text, double opacity) = 0;
   virtual void SetTitle(const std::string& title) = 0;
-  // Handles the window's pending events, sending what matters to `input`.
+  // Where the run is; `seek_seconds` is the target while seeking.
+  virtual void SetState(WatchState /*state*/, double /*seek_seconds*/) {}
+  // Handles the face's pending input, sending what matters to `input`.
   virtual void PollInput(ViewerInput& input) = 0;
   // How pictures reach the screen, for the report ("software", "opengl").
   virtual std::string renderer() const = 0;
 };
 
-}  // namespace host
+}  // namespace player

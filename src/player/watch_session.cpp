@@ -1,56 +1,48 @@
 #include "player/watch_session.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
-#include "host/run/run_stop.h"
-#include "host/run/stop_request.h"
+#include "player/run_stop.h"
 
-namespace host {
+namespace player {
 namespace {
 
-constexpr double kPausePoll = 0.01;       // seconds between looks at the window while paused
+constexpr double kPausePoll = 0.01;       // seconds between looks at the face while paused
 constexpr double kMaxWallLag = 0.25;      // without sound: further behind starts afresh
 constexpr double kPresentCostDecay = 0.98;  // per presented picture
 constexpr double kDroppedCostDecay = 0.9;   // per dropped one, so presenting is tried again
 
-class SteadyWallClock final : public WallClock {
- public:
-  double Seconds() override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  }
-  void Sleep(double seconds) override {
-    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-  }
-};
 
 }  // namespace
 
-WallClock& SystemWallClock() {
-  static SteadyWallClock clock;
-  return clock;
-}
-
-WatchSession::WatchSession(WatchDevices devices, ShowOutline outline, double start_seconds)
-    : devices_(devices), outline_(std::move(outline)), target_seconds_(std::max(0.0, start_seconds)) {
-  if (target_seconds_ > 0) overlay_since_ = -1;  // announce where --start landed
+WatchSession::WatchSession(WatchDevices devices, ShowOutline outline, WatchStart start, WatchOptions options)
+    : devices_(devices),
+      outline_(std::move(outline)),
+      options_(options),
+      target_seconds_(std::max(0.0, start.seconds)),
+      paused_(start.paused) {
+  if (target_seconds_ > 0) overlay_since_ = -1;  // announce where the start landed
 }
 
 WatchSession::~WatchSession() { EndRun(); }
 
 double WatchSession::now_seconds() const { return pc_ ? machine::UnitsToSeconds(pc_->now()) : target_seconds_; }
 
-void WatchSession::BeginRun(machine::Machine& pc, AudioOutput& audio) {
+void WatchSession::BeginRun(machine::Machine& pc, CardSound& sound) {
   pc_ = &pc;
-  audio_ = &audio;
-  held_count_ = 0;
-  wall_started_ = false;
+  sound_ = &sound;
   closed_ = false;
   keys_.PressAgain(pc);
-  replay_ = std::make_unique<ReplayToTarget>(pc, machine::SecondsToUnits(target_seconds_),
-                                             [this](const machine::Frame* shown) { Arrive(shown); });
+  Announce(WatchState::kSeeking);
+  handed_back_at_ = devices_.clock->Seconds();
+  StartReplay(machine::SecondsToUnits(target_seconds_));
+}
+
+void WatchSession::StartReplay(machine::Time target) {
+  held_count_ = 0;
+  replay_ = std::make_unique<ReplayToTarget>(
+      *pc_, target, [this] { return CheckWhileSeeking(); }, [this](const machine::Frame* shown) { Arrive(shown); });
 }
 
 void WatchSession::EndRun() {
@@ -58,7 +50,7 @@ void WatchSession::EndRun() {
   pace_event_.Release();
   replay_.reset();
   pc_ = nullptr;
-  audio_ = nullptr;
+  sound_ = nullptr;
 }
 
 bool WatchSession::WantsPicture(machine::Time frame_start, machine::Time frame_period) {
@@ -74,7 +66,7 @@ void WatchSession::OnFrame(const machine::Frame& frame) {
   if (held_count_ == kHeldFrames) {  // the oldest was never due in time
     held_first_ = (held_first_ + 1) % kHeldFrames;
     --held_count_;
-    ++dropped_;
+    ++figures_.frames_dropped;
   }
   machine::Frame& slot = Held(held_count_++);
   slot.width = frame.width;
@@ -88,25 +80,48 @@ void WatchSession::OnFrame(const machine::Frame& frame) {
 
 void WatchSession::Arrive(const machine::Frame* shown) {
   pace_event_ = pc_->scheduler().Hook(machine::EventId::kHostPace, &WatchSession::OnPace, this);
+  wall_started_ = false;
   if (devices_.sound) {
     devices_.sound->SetVolume(volume_db_, muted_);
     devices_.sound->SetPaused(paused_);
-    audio_->AttachDevice(devices_.sound, [this] { PresentDue(); });
+    sound_->AttachDevice(devices_.sound, [this] { PresentDue(); });
   }
-  if (overlay_since_ < 0 || seeks_ > 0) Say(PositionLine(Position()));
+  if (overlay_since_ < 0 || figures_.seeks > 0) Say(PositionLine(Position()));
+  shown_since_arrival_ = shown != nullptr;
   if (shown) {
     UpdateOverlay();
     devices_.viewer->Show(*shown, now_seconds());
   }
+  // A paused run says so once its picture is there (HoldWhilePaused).
+  if (!paused_) Announce(WatchState::kPlaying);
   UpdateTitle();
+}
+
+bool WatchSession::CheckWhileSeeking() {
+  if (devices_.stop && devices_.stop->TakeStop()) OnClose();
+  if (closed_) return true;
+  if (options_.hand_back_every <= 0) return false;
+  if (devices_.clock->Seconds() - handed_back_at_ < options_.hand_back_every) return false;
+  devices_.clock->Sleep(0);
+  handed_back_at_ = devices_.clock->Seconds();
+  devices_.viewer->PollInput(*this);
+  if (closed_) return true;
+  if (seek_to_) {
+    const double to = *seek_to_;
+    seek_to_.reset();
+    Seek(to);  // goes on to a later target, or unwinds to a fresh run
+  }
+  return false;
 }
 
 void WatchSession::OnPace(void* self, machine::Time /*due*/) { static_cast<WatchSession*>(self)->AtFrame(); }
 
 void WatchSession::AtFrame() {
-  TakeStopRequest(*pc_);  // Ctrl+C in the terminal
+  if (devices_.stop && devices_.stop->TakeStop()) OnClose();
   devices_.viewer->PollInput(*this);
   AfterInput();
+  if (!arrived()) return;  // a seek forward runs on
+  Announce(WatchState::kPlaying);  // also after a pause taken back before it began
   PresentDue();
   UpdateTitle();
   if (!devices_.sound) WaitForWallClock();
@@ -123,16 +138,24 @@ void WatchSession::AfterInput() {
 
 void WatchSession::HoldWhilePaused() {
   if (devices_.sound) devices_.sound->SetPaused(true);
+  if (!shown_since_arrival_ && held_count_ > 0) {
+    // Paused before any picture: the first one is held on screen.
+    Present(Held(held_count_ - 1));
+    held_first_ = (held_first_ + held_count_) % kHeldFrames;
+    held_count_ = 0;
+  }
+  Announce(WatchState::kPaused);
   UpdateTitle();
   const double since = devices_.clock->Seconds();
   while (paused_ && !closed_ && !seek_to_) {
-    if (TakeStopRequest(*pc_)) paused_ = false;  // the program must see its Esc
+    if (devices_.stop && devices_.stop->TakeStop()) OnClose();  // the program must see its Esc
     if (UpdateOverlay()) devices_.viewer->Refresh();
     devices_.clock->Sleep(kPausePoll);
     devices_.viewer->PollInput(*this);
   }
-  paused_seconds_ += devices_.clock->Seconds() - since;
+  figures_.paused_seconds += devices_.clock->Seconds() - since;
   if (devices_.sound) devices_.sound->SetPaused(paused_);
+  if (!paused_) Announce(WatchState::kPlaying);
   wall_started_ = false;
 }
 
@@ -147,7 +170,7 @@ void WatchSession::PresentDue() {
   while (due < held_count_ && machine::UnitsToSeconds(Held(due).time) <= heard) ++due;
   if (due == 0) return;
   const machine::Frame& frame = Held(due - 1);
-  dropped_ += due - 1;  // overtaken by a newer one
+  figures_.frames_dropped += due - 1;  // overtaken by a newer one
   bool late = false;
   if (sound) {
     late = playing && sound->QueuedSeconds() < present_cost_ + kPresentMargin;
@@ -157,19 +180,24 @@ void WatchSession::PresentDue() {
     late = devices_.clock->Seconds() > on_time + period;
   }
   if (late) {
-    ++dropped_;
+    ++figures_.frames_dropped;
     present_cost_ *= kDroppedCostDecay;
   } else {
-    UpdateOverlay();
-    const double before = devices_.clock->Seconds();
-    devices_.viewer->Show(frame, machine::UnitsToSeconds(frame.time));
-    const double took = devices_.clock->Seconds() - before;
-    present_cost_ = std::max(took, present_cost_ * kPresentCostDecay);
-    ++presented_;
+    Present(frame);
   }
   if (sound) sound->SetQueueTarget(std::min(kMaxQueue, present_cost_ + kPresentMargin + kQueueHeadroom));
   held_first_ = (held_first_ + due) % kHeldFrames;
   held_count_ -= due;
+}
+
+void WatchSession::Present(const machine::Frame& frame) {
+  UpdateOverlay();
+  const double before = devices_.clock->Seconds();
+  devices_.viewer->Show(frame, machine::UnitsToSeconds(frame.time));
+  const double took = devices_.clock->Seconds() - before;
+  present_cost_ = std::max(took, present_cost_ * kPresentCostDecay);
+  ++figures_.frames_presented;
+  shown_since_arrival_ = true;
 }
 
 void WatchSession::WaitForWallClock() {
@@ -191,13 +219,14 @@ void WatchSession::WaitForWallClock() {
 }
 
 void WatchSession::OnControl(Control control) {
-  if (!pc_ || !arrived()) return;
-  // Presses that come together add up: Right five times is 50 s.
-  const double now = seek_to_.value_or(now_seconds());
+  if (!pc_ || closed_) return;
+  // Presses that come together add up: Right five times is 50 s. While it
+  // seeks, the show is where it is going.
+  const double now = seek_to_.value_or(arrived() ? now_seconds() : target_seconds_);
   switch (control) {
     case Control::kPause:
       paused_ = !paused_;
-      Say(paused_ ? "paused" : PositionLine(Position()));
+      Say(paused_ ? kPausedLine : PositionLine(Position()));
       break;
     case Control::kBack:
       seek_to_ = std::max(0.0, now - kSeekStep);
@@ -219,12 +248,15 @@ void WatchSession::OnControl(Control control) {
       volume_db_ = std::clamp(volume_db_ + (control == Control::kVolumeUp ? kVolumeStep : -kVolumeStep), kMinVolume, 0.0);
       muted_ = false;
       if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
-      Say("volume " + std::to_string(static_cast<int>(std::lround(volume_db_))) + " dB");
+      Say(VolumeLine(volume_db_, false));
       break;
     case Control::kMute:
       muted_ = !muted_;
       if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
-      Say(muted_ ? "muted" : "volume " + std::to_string(static_cast<int>(std::lround(volume_db_))) + " dB");
+      Say(VolumeLine(volume_db_, muted_));
+      break;
+    case Control::kEnd:
+      OnClose();
       break;
   }
 }
@@ -239,19 +271,35 @@ void WatchSession::OnClose() {
   if (!pc_ || closed_) return;
   closed_ = true;
   paused_ = false;
+  seek_to_.reset();
   StopShowAt(*pc_, now_seconds());
 }
 
 void WatchSession::Seek(double seconds) {
-  ++seeks_;
+  ++figures_.seeks;
   target_seconds_ = std::max(0.0, seconds);
-  keys_.DropFrom(machine::SecondsToUnits(target_seconds_));
-  overlay_ = "seeking...";
+  const machine::Time target = machine::SecondsToUnits(target_seconds_);
+  keys_.DropFrom(target);
+  overlay_ = kSeekingLine;
   overlay_since_ = devices_.clock->Seconds();
   UpdateOverlay();
   devices_.viewer->Refresh();
   if (devices_.sound) devices_.sound->Flush();
-  throw SeekRequest{target_seconds_};
+  Announce(WatchState::kSeeking, true);
+  if (!options_.run_on_forward || target < pc_->now()) throw SeekRequest{target_seconds_};
+  if (replay_ && !replay_->arrived()) {
+    replay_->Retarget(target);
+    return;
+  }
+  // The same machine runs on, unheard, to the target.
+  sound_->AttachDevice(nullptr);
+  StartReplay(target);
+}
+
+void WatchSession::Announce(WatchState state, bool again) {
+  if (state == announced_ && !again) return;
+  announced_ = state;
+  devices_.viewer->SetState(state, state == WatchState::kSeeking ? target_seconds_ : -1);
 }
 
 void WatchSession::Say(const std::string& line) {
@@ -285,14 +333,14 @@ ShowPosition WatchSession::Position() const {
 }
 
 void WatchSession::UpdateTitle() {
-  std::string title = WindowTitle(Position(), devices_.sound != nullptr);
-  if (paused_) title += " - paused";
-  devices_.viewer->SetTitle(title);
+  devices_.viewer->SetTitle(WatchTitle(Position(), devices_.sound != nullptr, paused_, options_.name_in_title));
 }
 
-nlohmann::json WatchSession::Report() const {
-  return {{"frames_presented", presented_}, {"frames_dropped", dropped_}, {"paused_seconds", paused_seconds_},
-          {"seeks", seeks_},  {"renderer", devices_.viewer->renderer()}, {"sound", devices_.sound != nullptr}};
+WatchFigures WatchSession::Figures() const {
+  WatchFigures f = figures_;
+  f.renderer = devices_.viewer->renderer();
+  f.sound = devices_.sound != nullptr;
+  return f;
 }
 
-}  // namespace host
+}  // namespace player

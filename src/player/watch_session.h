@@ -1,6 +1,7 @@
-// A run watched in a window, across the fresh runs that seeks start: the
-// pacing, the controls, the title and the on-screen line. It knows the
-// window, the audio device and the wall clock only through player/watch_io.h.
+// A watched run, across the fresh runs that seeks start: the pacing, the
+// controls, the title and the on-screen line, for every face. It knows the
+// picture, the audio device, the wall clock and the stop check only through
+// player/watch_io.h; what differs between the faces is a WatchOptions.
 //
 // Pacing: the audio device is the clock. The machine feeds it every few
 // milliseconds and waits while it has enough queued (host/audio/audio_output.h),
@@ -18,36 +19,65 @@
 // Controls: pause stops the machine at a frame boundary and the device
 // where it is (both continue sample for sample); volume and mute act on the
 // device only; every seek (10 s back or forward, the part starts, restart)
-// is a replay (player/replay.h): the run unwinds with a SeekRequest, the host
-// builds a fresh run, and BeginRun takes it headless to the target.
+// is a replay (player/replay.h): the run unwinds with a SeekRequest, the
+// face builds a fresh run, and BeginRun takes it headless to the target.
+// With run_on_forward a seek forward runs the same machine on headless to
+// the target instead, which ends in the same state. While it seeks, the
+// show is where it is going: a control pressed then steps from the target.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "host/audio/audio_output.h"
+#include "machine/machine.h"
+#include "player/card_sound.h"
+#include "player/controls.h"
 #include "player/replay.h"
 #include "player/show_outline.h"
 #include "player/watch_io.h"
 #include "player/window_title.h"
-#include "machine/machine.h"
 
-namespace host {
+namespace player {
 
 struct WatchDevices {
   Viewer* viewer = nullptr;
   SoundDevice* sound = nullptr;  // null: no sound, the wall clock paces
   WallClock* clock = nullptr;
+  StopCheck* stop = nullptr;     // null: no stop from outside
+};
+
+// How a face watches: the faces' real differences, as choices of the core.
+struct WatchOptions {
+  // A seek forward runs the same machine on to the target instead of
+  // replaying from the start (where a replay from the start is slow).
+  bool run_on_forward = false;
+  // While it seeks, hand control back to the face this often (seconds of
+  // wall clock; 0: never): a page lets its browser paint and take input.
+  double hand_back_every = 0;
+  // The title starts with the program's name (a browser tab shows nothing else).
+  bool name_in_title = false;
+};
+
+// Where a watched run starts.
+struct WatchStart {
+  double seconds = 0;
+  bool paused = false;  // held at the first picture there
+};
+
+// What the run's report says of the watching.
+struct WatchFigures {
+  uint64_t frames_presented = 0;
+  uint64_t frames_dropped = 0;
+  double paused_seconds = 0;
+  int seeks = 0;
+  std::string renderer;
+  bool sound = false;
 };
 
 class WatchSession final : public ViewerInput, public machine::FrameSink {
  public:
-  static constexpr double kSeekStep = 10.0;
-  static constexpr double kVolumeStep = 2.0;
-  static constexpr double kMinVolume = -40.0;
   static constexpr double kOverlayHold = 1.0;  // seconds the line stays
   static constexpr double kOverlayFade = 0.5;  // then fades out over this
   static constexpr double kPresentMargin = 0.004;  // sound kept in hand beyond a presentation's cost
@@ -56,12 +86,12 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   static constexpr double kQueueHeadroom = 0.010;
   static constexpr double kMaxQueue = 0.100;
 
-  WatchSession(WatchDevices devices, ShowOutline outline, double start_seconds);
+  WatchSession(WatchDevices devices, ShowOutline outline, WatchStart start, WatchOptions options = {});
   ~WatchSession() override;
 
   // A fresh machine: the live keys before the target pressed again, and a
-  // headless run to the target before it is watched. `audio` is the run's.
-  void BeginRun(machine::Machine& pc, AudioOutput& audio);
+  // headless run to the target before it is watched. `sound` is the run's.
+  void BeginRun(machine::Machine& pc, CardSound& sound);
   // The run ended or unwound.
   void EndRun();
 
@@ -73,24 +103,25 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void OnProgramKey(uint8_t byte) override;
   void OnClose() override;
 
-  // The report's "window" section.
-  nlohmann::json Report() const;
-  uint64_t frames_presented() const { return presented_; }
-  uint64_t frames_dropped() const { return dropped_; }
-  double paused_seconds() const { return paused_seconds_; }
-  int seeks() const { return seeks_; }
+  WatchFigures Figures() const;
   bool paused() const { return paused_; }
+  const LiveKeyLog& keys() const { return keys_; }
 
  private:
   static void OnPace(void* self, machine::Time due);
   void Arrive(const machine::Frame* shown);
+  bool CheckWhileSeeking();
   void AtFrame();
   void AfterInput();
   void HoldWhilePaused();
   void PresentDue();
+  void Present(const machine::Frame& frame);
   machine::Frame& Held(size_t i) { return held_[(held_first_ + i) % kHeldFrames]; }
   void WaitForWallClock();
   void Seek(double seconds);
+  void StartReplay(machine::Time target);
+  // Tells the face where the run is, when that changed (`again`: a new seek target).
+  void Announce(WatchState state, bool again = false);
   void Say(const std::string& line);
   bool UpdateOverlay();  // true when the line shown changed
   void UpdateTitle();
@@ -101,12 +132,13 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
 
   WatchDevices devices_;
   ShowOutline outline_;
+  WatchOptions options_;
   LiveKeyLog keys_;
   double target_seconds_ = 0;
 
   // The run being watched.
   machine::Machine* pc_ = nullptr;
-  AudioOutput* audio_ = nullptr;
+  CardSound* sound_ = nullptr;
   std::unique_ptr<ReplayToTarget> replay_;
   machine::EventHook pace_event_;  // the pacing point, once the replay has arrived
   // Frames completed and not yet presented, oldest first, in a ring whose
@@ -114,7 +146,10 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   static constexpr size_t kHeldFrames = 8;
   std::array<machine::Frame, kHeldFrames> held_;
   size_t held_first_ = 0, held_count_ = 0;
+  bool shown_since_arrival_ = false;
   bool closed_ = false;
+  double handed_back_at_ = 0;
+  std::optional<WatchState> announced_;
 
   // Controls.
   bool paused_ = false;
@@ -132,10 +167,24 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   double wall_base_ = 0;
   machine::Time virtual_base_ = 0;
 
-  uint64_t presented_ = 0;
-  uint64_t dropped_ = 0;
-  double paused_seconds_ = 0;
-  int seeks_ = 0;
+  WatchFigures figures_;
 };
 
-}  // namespace host
+// Binds a fresh machine to a watched run (none: `session` null) for as
+// long as the machine runs, however its run ends or unwinds.
+class RunBinding {
+ public:
+  RunBinding(WatchSession* session, machine::Machine& pc, CardSound& sound) : session_(session) {
+    if (session_) session_->BeginRun(pc, sound);
+  }
+  ~RunBinding() {
+    if (session_) session_->EndRun();
+  }
+  RunBinding(const RunBinding&) = delete;
+  RunBinding& operator=(const RunBinding&) = delete;
+
+ private:
+  WatchSession* session_;
+};
+
+}  // namespace player

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace host {
+namespace player {
 
 ShowPosition PositionAt(double seconds, const machine::MarkerLog& markers) {
   ShowPosition at;
@@ -60,6 +60,16 @@ std::string WindowTitle(const ShowPosition& at, bool sound) {
   return title;
 }
 
+std::string WatchTitle(const ShowPosition& at, bool sound, bool paused, bool with_name) {
+  std::string title = WindowTitle(at, sound);
+  if (paused) title += " - paused";
+  return with_name ? "beatflash " + title : title;
+}
+
+std::string VolumeLine(double db, bool muted) {
+  return muted ? "muted" : "volume " + std::to_string(static_cast<int>(std::lround(db))) + " dB";
+}
+
 std::string PositionLine(const ShowPosition& at) {
   std::string line = TimeAgainstTotal(at);
   if (at.part_number > 0) {
@@ -77,4 +87,4 @@ std::string ScreenshotName(double show_seconds) {
   return buf;
 }
 
-}  // namespace host
+}  // namespace player

@@ -1,12 +1,13 @@
-// What the window's title, its on-screen line and its F12 screenshots say:
-// the show time against the show's length, the part the show is in (its
-// number and a readable name), and whether there is sound.
+// Every text a watched run shows, in the title, on the line over the
+// picture and in the F12 screenshots' names: the show time against the
+// show's length, the part the show is in (its number and a readable name),
+// whether there is sound, and what a control did.
 #pragma once
 #include <string>
 
 #include "machine/marker_log.h"
 
-namespace host {
+namespace player {
 
 struct ShowPosition {
   double seconds = 0;      // show time now
@@ -26,9 +27,17 @@ std::string ClockText(double seconds);
 // "1:02 / 1:57 - 12/18 Plaid", with " - no sound" when the run has no
 // audio device.
 std::string WindowTitle(const ShowPosition& at, bool sound);
+// The title of a watched run: the above, " - paused" while it is, and the
+// program's name first where the face asks for it ("beatflash 1:02 ...").
+std::string WatchTitle(const ShowPosition& at, bool sound, bool paused, bool with_name);
 // The on-screen line after a seek: "1:02 / 1:57  part 12 of 18".
 std::string PositionLine(const ShowPosition& at);
+// The lines over the picture after a control.
+constexpr char kPausedLine[] = "paused";
+constexpr char kSeekingLine[] = "seeking...";
+// "volume -4 dB", or "muted".
+std::string VolumeLine(double db, bool muted);
 // "beatflash-01m02.50s.png": sorts in show order, no colon in the name.
 std::string ScreenshotName(double show_seconds);
 
-}  // namespace host
+}  // namespace player

@@ -1,37 +1,35 @@
 // The page's entry points (called from web/page.js).
 #include <emscripten/emscripten.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <string_view>
+#include <string>
 
 #include "web/page_show.h"
 
 extern "C" {
 
-// Runs the show to its end and returns its exit code. `words` are the DOS
-// command-line words separated by newlines, `clock` is "HH:MM:SS".
-EMSCRIPTEN_KEEPALIVE int bf_run(const char* machine, const char* clock, const char* words, double start_seconds,
-                                int paused, double audio_rate) {
-  web::PageSettings s;
-  s.machine = machine;
-  if (std::sscanf(clock, "%d:%d:%d", &s.clock_hour, &s.clock_minute, &s.clock_second) != 3) {
-    std::fprintf(stderr, "beatflash: clock '%s' is not HH:MM:SS\n", clock);
-    return 2;
-  }
-  for (std::string_view rest = words; !rest.empty();) {
-    const size_t end = std::min(rest.find('\n'), rest.size());
-    if (end > 0) s.words.emplace_back(rest.substr(0, end));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
-  s.start_seconds = start_seconds;
-  s.paused = paused != 0;
-  s.audio_rate = audio_rate;
-  return web::RunPageShow(s);
+// Why the address's query (location.search) cannot start the show, or "".
+// `local_clock` is the viewer's time of day, HH:MM:SS.
+EMSCRIPTEN_KEEPALIVE const char* bf_check(const char* query, const char* local_clock) {
+  static std::string problem;
+  problem = web::PageSettingsProblem(query, local_clock);
+  return problem.c_str();
 }
 
-EMSCRIPTEN_KEEPALIVE void bf_control(int control, double value) {
-  web::QueueControl(static_cast<web::Control>(control), value);
+// The show's outline for these settings, found ahead of bf_run.
+EMSCRIPTEN_KEEPALIVE void bf_survey(const char* query, const char* local_clock) {
+  web::SurveyPageShow(query, local_clock);
+}
+
+// Runs the show to its end and returns its exit code; `audio_rate` is the
+// audio context's, 0 without sound.
+// `from_start`: at 0:00 and playing, whatever the address says ("watch again").
+EMSCRIPTEN_KEEPALIVE int bf_run(const char* query, const char* local_clock, double audio_rate, int from_start) {
+  return web::RunPageShow(query, local_clock, audio_rate, from_start != 0);
+}
+
+// A key pressed or released (KeyboardEvent.code); 1 when the show takes it.
+EMSCRIPTEN_KEEPALIVE int bf_key(const char* code, int down, int repeat) {
+  return web::QueuePageKey({code, down != 0, repeat != 0}) ? 1 : 0;
 }
 
 }  // extern "C"

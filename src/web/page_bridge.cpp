@@ -3,14 +3,19 @@
 #include <emscripten/emscripten.h>
 
 // clang-format off
-EM_JS(void, bf_page_present, (const uint8_t* rgba, int width, int height, double due_clock), {
-  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, due_clock);
+EM_JS(void, bf_page_present, (const uint8_t* rgba, int width, int height, double show_seconds), {
+  Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, show_seconds);
 });
 EM_JS(void, bf_page_play, (const float* left_right, int frames), {
   Module.page.play(HEAPF32.subarray(left_right >> 2, (left_right >> 2) + frames * 2));
 });
 EM_JS(void, bf_page_silence, (), { Module.page.silence(); });
-EM_JS(void, bf_page_show_time, (const char* title, double seconds), { Module.page.showTime(UTF8ToString(title), seconds); });
+EM_JS(void, bf_page_hold_sound, (int held), { Module.page.holdSound(held !== 0); });
+EM_JS(void, bf_page_set_gain, (double gain), { Module.page.setGain(gain); });
+EM_JS(double, bf_page_sound_latency, (), { return Module.page.soundLatency(); });
+EM_JS(double, bf_page_sound_underruns, (), { return Module.page.soundReport.underruns; });
+EM_JS(void, bf_page_set_title, (const char* title), { Module.page.setTitle(UTF8ToString(title)); });
+EM_JS(void, bf_page_set_overlay, (const char* text, double opacity), { Module.page.setOverlay(UTF8ToString(text), opacity); });
 EM_JS(void, bf_page_set_state, (int state, double seek_seconds), { Module.page.setState(state, seek_seconds); });
 EM_JS(double, bf_page_clock, (), { return Module.page.clock(); });
 EM_ASYNC_JS(void, bf_page_wait, (double milliseconds), { await Module.page.wait(milliseconds); });
@@ -18,14 +23,19 @@ EM_ASYNC_JS(void, bf_page_wait, (double milliseconds), { await Module.page.wait(
 
 namespace web {
 
-void PagePresent(const uint8_t* rgba, int width, int height, double due_clock) {
-  bf_page_present(rgba, width, height, due_clock);
+void PagePresent(const uint8_t* rgba, int width, int height, double show_seconds) {
+  bf_page_present(rgba, width, height, show_seconds);
 }
 void PagePlay(const float* left_right, size_t frames) {
   if (frames) bf_page_play(left_right, static_cast<int>(frames));
 }
 void PageSilence() { bf_page_silence(); }
-void PageShowTime(const std::string& title, double show_seconds) { bf_page_show_time(title.c_str(), show_seconds); }
+void PageHoldSound(bool held) { bf_page_hold_sound(held ? 1 : 0); }
+void PageSetGain(double gain) { bf_page_set_gain(gain); }
+double PageSoundLatency() { return bf_page_sound_latency(); }
+uint64_t PageSoundUnderruns() { return static_cast<uint64_t>(bf_page_sound_underruns()); }
+void PageSetTitle(const std::string& title) { bf_page_set_title(title.c_str()); }
+void PageSetOverlay(const std::string& text, double opacity) { bf_page_set_overlay(text.c_str(), opacity); }
 void PageSetState(int state, double seek_seconds) { bf_page_set_state(state, seek_seconds); }
 double PageClock() { return bf_page_clock(); }
 void PageWait(double milliseconds) { bf_page_wait(milliseconds); }

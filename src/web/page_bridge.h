@@ -1,4 +1,4 @@
-// What the page's host asks of the browser: the JavaScript side lives in
+// What the page's face asks of the browser: the JavaScript side lives in
 // web/page.js (Module.page). Every call but Wait returns at once; Wait
 // unwinds the whole program to the browser's event loop and resumes it
 // later (Asyncify), which is how a program that polls ports forever still
@@ -10,24 +10,31 @@
 
 namespace web {
 
-// The picture, RGBA bytes row by row, at the display's own size: shown
-// when PageClock() reaches `due_clock` (when its sound is heard), or at
-// once when that is negative (a picture held paused or after a seek).
-void PagePresent(const uint8_t* rgba, int width, int height, double due_clock);
+// The picture, RGBA bytes row by row, at the display's own size, shown at
+// once; `show_seconds` is its show time.
+void PagePresent(const uint8_t* rgba, int width, int height, double show_seconds);
 // Stereo float frames at the audio context's rate, to be played next.
 void PagePlay(const float* left_right, size_t frames);
-// Drops the sound queued but not yet played (pause, seek).
+// Drops the sound queued but not yet played (a seek).
 void PageSilence();
-// The title with the show time and part, and the show time itself.
-void PageShowTime(const std::string& title, double show_seconds);
+// Holds the queued sound where it is (pause), or lets it play on.
+void PageHoldSound(bool held);
+// The playback gain (1: as the card puts it out).
+void PageSetGain(double gain);
+// The audio device's own delay, in seconds, and the gaps it has played.
+double PageSoundLatency();
+uint64_t PageSoundUnderruns();
+void PageSetTitle(const std::string& title);
+// The line over the picture, `opacity` 0..1; empty for none.
+void PageSetOverlay(const std::string& text, double opacity);
 // What the page shows beside the picture: 0 playing, 1 paused, 2 seeking
-// (to `seek_seconds` of show time, or negative when not known yet).
-void PageSetState(int state, double seek_seconds = -1);
+// (to `seek_seconds` of show time).
+void PageSetState(int state, double seek_seconds);
 // Seconds of the clock the show keeps time with (the audio device's when
 // sound runs).
 double PageClock();
 // Returns to the browser for `milliseconds` (0: just long enough to paint
-// and take input; negative: until the next control arrives).
+// and take input).
 void PageWait(double milliseconds);
 
 }  // namespace web

@@ -1,331 +1,124 @@
 #include "web/page_show.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <optional>
-#include <set>
-#include <string_view>
 
 #include "frame/main_block.h"
-#include "host/cli/cp437.h"
-#include "host/audio/line_gain.h"
-#include "host/cli/problem.h"
-#include "player/replay.h"
-#include "host/run/run_stop.h"
-#include "player/show_outline.h"
-#include "player/window_title.h"
 #include "machine/machine.h"
+#include "player/address_settings.h"
+#include "player/card_sound.h"
+#include "player/problem.h"
+#include "player/show_survey.h"
+#include "player/watch_session.h"
 #include "web/embedded_files.h"
-#include "web/page_bridge.h"
-#include "web/sound_resampler.h"
 
 namespace web {
 namespace {
 
-// Sound queued ahead of the audio device: room for a late frame.
-constexpr double kLeadSeconds = 0.05;
-// Further behind than this (a hidden tab, a busy machine): start afresh
-// rather than race to catch up.
-constexpr double kMaxLagSeconds = 0.25;
-// While it seeks, the show hands control back this often.
-constexpr double kSeekYieldMilliseconds = 30;
 constexpr char kDosDir[] = "/dos";
-constexpr int kStatePlaying = 0, kStatePaused = 1, kStateSeeking = 2;
+// While it surveys or seeks, the show hands control back this often.
+constexpr double kHandBackSeconds = 0.030;
 
-struct Request {
-  Control control;
-  double value;
+PageViewer g_viewer;
+
+// The outline surveyed for the settings of `query` (and the clock).
+struct Surveyed {
+  std::string query, local_clock;
+  player::ShowOutline outline;
 };
+std::optional<Surveyed> g_surveyed;
 
-struct LiveKey {
-  double at_seconds;
-  uint8_t make_code;
-};
+void PrintDiagnostic(void* /*context*/, std::string_view line) { player::PrintMessage(line); }
 
-// What outlives one machine: controls not yet taken, the keys the user
-// pressed (a replay presses them again), the part starts seen so far.
-struct PageState {
-  std::deque<Request> requests;
-  std::vector<LiveKey> keys;
-  std::set<machine::Time> part_starts;
-  bool paused = false;
-};
-PageState g_page;
-
-void PrintDiagnostic(void* /*context*/, std::string_view line) { host::PrintMessage(line); }
-
-// 0x00RRGGBB to the canvas's RGBA bytes.
-void ToRgba(const machine::Frame& frame, std::vector<uint8_t>& rgba) {
-  rgba.resize(frame.pixels.size() * 4);
-  uint8_t* out = rgba.data();
-  for (uint32_t p : frame.pixels) {
-    *out++ = static_cast<uint8_t>(p >> 16);
-    *out++ = static_cast<uint8_t>(p >> 8);
-    *out++ = static_cast<uint8_t>(p);
-    *out++ = 0xFF;
-  }
+player::AddressSettings ReadSettings(std::string_view query, std::string_view local_clock) {
+  // The page's own clock is well formed; should it not be, noon.
+  const player::ClockTime local = player::ParseClock(std::string(local_clock)).value_or(player::ClockTime{12, 0, 0});
+  return player::SettingsFromQuery(query, local);
 }
 
-struct Picture {
-  std::vector<uint8_t> rgba;
-  int width = 0, height = 0;
-  bool empty() const { return rgba.empty(); }
-  void Take(const machine::Frame& frame) {
-    ToRgba(frame, rgba);
-    width = frame.width;
-    height = frame.height;
-  }
-  void Present(double due_clock = -1) const {
-    if (!empty()) PagePresent(rgba.data(), width, height, due_clock);
-  }
-};
+void Configure(machine::Machine& pc, const player::RunSettings& settings) {
+  pc.dos().SetDirectory(kDosDir);
+  pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
+  player::ConfigureRun(pc, settings);
+}
 
-class ShowRun final : public machine::FrameSink {
- public:
-  ShowRun(const PageSettings& settings, const machine::MachineProfile& profile, double start_seconds)
-      : settings_(settings), pc_(profile), resampler_(settings.audio_rate) {
-    if (start_seconds > 0 || g_page.paused) seek_to_ = machine::SecondsToUnits(std::max(0.0, start_seconds));
-    // Keys pressed before the start are pressed again; later ones are gone.
-    std::erase_if(g_page.keys, [&](const LiveKey& k) { return k.at_seconds >= start_seconds; });
-    for (const LiveKey& k : g_page.keys) host::PressKey(pc_, k.at_seconds, k.make_code);
-  }
-
-  int Run() {
-    pc_.dos().SetDirectory(kDosDir);
-    pc_.dos().SetClock(settings_.clock_hour, settings_.clock_minute, settings_.clock_second);
-    std::vector<std::string> words;
-    for (const std::string& w : settings_.words) words.push_back(host::ToCodePage437(w));
-    pc_.runtime().SetCommandLine(words);
-    pc_.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
-    const machine::EventHook pacing = pc_.scheduler().Hook(machine::EventId::kHostPace, &ShowRun::OnPace, this);
-    pc_.vga().SetFrameSink(this);
-    if (pc_.gf1()) pc_.gf1()->SetCapture(!seeking());
-    PageSetState(seeking() ? kStateSeeking : kStatePlaying, SeekSeconds());
-    Rebase();
-    const machine::ProgramTerminated end = machine::RunProgram(pc_, &ProgramEntry);
-    TakeSound();
-    pc_.vga().SetFrameSink(nullptr);
-    if (end.runtime_error != 0) std::fprintf(stderr, "beatflash: run-time error %d\n", end.runtime_error);
-    return end.exit_code;
-  }
-
-  bool WantsPicture(machine::Time frame_start, machine::Time frame_period) override {
-    if (!seek_to_) return !seek_to_next_part_;
-    // The frame on screen at the seek time is composed, and the ones just
-    // before it in case the timing shifts.
-    return frame_start + 3 * frame_period >= *seek_to_;
-  }
-
-  void OnFrame(const machine::Frame& frame) override {
-    pc_.scheduler().Schedule(machine::EventId::kHostPace, pc_.now());
-    if (frame.pixels.empty()) return;
-    if (!seek_to_) {
-      if (!seek_to_next_part_) {
-        // Its sound is heard when the clock reaches the frame's time: the
-        // pacing keeps the sound queued ahead by as much as the machine is
-        // ahead of the clock.
-        shown_.Take(frame);
-        shown_.Present(clock_base_ + machine::UnitsToSeconds(frame.time - std::min(frame.time, virtual_base_)));
-      }
-      return;
-    }
-    // The picture at the seek time is the last frame completed by then
-    // (the first one if it comes earlier).
-    if (frame.time <= *seek_to_ || shown_.empty()) shown_.Take(frame);
-    if (frame.time <= *seek_to_) return;
-    shown_.Present();
-    held_.Take(frame);
-    if (!g_page.paused) {
-      held_.Present();
-      held_ = {};
-    }
-    EndSeek();
-  }
-
- private:
-  static void OnPace(void* self, machine::Time /*due*/) { static_cast<ShowRun*>(self)->Pace(); }
-
-  bool seeking() const { return seek_to_ || seek_to_next_part_; }
-  double NowSeconds() const { return machine::UnitsToSeconds(pc_.now()); }
-  double SeekSeconds() const { return seek_to_ ? machine::UnitsToSeconds(*seek_to_) : -1; }
-
-  void Pace() {
-    NotePartStarts();
-    if (seek_to_next_part_ && pc_.markers().stretches().size() > parts_at_seek_) EndSeek();
-    ApplyControls();
-    if (seeking()) {
-      if (PageClock() * 1000 - last_yield_ms_ > kSeekYieldMilliseconds) {
-        PageWait(0);
-        last_yield_ms_ = PageClock() * 1000;
-        ApplyControls();
-      }
-      return;
-    }
-    TakeSound();
-    UpdateTitle();
-    if (g_page.paused) {
-      PageSilence();
-      PageSetState(kStatePaused);
-      while (g_page.paused && !seeking()) {
-        PageWait(-1);
-        ApplyControls();
-      }
-      if (seeking()) return;
-      held_.Present();
-      held_ = {};
-      PageSetState(kStatePlaying);
-      Rebase();
-    }
-    const double virtual_elapsed = machine::UnitsToSeconds(pc_.now() - virtual_base_);
-    const double ahead = virtual_elapsed - (PageClock() - clock_base_) - kLeadSeconds;
-    if (ahead < -kMaxLagSeconds) Rebase();
-    PageWait(std::max(0.0, ahead * 1000));
-    ApplyControls();
-  }
-
-  void Rebase() {
-    clock_base_ = PageClock();
-    virtual_base_ = pc_.now();
-  }
-
-  void TakeSound() {
-    machine::Gf1Card* card = pc_.gf1();
-    if (!card) return;
-    card->RenderToNow();
-    card->output().Drain([this](int voices, const int16_t* dac, size_t frames) {
-      line_gain_.Apply(dac, frames, line_out_);
-      sound_.clear();
-      resampler_.Process(machine::Gf1Card::OutputRate(voices), line_out_.data(), frames, sound_);
-      PagePlay(sound_.data(), sound_.size() / 2);
-    });
-  }
-
-  void UpdateTitle() {
-    PageShowTime("beatflash " + host::WindowTitle(host::PositionAt(NowSeconds(), pc_.markers()), true), NowSeconds());
-  }
-
-  void NotePartStarts() {
-    for (const machine::MarkedStretch& s : pc_.markers().stretches()) g_page.part_starts.insert(s.start);
-  }
-
-  void SeekForward(machine::Time to) {
-    seek_to_ = to;
-    StartSeek();
-  }
-
-  void StartSeek() {
-    shown_ = {};
-    PageSilence();
-    PageSetState(kStateSeeking, SeekSeconds());
-    if (pc_.gf1()) pc_.gf1()->SetCapture(false);
-  }
-
-  void EndSeek() {
-    seek_to_.reset();
-    seek_to_next_part_ = false;
-    if (pc_.gf1()) {
-      pc_.gf1()->RenderToNow();  // what was mixed while seeking is not heard
-      pc_.gf1()->SetCapture(true);
-    }
-    PageSetState(g_page.paused ? kStatePaused : kStatePlaying);
-    Rebase();
-  }
-
-  void ApplyControls() {
-    while (!g_page.requests.empty()) {
-      const Request r = g_page.requests.front();
-      g_page.requests.pop_front();
-      Apply(r);
-    }
-  }
-
-  void Apply(const Request& r) {
-    // While it seeks, the show is where it is going: a key held down steps
-    // from there.
-    const machine::Time shown = seek_to_ ? *seek_to_ : pc_.now();
-    const double shown_seconds = machine::UnitsToSeconds(shown);
-    switch (r.control) {
-      case Control::kPause:
-        g_page.paused = !g_page.paused;
-        break;
-      case Control::kSeek:
-        if (r.value < 0) throw host::SeekRequest{std::max(0.0, shown_seconds + r.value)};
-        if (r.value > 0) SeekForward(shown + machine::SecondsToUnits(r.value));
-        break;
-      case Control::kNextPart: {
-        const auto next = g_page.part_starts.upper_bound(shown);
-        if (next != g_page.part_starts.end()) {
-          SeekForward(*next);
-        } else {
-          seek_to_next_part_ = true;
-          parts_at_seek_ = pc_.markers().stretches().size();
-          StartSeek();
-        }
-        break;
-      }
-      case Control::kPreviousPart: {
-        // The start of this part, or of the one before when it has just begun.
-        const machine::Time just_begun = machine::SecondsToUnits(host::ShowOutline::kRestartPartAfter);
-        const machine::Time rewind_limit = shown - std::min(shown, just_begun);
-        const auto before = g_page.part_starts.upper_bound(rewind_limit);
-        const bool first = before == g_page.part_starts.begin();
-        throw host::SeekRequest{first ? 0.0 : machine::UnitsToSeconds(*std::prev(before))};
-      }
-      case Control::kKey: {
-        const auto code = static_cast<uint8_t>(r.value);
-        host::PressKey(pc_, NowSeconds(), code);
-        g_page.keys.push_back({NowSeconds(), code});
-        break;
-      }
-      case Control::kEnd:
-        g_page.paused = false;
-        seek_to_.reset();
-        seek_to_next_part_ = false;
-        host::StopShowAt(pc_, NowSeconds());
-        break;
-    }
-  }
-
-  const PageSettings& settings_;
-  machine::Machine pc_;
-  host::LineGain line_gain_{host::kDefaultLineGainDb};
-  SoundResampler resampler_;
-  std::vector<int16_t> line_out_;
-  std::vector<float> sound_;
-  Picture shown_;  // the picture on the canvas
-  Picture held_;   // the next one, while the show waits paused at a seek time
-  std::optional<machine::Time> seek_to_;
-  bool seek_to_next_part_ = false;
-  size_t parts_at_seek_ = 0;
-  double last_yield_ms_ = 0;
-  double clock_base_ = 0;
-  machine::Time virtual_base_ = 0;
-};
+// The part outline, from a quiet run of the same settings.
+player::ShowOutline Survey(const player::RunSettings& settings, const machine::MachineProfile& profile,
+                           PageWallClock& clock) {
+  machine::Machine pc(profile);
+  Configure(pc, settings);
+  pc.runtime().SetDiagnosticSink(nullptr, nullptr);
+  double handed_back = clock.Seconds();
+  return player::SurveyShow(pc, &ProgramEntry, [&] {
+    if (clock.Seconds() - handed_back < kHandBackSeconds) return;
+    clock.Sleep(0);
+    handed_back = clock.Seconds();
+  });
+}
 
 }  // namespace
 
-void QueueControl(Control control, double value) { g_page.requests.push_back({control, value}); }
+std::string PageSettingsProblem(std::string_view query, std::string_view local_clock) {
+  return ReadSettings(query, local_clock).problem;
+}
 
-int RunPageShow(const PageSettings& settings) {
-  const std::optional<machine::MachineProfile> profile = machine::FindMachineProfile(settings.machine);
-  if (!profile) {
-    std::fprintf(stderr, "beatflash: no machine '%s' (386, 486 or pentium)\n", settings.machine.c_str());
+bool QueuePageKey(const PageKeyEvent& key) { return g_viewer.QueueKey(key); }
+
+void SurveyPageShow(std::string_view query, std::string_view local_clock) {
+  const player::AddressSettings read = ReadSettings(query, local_clock);
+  if (!read.problem.empty()) return;
+  PageWallClock clock;
+  player::ShowOutline outline = Survey(read.settings, *machine::FindMachineProfile(read.settings.machine), clock);
+  g_surveyed = Surveyed{std::string(query), std::string(local_clock), std::move(outline)};
+}
+
+int RunPageShow(std::string_view query, std::string_view local_clock, double audio_rate, bool from_start) {
+  const player::AddressSettings read = ReadSettings(query, local_clock);
+  if (!read.problem.empty()) {
+    player::PrintMessage(read.problem);
     return 2;
   }
+  player::RunSettings settings = read.settings;
+  if (from_start) {
+    settings.start_seconds = 0;
+    settings.paused = false;
+  }
+  const machine::MachineProfile profile = *machine::FindMachineProfile(settings.machine);
   WriteSong(kDosDir);
-  g_page = {};
-  g_page.paused = settings.paused;
-  double start = settings.start_seconds;
-  for (;;) {
-    try {
-      ShowRun run(settings, *profile, start);
-      return run.Run();
-    } catch (const host::SeekRequest& seek) {
-      start = seek.seconds;
-    } catch (const std::exception& e) {
-      host::PrintMessage(e.what());
-      return 1;
+  g_viewer = PageViewer();
+  PageWallClock clock;
+  std::optional<PageSound> sound;
+  if (audio_rate > 0) sound.emplace(audio_rate);
+  player::WatchOptions options;
+  options.run_on_forward = true;
+  options.hand_back_every = kHandBackSeconds;
+  options.name_in_title = true;
+  try {
+    if (!g_surveyed || g_surveyed->query != query || g_surveyed->local_clock != local_clock)
+      g_surveyed = Surveyed{std::string(query), std::string(local_clock), Survey(settings, profile, clock)};
+    player::WatchSession session({&g_viewer, sound ? &*sound : nullptr, &clock, nullptr}, g_surveyed->outline,
+                                 {settings.start_seconds, settings.paused}, options);
+    for (;;) {
+      machine::Machine pc(profile);
+      Configure(pc, settings);
+      player::CardSound card(pc);
+      pc.vga().SetFrameSink(&session);
+      const player::RunBinding binding(&session, pc, card);
+      try {
+        const machine::ProgramTerminated end = machine::RunProgram(pc, &ProgramEntry);
+        card.TakeNow();
+        if (sound) sound->Drain(0.5);
+        pc.vga().SetFrameSink(nullptr);
+        if (end.runtime_error != 0) player::PrintMessage("run-time error " + std::to_string(end.runtime_error));
+        return end.exit_code;
+      } catch (const player::SeekRequest&) {
+        pc.vga().SetFrameSink(nullptr);  // the session knows where to: the next run replays to there
+      }
     }
+  } catch (const std::exception& e) {
+    player::PrintMessage(e.what());
+    return 1;
   }
 }
 

@@ -1,43 +1,31 @@
-// The show in the page: one machine per run, the program on it, the picture
-// to the canvas and the sound to Web Audio at the show's own pace, and the
-// page's controls. Seeking back replays the show on a fresh machine up to
-// the asked time without composing a picture (as the native seek does);
-// seeking forward runs on from where the show is, the same way, which ends
-// in the same state.
+// The show in the page: the player core's watched run (player/) on the
+// page's devices (web/page_devices.h). What the page does differently from
+// the window is chosen through the core's options: a seek forward runs on
+// instead of replaying, and while it seeks the show hands control back to
+// the browser now and then.
 #pragma once
-#include <cstdint>
-#include <deque>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "machine/time.h"
+#include "web/page_devices.h"
 
 namespace web {
 
-struct PageSettings {
-  std::string machine = "486";
-  int clock_hour = 12, clock_minute = 0, clock_second = 0;  // the DOS clock at start
-  std::vector<std::string> words;                           // the DOS command line, UTF-8
-  double audio_rate = 48000;                                // the audio context's
-  double start_seconds = 0;  // an exact replay to this show time before anything is shown
-  bool paused = false;       // hold the picture at the start time
-};
+// Why the address's settings cannot start the show, or empty.
+std::string PageSettingsProblem(std::string_view query, std::string_view local_clock);
 
-enum class Control : int {
-  kPause = 1,         // pause and go on
-  kSeek = 2,          // value: seconds from now, either way
-  kNextPart = 3,      // to the start of the next part
-  kPreviousPart = 4,  // to the start of this part, or of the one before
-  kKey = 5,           // value: a make code for the program (break follows)
-  kEnd = 6,           // Esc: the program's own exit
-};
+// Takes a key from the browser; false when the show leaves it to the browser.
+bool QueuePageKey(const PageKeyEvent& key);
 
-// Queued from the browser while the show waits; taken at its next pacing
-// point.
-void QueueControl(Control control, double value);
+// Finds the show's parts and length for these settings ahead of the run
+// (while the cover waits for a click); RunPageShow then needs no survey.
+void SurveyPageShow(std::string_view query, std::string_view local_clock);
 
 // Runs the show to its end (Esc, the end of the sequence, a run-time error)
-// and returns its exit code; 2 for settings that name no machine.
-int RunPageShow(const PageSettings& settings);
+// and returns its exit code; 2 for settings that cannot start it.
+// `local_clock` is the viewer's time of day as HH:MM:SS, the clock's
+// default; `audio_rate` 0 means no sound. `from_start` starts at 0:00,
+// playing, whatever the address says.
+int RunPageShow(std::string_view query, std::string_view local_clock, double audio_rate, bool from_start);
 
 }  // namespace web

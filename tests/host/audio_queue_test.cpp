@@ -1,6 +1,6 @@
 // The audio device's queue: the card's frames resampled to the device rate
 // across a change of the card's voice count, taken in device-sized pieces.
-#include "player/audio_queue.h"
+#include "host/audio/audio_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -79,7 +79,8 @@ TEST(Options, KeyNames) {
   EXPECT_EQ(host::MakeCodeForKeyName("m"), 0x32);
   EXPECT_EQ(host::MakeCodeForKeyName("0"), 0x0B);
   EXPECT_EQ(host::MakeCodeForKeyName("1"), 0x02);
-  EXPECT_EQ(host::MakeCodeForKeyName("tab"), 0);
+  EXPECT_EQ(host::MakeCodeForKeyName("tab"), 0x0F);
+  EXPECT_EQ(host::MakeCodeForKeyName("f1"), 0);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "host/sdl/window_screenshot.h"
-#include "player/window_title.h"
 
 #include "host/cli/options.h"
 #include "host/sdl/sdl_keys.h"
@@ -150,20 +149,6 @@ TEST_F(OffscreenWindow, F12SavesTheRawPictureAndTheShownOneIntoThePicturesFolder
   const machine::Frame shown = host::ScaleNearest(frame, 320, 240);
   EXPECT_EQ(shown.at(159, 239), 0xFF0000u);
   EXPECT_EQ(shown.at(160, 0), 0x0000FFu);
-}
-
-TEST(WindowTitle, ShowTimeLengthPartAndSound) {
-  host::ShowPosition at{62.9, 117.0, 12, 18, "PlaidPart"};
-  EXPECT_EQ(host::WindowTitle(at, true), "1:02 / 1:57 - 12/18 Plaid");
-  EXPECT_EQ(host::WindowTitle(at, false), "1:02 / 1:57 - 12/18 Plaid - no sound");
-  EXPECT_EQ(host::PositionLine(at), "1:02 / 1:57  part 12 of 18");
-  EXPECT_EQ(host::WindowTitle({5.0, 117.0, 0, 18, ""}, true), "0:05 / 1:57");
-  EXPECT_EQ(host::ReadablePartName("ScaledHyperbolaPart"), "Scaled Hyperbola");
-  EXPECT_EQ(host::ReadablePartName("Part"), "Part");
-  EXPECT_EQ(host::ScreenshotName(62.5), "beatflash-01m02.50s.png");
-  EXPECT_EQ(host::ScreenshotName(0.004), "beatflash-00m00.00s.png");
-  EXPECT_EQ(host::ScreenshotName(59.999), "beatflash-01m00.00s.png");
-  EXPECT_LT(host::ScreenshotName(9.5), host::ScreenshotName(10.25));  // names sort in show order
 }
 
 bool g_escape_seen = false;

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/cli/cp437.h"
+#include "player/cp437.h"
 #include "host/cli/options.h"
 #include "host/run/progress.h"
 #include "host/run/show.h"
@@ -36,7 +36,7 @@ TEST(ShowLength, EachPartLastsItsWaitsAndTheWholeRunTheirSum) {
   for (const std::vector<const char*>& words : std::vector<std::vector<const char*>>{{}, {"-hidepart", "vault"}, {"-ei", "ääniä"}}) {
     const std::string what = words.empty() ? "no words" : words[0];
     std::vector<std::string> dos_words;
-    for (const char* w : words) dos_words.push_back(host::ToCodePage437(w));
+    for (const char* w : words) dos_words.push_back(player::ToCodePage437(w));
     const std::vector<PartLength> table = PartSequenceLengths(dos_words.size() > 0 ? dos_words[0] : "",
                                                               dos_words.size() > 1 ? dos_words[1] : "");
     const nlohmann::json report = WholeRunReport(words);

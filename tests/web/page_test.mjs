@@ -12,7 +12,8 @@
 // - Esc ends the show through its exit and the page says so;
 // - nothing is logged as an error on the way.
 // PAGE_PNG, when given, gets a picture of the page at 0:50.
-// Ports: the static server on 8110, the browser's DevTools on 8111.
+// Ports: the static server on 8110, the browser's DevTools on 8111
+// (BEATFLASH_WEB_PORT moves both: PORT and PORT+1).
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -26,8 +27,8 @@ if (!buildWeb || !nativeBinary) {
   console.error('usage: page_test.mjs BUILD_WEB NATIVE_BINARY [PAGE_PNG]');
   process.exit(2);
 }
-const kServerPort = 8110;
-const kDevToolsPort = 8111;
+const kServerPort = Number(process.env.BEATFLASH_WEB_PORT || 8110);
+const kDevToolsPort = kServerPort + 1;
 const kClock = '12:00:00';
 const kPlaySeconds = Number(process.env.BEATFLASH_WEB_PLAY_SECONDS || 5);  // more for a longer measurement
 const base = `http://127.0.0.1:${kServerPort}/index.html`;
@@ -232,9 +233,15 @@ async function main() {
     check(fallback[1] && !fallback[2], `without a worklet (not a secure origin) the sound comes through a script processor, ${Math.round(fallback[0])} ms after the click`);
     takeErrors('insecure origin');
 
-    // A setting that makes no sense is named on the cover.
-    for (const [query, says] of [['machine=286', 'machine=286: one of 386, 486 or pentium'],
-      ['t=-5', 't=-5: a show time in seconds, such as t=50 or t=1:02.5'], ['clock=25:00:00', 'clock=25:00:00: a time of day as HH:MM:SS']]) {
+    // A setting that makes no sense is named on the cover, in the words the
+    // program refuses its options with.
+    const showTime = 'a show time from 0 to 60:00 in seconds or minutes:seconds, e.g. 30 or 1:15';
+    for (const [query, says] of [['machine=286', "unknown machine '286': use 386, 486 or pentium"],
+      ['t=-5', `t: use ${showTime}, not '-5'`], ['t=60:01', `t: use ${showTime}, not '60:01'`],
+      ['t=99999999999999999999', `t: use ${showTime}, not '99999999999999999999'`],
+      ['clock=25:00:00', "clock: use a time of day HH:MM:SS from 00:00:00 to 23:59:59, not '25:00:00'"],
+      ['t=5&t=6', 't is given more than once'],
+      ['args=-ei%00x', 'args: the DOS command line cannot hold a NUL character (%00)']]) {
       await browser.open(`${base}?${query}`);
       const refusal = await browser.waitFor(
         "window.beatflash && document.getElementById('cover-text').textContent.startsWith('cannot') && document.getElementById('cover-text').textContent", 20000, 'the refusal');

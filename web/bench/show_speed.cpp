@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "frame/main_block.h"
-#include "host/run/run_stop.h"
+#include "player/run_stop.h"
 #include "machine/machine.h"
 #include "web/embedded_files.h"
 
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   CountingSink sink;
   pc.vga().SetFrameSink(&sink);
   pc.gf1()->SetCapture(true);
-  host::StopShowAt(pc, until);
+  player::StopShowAt(pc, until);
   const double start = emscripten_get_now();
   const machine::ProgramTerminated end = machine::RunProgram(pc, &ProgramEntry);
   const double ms = emscripten_get_now() - start;

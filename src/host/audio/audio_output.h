@@ -1,9 +1,8 @@
-// The sound of one run: at regular points of virtual time the card's new
-// output frames are taken and handed to the WAV recording (resampled to
-// 48000 Hz with libsoxr) and, in a window run, to the audio device, whose
-// consumption then paces the machine. Both get the same frames, taken at the
-// same virtual times, so a window run and a headless run record the same
-// file. A run with neither takes nothing and the card keeps no output.
+// The sound of one run: the card's output as the player core takes it
+// (player/card_sound.h) goes to the WAV recording and the video recorder,
+// resampled to 48000 Hz with libsoxr, and, in a window run, to the audio
+// device. Both get the same frames, taken at the same virtual times, so a
+// window run and a headless run record the same file.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "host/audio/audio_resampler.h"
-#include "host/audio/line_gain.h"
+#include "player/card_sound.h"
 #include "host/cli/problem.h"
 #include "host/audio/sound_sink.h"
 #include "host/audio/wav_writer.h"
@@ -22,14 +21,11 @@
 
 namespace host {
 
-class SoundDevice;
-
 class AudioOutput {
  public:
   static constexpr int kWavRate = 48000;
-  static constexpr machine::Time kInterval = machine::MillisecondsToUnits(2);
 
-  explicit AudioOutput(machine::Machine& pc, double line_gain_db = kDefaultLineGainDb);
+  explicit AudioOutput(machine::Machine& pc, double line_gain_db = player::kDefaultLineGainDb);
   ~AudioOutput();
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
@@ -41,36 +37,26 @@ class AudioOutput {
   void DiscardWav();
   // Hands the sound the WAV file gets to `sink` as well (the video recorder).
   void AddSoundSink(SoundSink* sink);
-  // From now on the card's output also goes to `device` (not owned), and
-  // the device's consumption paces the machine; `after_wait` runs each time
-  // the machine has waited for the device (the window presents then).
-  void AttachDevice(SoundDevice* device, std::function<void()> after_wait = {});
+  // The card's output, where a watched run attaches its audio device.
+  player::CardSound& card_sound() { return card_sound_; }
   // Takes the last frames, flushes the resampler, plays out the device
   // queue. A problem when the WAV file could not be written completely.
   Problem Finish();
 
-  bool has_device() const { return device_ != nullptr; }
+  bool has_device() const { return card_sound_.device() != nullptr; }
   uint64_t underruns() const;
 
  private:
-  static void OnEvent(void* self, machine::Time due);
-  void Arm();
-  void Take();
+  void TapRecordings();
   void Deliver(const std::vector<int16_t>& frames);
 
   machine::Machine& pc_;
-  machine::Gf1Card* card_;
+  player::CardSound card_sound_;
   std::unique_ptr<WavWriter> wav_;
   SoundSink* sink_ = nullptr;
   std::unique_ptr<AudioResampler> resampler_;
-  SoundDevice* device_ = nullptr;
-  std::function<void()> after_wait_;
-  LineGain line_gain_;
-  std::vector<int16_t> line_out_;  // the card's output after the line gain
   std::vector<int16_t> resampled_;
-  bool armed_ = false;
   bool finished_ = false;
-  machine::EventHook event_;
 };
 
 }  // namespace host

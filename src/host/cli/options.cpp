@@ -19,30 +19,8 @@
 namespace host {
 namespace {
 
-std::optional<ClockTime> ParseClock(const std::string& text) {
-  ClockTime t;
-  char extra = 0;
-  if (std::sscanf(text.c_str(), "%d:%d:%d%c", &t.hour, &t.minute, &t.second, &extra) != 3) return std::nullopt;
-  if (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
-    return std::nullopt;
-  return t;
-}
-
-// Decimal digits with at most one point, at least one digit: a plain
-// number without exponent, sign or blanks. strtod never throws; the
-// digit rule keeps out "inf", "nan" and hexadecimal floats.
-std::optional<double> ParseUnsignedDecimal(const std::string& text) {
-  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos ||
-      text.find('.') != text.rfind('.') || text == ".")
-    return std::nullopt;
-  return std::strtod(text.c_str(), nullptr);
-}
-
-// The value as a message shows it: as given, cut short when it is long.
-std::string Quoted(const std::string& text) {
-  constexpr size_t kShown = 24;
-  return "'" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "'";
-}
+using player::ParseUnsignedDecimal;
+using player::Quoted;
 
 // Why an input file named by `option` cannot be read, or nothing. It is
 // opened without waiting: a FIFO or a device would hold the run here.
@@ -107,39 +85,6 @@ std::optional<uint16_t> ParseGusBase(const std::string& text) {
   return static_cast<uint16_t>(value);
 }
 
-uint8_t MakeCodeForKeyName(const std::string& raw) {
-  std::string name;
-  for (char c : raw) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (name == "esc") return 0x01;
-  if (name == "space") return 0x39;
-  if (name == "enter") return 0x1C;
-  if (name.size() != 1) return 0;
-  static const char kRows[][11] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static const uint8_t kFirst[] = {0x02, 0x10, 0x1E, 0x2C};
-  for (int row = 0; row < 4; ++row) {
-    for (int i = 0; kRows[row][i]; ++i) {
-      if (kRows[row][i] == name[0]) return static_cast<uint8_t>(kFirst[row] + i);
-    }
-  }
-  return 0;
-}
-
-std::optional<double> ParseShowTime(const std::string& text) {
-  double minutes = 0;
-  std::string seconds_part = text;
-  if (const size_t colon = text.find(':'); colon != std::string::npos) {
-    const std::string m = text.substr(0, colon);
-    if (m.empty() || m.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    minutes = std::strtod(m.c_str(), nullptr);
-    seconds_part = text.substr(colon + 1);
-  }
-  const auto seconds = ParseUnsignedDecimal(seconds_part);
-  if (!seconds) return std::nullopt;
-  const double t = minutes * 60 + *seconds;
-  if (t > kLongestShowTime) return std::nullopt;
-  return t;
-}
-
 std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text) {
   int w = 0, h = 0;
   char x = 0, extra = 0;
@@ -179,7 +124,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   CLI::Option* clock_option =
       app.add_option("--clock", clock_text, "DOS clock at start, HH:MM:SS (default: the host's local time)");
   app.add_option("--machine", o.machine, "PC to emulate: 386, 486 or pentium (default 486)");
-  app.add_option("--key", key_texts, "press and release a key at show time T: T:NAME (esc, space, enter, a letter, a digit); repeatable")->allow_extra_args(false);
+  app.add_option("--key", key_texts, "press and release a key at show time T: T:NAME (esc, space, enter, tab, backspace, minus, equal, a letter, a digit); repeatable")->allow_extra_args(false);
   CLI::Option* until_option = app.add_option("--until", until_text, "end the show at show time T as Esc does");
   std::string start_text;
   CLI::Option* start_option = app.add_option("--start", start_text, "start watching at show time T (the window runs the show up to T first)");
@@ -233,7 +178,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     const std::string option = what.substr(0, what.find(':'));
     const bool missing = what.find("missing") != std::string::npos;
     return {std::nullopt, 2,
-            "beatflash: " + option + (missing ? " needs a value" : " is given more than once") + " (see beatflash --help)"};
+            "beatflash: " + (missing ? option + " needs a value" : player::GivenTwice(option)) + " (see beatflash --help)"};
   } catch (const CLI::ParseError& e) {
     return {std::nullopt, 2, std::string("beatflash: ") + e.what() + " (see beatflash --help)"};
   }
@@ -243,9 +188,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
   // Every value with a number in it is refused in one form: the option, the
   // rule with its range in words, and what was given.
   auto refuse = [&fail](const char* option, const std::string& rule, const std::string& given) {
-    return fail(std::string(option) + ": use " + rule + ", not " + Quoted(given));
+    return fail(player::Refusal(option, rule, given));
   };
-  const std::string show_time = "a show time from 0 to 60:00";
+  const std::string show_time = player::ShowTimeRange();
   // A number option given with an empty value is refused like any other bad value.
   if (scale_option->count() > 0) {
     const auto scale = ParseScale(scale_text);
@@ -257,34 +202,34 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     if (!gain) return refuse("--gain", "a number of dB from -40 to 20, e.g. 6 or -3.5", gain_text);
     o.line_gain_db = *gain;
   }
-  if (!machine::FindMachineProfile(o.machine)) return fail("unknown --machine '" + o.machine + "': use 386, 486 or pentium");
+  if (const auto problem = player::MachineProblem("--machine", o.machine)) return fail(*problem);
   if (!dos_dir_text.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(dos_dir_text, ec)) return fail("--dir '" + dos_dir_text + "' is not a folder");
     o.dos_dir = dos_dir_text;
   }
   if (clock_option->count() > 0) {
-    o.clock = ParseClock(clock_text);
-    if (!o.clock) return refuse("--clock", "a time of day HH:MM:SS from 00:00:00 to 23:59:59", clock_text);
+    o.clock = player::ParseClock(clock_text);
+    if (!o.clock) return refuse("--clock", player::ClockRule(), clock_text);
   }
   for (const std::string& k : key_texts) {
     const size_t colon = k.rfind(':');
     const auto t = colon == std::string::npos ? std::nullopt : ParseShowTime(k.substr(0, colon));
     const uint8_t code = colon == std::string::npos ? 0 : MakeCodeForKeyName(k.substr(colon + 1));
     if (!t || code == 0)
-      return refuse("--key", "T:NAME, " + show_time + " and a key (esc, space, enter, a letter, a digit), e.g. 3.5:esc",
+      return refuse("--key", "T:NAME, " + show_time + " and a key (esc, space, enter, tab, a letter, a digit...), e.g. 3.5:esc",
                     k);
     o.keys.push_back({*t, code});
   }
   if (start_option->count() > 0) {
     o.start_seconds = ParseShowTime(start_text);
     if (!o.start_seconds)
-      return refuse("--start", show_time + " in seconds or minutes:seconds, e.g. 30 or 1:15", start_text);
+      return refuse("--start", player::ShowTimeRule(), start_text);
   }
   if (until_option->count() > 0) {
     o.until_seconds = ParseShowTime(until_text);
     if (!o.until_seconds)
-      return refuse("--until", show_time + " in seconds or minutes:seconds, e.g. 30 or 1:15", until_text);
+      return refuse("--until", player::ShowTimeRule(), until_text);
   }
   // Every output path follows one rule: its folder must already be there
   // (for --frames, the folder named), checked here, before the run.

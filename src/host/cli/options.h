@@ -6,6 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "machine/gf1_card.h"
+#include "player/key_names.h"
+#include "player/line_gain.h"
+#include "player/run_settings.h"
+
 namespace host {
 
 struct KeyPress {
@@ -18,9 +23,7 @@ struct ScreenshotRequest {
   std::filesystem::path file;
 };
 
-struct ClockTime {
-  int hour = 0, minute = 0, second = 0;
-};
+using player::ClockTime;
 
 struct Options {
   bool headless = false;
@@ -29,7 +32,7 @@ struct Options {
   std::optional<std::filesystem::path> frames_dir;
   std::vector<ScreenshotRequest> screenshots;
   bool quiet = false;  // no progress bar
-  double line_gain_db = 9.0;  // gain after the sound card's DAC
+  double line_gain_db = player::kDefaultLineGainDb;  // gain after the sound card's DAC
   std::filesystem::path dos_dir;  // the DOS current directory
   std::optional<ClockTime> clock;
   std::string machine = "486";
@@ -45,7 +48,7 @@ struct Options {
   int record_width = 1440, record_height = 1080;
   bool record_high_quality = false;  // --record-quality high
   std::optional<std::filesystem::path> wav;
-  uint16_t gus_base = 0x220;  // I/O base of the GF1 card; 0: no card
+  uint16_t gus_base = machine::Gf1Card::kDefaultBase;  // I/O base of the GF1 card; 0: no card
   std::vector<std::string> words;  // the DOS command line, as given
 };
 
@@ -60,15 +63,15 @@ ParseResult ParseOptions(int argc, const char* const* argv);
 // The ranges of the number options.
 constexpr int kMaxScale = 16;
 constexpr double kMinGainDb = -40, kMaxGainDb = 20;
-constexpr double kLongestShowTime = 3600;  // 60:00, far past the show's end
+using player::kLongestShowTime;
 
 // A window scale: a whole number from 1 to kMaxScale.
 std::optional<int> ParseScale(const std::string& text);
 // Gain in dB: a decimal number, optionally signed, from kMinGainDb to kMaxGainDb.
 std::optional<double> ParseGain(const std::string& text);
 
-// "esc", "space", "enter", a letter or a digit: its set-1 make code, or 0.
-uint8_t MakeCodeForKeyName(const std::string& name);
+// --key's names (player/key_names.h).
+using player::MakeCodeForKeyName;
 // The largest --record-size (4K).
 constexpr int kMaxRecordWidth = 3840, kMaxRecordHeight = 2160;
 // "WxH" with even sides of at least 64x48 and at most 4K.
@@ -76,8 +79,7 @@ std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text);
 // A sound-card base, hexadecimal with or without 0x: 0x200..0x270 in steps
 // of 0x10, or empty.
 std::optional<uint16_t> ParseGusBase(const std::string& text);
-// Show time in seconds: a decimal number of seconds, or MM:SS(.fff), up to
-// kLongestShowTime.
-std::optional<double> ParseShowTime(const std::string& text);
+// Show time in seconds (player/run_settings.h).
+using player::ParseShowTime;
 
 }  // namespace host

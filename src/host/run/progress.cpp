@@ -41,8 +41,8 @@ std::string ProgressLine(double show_seconds, double expected_seconds, double ho
   bar.resize(static_cast<size_t>(width), '.');
   char buf[160];
   std::snprintf(buf, sizeof buf, "[%s] %3d%%  show %s / %s  %.1fx real time  %s left", bar.c_str(),
-                static_cast<int>(share * 100), ClockText(show_seconds).c_str(), ClockText(expected_seconds).c_str(),
-                speed, ClockText(left).c_str());
+                static_cast<int>(share * 100), player::ClockText(show_seconds).c_str(), player::ClockText(expected_seconds).c_str(),
+                speed, player::ClockText(left).c_str());
   return buf;
 }
 
@@ -54,7 +54,7 @@ std::string PlayStatusLine(const machine::MarkerLog& markers, double show_second
   if (row != events.rend()) std::snprintf(where, sizeof where, "order %u  pattern %u  row %u", row->a, row->b, row->c);
   const double speed = host_seconds > 0 ? show_seconds / host_seconds : 0.0;
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%s  time %s.%d  %.1fx real time", where, ClockText(show_seconds).c_str(),
+  std::snprintf(buf, sizeof buf, "%s  time %s.%d  %.1fx real time", where, player::ClockText(show_seconds).c_str(),
                 static_cast<int>(std::fmod(std::max(0.0, show_seconds), 1.0) * 10), speed);
   return buf;
 }

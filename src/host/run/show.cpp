@@ -9,14 +9,17 @@
 #include "frame/main_block.h"
 #include "frame/play_module.h"
 #include "host/audio/audio_output.h"
-#include "host/cli/cp437.h"
+#include "player/cp437.h"
 #include "host/run/embedded_song.h"
 #include "host/run/frame_fanout.h"
 #include "host/run/listener_fanout.h"
 #include "host/cli/problem.h"
 #include "host/run/progress.h"
 #include "host/run/run_outputs.h"
-#include "host/run/run_stop.h"
+#include "host/run/system_clock.h"
+#include "player/run_settings.h"
+#include "player/run_stop.h"
+#include "player/show_survey.h"
 #include "host/run/stop_request.h"
 #include "player/watch_session.h"
 #ifdef BEATFLASH_WINDOW
@@ -56,14 +59,24 @@ struct RunContext {
   ClockTime clock;
   std::chrono::steady_clock::time_point start_wall;
   machine::FrameSink* watcher = nullptr;  // sees every frame of the run
-  WatchSession* watch = nullptr;          // null for a headless run
-  SoundDevice* sound = nullptr;           // a run heard without a window (the module player)
+  player::WatchSession* watch = nullptr;  // null for a headless run
+  player::SoundDevice* sound = nullptr;   // a run heard without a window (the module player)
 };
+
+// The settings of the run the options ask for, as the player core takes them.
+player::RunSettings SettingsOf(const Options& options, const ClockTime& clock) {
+  player::RunSettings s;
+  s.start_seconds = options.start_seconds.value_or(0);
+  s.words = options.words;
+  s.machine = options.machine;
+  s.clock = clock;
+  return s;
+}
 
 // The DOS command line in code page 437.
 std::vector<std::string> DosWords(const Options& options) {
   std::vector<std::string> words;
-  for (const std::string& w : options.words) words.push_back(ToCodePage437(w));
+  for (const std::string& w : options.words) words.push_back(player::ToCodePage437(w));
   return words;
 }
 
@@ -73,41 +86,25 @@ void ConfigureMachine(machine::Machine& pc, const Options& options, const ClockT
   if (options.music) pc.dos().MapFile("musiikki.s3m", *options.music);
   pc.dos().ProvideFile("musiikki.s3m", EmbeddedSong());
   pc.runtime().SetDiagnosticSink(&PrintDiagnostic, nullptr);
-  pc.dos().SetClock(clock.hour, clock.minute, clock.second);
-  pc.runtime().SetCommandLine(DosWords(options));
-  for (const KeyPress& k : options.keys) PressKey(pc, k.at_seconds, k.make_code);
-  if (options.until_seconds) StopShowAt(pc, *options.until_seconds);
+  player::ConfigureRun(pc, SettingsOf(options, clock));
+  for (const KeyPress& k : options.keys) player::PressKey(pc, k.at_seconds, k.make_code);
+  if (options.until_seconds) player::StopShowAt(pc, *options.until_seconds);
 }
 
 // The parts and the length of the show these options give: the same run
-// headless, quietly, with nothing composed and nothing kept.
-ShowOutline SurveyShow(const Options& options, const RunContext& run) {
+// headless, quietly.
+player::ShowOutline SurveyShow(const Options& options, const RunContext& run) {
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   ConfigureMachine(pc, options, run.clock);
   pc.runtime().SetDiagnosticSink(&IgnoreDiagnostic, nullptr);
-  machine::RunProgram(pc, run.program ? run.program : &ProgramEntry);
-  ShowOutline outline;
-  for (const machine::MarkedStretch& s : pc.markers().stretches())
-    outline.parts.push_back({s.name, machine::UnitsToSeconds(s.start)});
-  outline.end_seconds = machine::UnitsToSeconds(pc.now());
-  return outline;
+  return player::SurveyShow(pc, run.program ? run.program : &ProgramEntry);
 }
 
-// Binds a fresh machine to the watched run for as long as it runs.
-class WatchBinding {
- public:
-  WatchBinding(WatchSession* watch, machine::Machine& pc, AudioOutput& audio) : watch_(watch) {
-    if (watch_) watch_->BeginRun(pc, audio);
-  }
-  ~WatchBinding() {
-    if (watch_) watch_->EndRun();
-  }
-  WatchBinding(const WatchBinding&) = delete;
-  WatchBinding& operator=(const WatchBinding&) = delete;
-
- private:
-  WatchSession* watch_;
-};
+nlohmann::json WindowReport(const player::WatchFigures& f) {
+  return {{"frames_presented", f.frames_presented}, {"frames_dropped", f.frames_dropped},
+          {"paused_seconds", f.paused_seconds},     {"seeks", f.seeks},
+          {"renderer", f.renderer},                 {"sound", f.sound}};
+}
 
 // One machine from the program's start to its end, or to a seek, which
 // unwinds it with a SeekRequest.
@@ -143,8 +140,8 @@ int RunOnce(const Options& options, const RunContext& run) {
   }
   frames.Add(outputs.recorder());
   if (!frames.empty()) pc.vga().SetFrameSink(&frames);
-  const WatchBinding watching(run.watch, pc, audio);
-  if (run.sound) audio.AttachDevice(run.sound);
+  const player::RunBinding watching(run.watch, pc, audio.card_sound());
+  if (run.sound) audio.card_sound().AttachDevice(run.sound);
 
   // A watched run shows its progress in the window's title.
   const bool show_progress = !options.quiet && !run.watch;
@@ -176,20 +173,21 @@ int RunOnce(const Options& options, const RunContext& run) {
   facts.machine = options.machine;
   facts.timer_probe = timer_probe.get();
   if (audio.has_device()) facts.audio_underruns = audio.underruns();
-  if (run.watch) facts.window = run.watch->Report();
+  if (run.watch) facts.window = WindowReport(run.watch->Figures());
   return outputs.Finish(pc, audio, end, facts);
 }
 
 }  // namespace
 
 int RunShow(const Options& options, void (*program)(), machine::FrameSink* watcher,
-            const WatchDevices* watch_devices) {
+            const player::WatchDevices* watch_devices) {
   RunContext run;
   run.program = program;
   run.watcher = watcher;
   run.clock = options.clock.value_or(HostLocalTime());
   run.start_wall = std::chrono::steady_clock::now();
-  WatchDevices devices;
+  player::WatchDevices devices;
+  SignalStopCheck signal_stop;
 #ifdef BEATFLASH_WINDOW
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<SdlAudio> sound;
@@ -206,7 +204,7 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
     }
     sound = SdlAudio::Open(&error);
     if (!sound) PrintMessage("no sound: cannot open the audio device (" + error + ")");
-    devices = {window.get(), sound.get(), &SystemWallClock()};
+    devices = {window.get(), sound.get(), &SystemWallClock(), &signal_stop};
 #endif
   }
   if (!devices.viewer) {
@@ -225,12 +223,12 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
 #endif
     return RunOnce(options, run);
   }
-  WatchSession session(devices, SurveyShow(options, run), options.start_seconds.value_or(0));
+  player::WatchSession session(devices, SurveyShow(options, run), {options.start_seconds.value_or(0), false});
   run.watch = &session;
   for (;;) {
     try {
       return RunOnce(options, run);
-    } catch (const SeekRequest&) {
+    } catch (const player::SeekRequest&) {
       // The session knows where to: the next run replays to there.
     }
   }

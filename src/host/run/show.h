@@ -4,9 +4,12 @@
 #include "host/cli/options.h"
 #include "machine/frame_sink.h"
 
+namespace player {
+struct WatchDevices;
+}  // namespace player
+
 namespace host {
 
-struct WatchDevices;
 
 // `program` replaces the show's own program entry (tests run small
 // programs through the same host). `watcher`, when given, sees every frame
@@ -15,6 +18,6 @@ struct WatchDevices;
 // and audio (tests drive it with fakes). A watched run (a window, or
 // `watch`) seeks by running the show afresh.
 int RunShow(const Options& options, void (*program)() = nullptr, machine::FrameSink* watcher = nullptr,
-            const WatchDevices* watch = nullptr);
+            const player::WatchDevices* watch = nullptr);
 
 }  // namespace host

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "host/run/run_stop.h"
+#include "player/run_stop.h"
 
 namespace host {
 namespace {
@@ -54,11 +54,16 @@ bool StopRequested() { return stop_signal != 0 && !stop_taken; }
 
 bool StopSignalReceived() { return stop_signal != 0; }
 
-bool TakeStopRequest(machine::Machine& pc) {
+bool TakeStopSignal() {
   if (!StopRequested()) return false;
   // The flag stays set, so that a second signal ends the process.
   stop_taken = true;
-  StopShowAt(pc, machine::UnitsToSeconds(pc.now()));
+  return true;
+}
+
+bool TakeStopRequest(machine::Machine& pc) {
+  if (!TakeStopSignal()) return false;
+  player::StopShowAt(pc, machine::UnitsToSeconds(pc.now()));
   return true;
 }
 

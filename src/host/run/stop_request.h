@@ -5,6 +5,7 @@
 // beatflash at once.
 #pragma once
 #include "machine/machine.h"
+#include "player/watch_io.h"
 
 namespace host {
 
@@ -19,6 +20,13 @@ class StopRequestWatch {
 
 // True once a stop was asked for (and not yet taken by TakeStopRequest).
 bool StopRequested();
+// Takes a pending stop request: true when there was one.
+bool TakeStopSignal();
+// The watched run's stop check: the signals above.
+class SignalStopCheck final : public player::StopCheck {
+ public:
+  bool TakeStop() override { return TakeStopSignal(); }
+};
 // True once a stop was asked for, taken or not: what waits for a helper
 // program then stops waiting for one that has stalled.
 bool StopSignalReceived();
@@ -29,6 +37,4 @@ bool TakeStopRequest(machine::Machine& pc);
 // only looks for a stop request, every few milliseconds of virtual time,
 // for as long as the hook it returns is kept.
 [[nodiscard]] machine::EventHook ArmHeadlessPacing(machine::Machine& pc);
-
-
 }  // namespace host

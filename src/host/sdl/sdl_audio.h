@@ -18,12 +18,12 @@
 #include <memory>
 #include <string>
 
-#include "player/audio_queue.h"
+#include "host/audio/audio_queue.h"
 #include "player/watch_io.h"
 
 namespace host {
 
-class SdlAudio final : public SoundDevice {
+class SdlAudio final : public player::SoundDevice {
  public:
   static constexpr double kQueueTarget = 0.030;  // seconds of sound kept ready for the device
   static constexpr int kDeviceFrames = 512;      // one device buffer, about 11 ms at 48 kHz

@@ -40,19 +40,19 @@ std::string GlRendererName() {
   return name ? reinterpret_cast<const char*>(name) : "";
 }
 
-// The controls, as video players place them; held keys repeat the seeks
-// and volume steps.
+// The controls' keys, as video players place them (which controls repeat
+// when held is the core's).
+using player::Control;
 struct ControlKey {
   SDL_Scancode key;
   Control control;
-  bool repeats;
 };
 constexpr ControlKey kControlKeys[] = {
-    {SDL_SCANCODE_SPACE, Control::kPause, false},         {SDL_SCANCODE_LEFT, Control::kBack, true},
-    {SDL_SCANCODE_RIGHT, Control::kForward, true},        {SDL_SCANCODE_PAGEUP, Control::kPreviousPart, false},
-    {SDL_SCANCODE_PAGEDOWN, Control::kNextPart, false},   {SDL_SCANCODE_HOME, Control::kRestart, false},
-    {SDL_SCANCODE_UP, Control::kVolumeUp, true},          {SDL_SCANCODE_DOWN, Control::kVolumeDown, true},
-    {SDL_SCANCODE_M, Control::kMute, false},
+    {SDL_SCANCODE_SPACE, Control::kPause},       {SDL_SCANCODE_LEFT, Control::kBack},
+    {SDL_SCANCODE_RIGHT, Control::kForward},     {SDL_SCANCODE_PAGEUP, Control::kPreviousPart},
+    {SDL_SCANCODE_PAGEDOWN, Control::kNextPart}, {SDL_SCANCODE_HOME, Control::kRestart},
+    {SDL_SCANCODE_UP, Control::kVolumeUp},       {SDL_SCANCODE_DOWN, Control::kVolumeDown},
+    {SDL_SCANCODE_M, Control::kMute},
 };
 
 constexpr uint32_t kOverlayInk = 0xFFFFFFFF;
@@ -264,7 +264,7 @@ void SdlWindow::SaveScreenshots() {
 }
 
 // The window's own keys and the controls; false for the program's keys.
-bool SdlWindow::HandleKey(bool down, int scancode, int modifiers, bool repeat, ViewerInput& input) {
+bool SdlWindow::HandleKey(bool down, int scancode, int modifiers, bool repeat, player::ViewerInput& input) {
   const auto key = static_cast<SDL_Scancode>(scancode);
   if (key == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
     if (down && !repeat) ToggleFullscreen();
@@ -280,13 +280,13 @@ bool SdlWindow::HandleKey(bool down, int scancode, int modifiers, bool repeat, V
   }
   for (const ControlKey& c : kControlKeys) {
     if (c.key != key) continue;
-    if (down && (c.repeats || !repeat)) input.OnControl(c.control);
+    if (down && (player::Describe(c.control).repeats || !repeat)) input.OnControl(c.control);
     return true;
   }
   return false;
 }
 
-void SdlWindow::PollInput(ViewerInput& input) {
+void SdlWindow::PollInput(player::ViewerInput& input) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {

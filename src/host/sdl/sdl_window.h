@@ -31,7 +31,7 @@ struct WindowOptions {
   bool allow_invisible_driver = false;
 };
 
-class SdlWindow final : public Viewer {
+class SdlWindow final : public player::Viewer {
  public:
   static constexpr int kBaseWidth = 320;
   static constexpr int kBaseHeight = 240;
@@ -47,7 +47,7 @@ class SdlWindow final : public Viewer {
   void Refresh() override { Present(); }
   void SetOverlay(const std::string& text, double opacity) override;
   void SetTitle(const std::string& title) override;
-  void PollInput(ViewerInput& input) override;
+  void PollInput(player::ViewerInput& input) override;
   std::string renderer() const override { return renderer_name_; }
 
   // F12: both pictures of the frame shown (host/sdl/window_screenshot.h).
@@ -59,7 +59,7 @@ class SdlWindow final : public Viewer {
   void Present();
   void DrawOverlay(int x, int y, int scale);
   void ToggleFullscreen();
-  bool HandleKey(bool down, int scancode, int modifiers, bool repeat, ViewerInput& input);
+  bool HandleKey(bool down, int scancode, int modifiers, bool repeat, player::ViewerInput& input);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

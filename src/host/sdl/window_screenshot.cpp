@@ -45,7 +45,7 @@ std::vector<std::filesystem::path> SaveWindowScreenshots(const machine::Frame& f
       return written;
     }
   }
-  const std::string name = ScreenshotName(show_seconds);
+  const std::string name = player::ScreenshotName(show_seconds);
   const std::string stem = name.substr(0, name.size() - 4);  // without ".png"
   const std::filesystem::path raw = folder / name;
   const std::filesystem::path shown =

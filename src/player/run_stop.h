@@ -6,7 +6,7 @@
 
 #include "machine/machine.h"
 
-namespace host {
+namespace player {
 
 // After the host has pressed Esc to stop the show, the program gets this
 // long (show time) to end by itself before the run is ended for it.
@@ -17,4 +17,4 @@ void PressKey(machine::Machine& pc, double at_seconds, uint8_t make_code);
 // Esc at `at_seconds`, the backstop kStopGraceSeconds later.
 void StopShowAt(machine::Machine& pc, double at_seconds);
 
-}  // namespace host
+}  // namespace player

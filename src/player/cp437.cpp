@@ -1,11 +1,11 @@
-#include "host/cli/cp437.h"
+#include "player/cp437.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <vector>
 
-namespace host {
+namespace player {
 
 std::string ToCodePage437(const std::string& word) {
   bool ascii = true;
@@ -26,4 +26,4 @@ std::string ToCodePage437(const std::string& word) {
   return std::string(out.data(), out.size() - out_left);
 }
 
-}  // namespace host
+}  // namespace player

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-namespace host {
+namespace player {
 
 std::string ToCodePage437(const std::string& word);
 
-}  // namespace host
+}  // namespace player

@@ -1,4 +1,4 @@
-#include "player/audio_queue.h"
+#include "host/audio/audio_queue.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "host/run/run_stop.h"
+#include "player/run_stop.h"
 
-namespace host {
+namespace player {
 namespace {
 
 constexpr double kKeyHoldSeconds = 0.05;
@@ -18,4 +18,4 @@ void StopShowAt(machine::Machine& pc, double at_seconds) {
   pc.HaltAt(machine::SecondsToUnits(at_seconds + kStopGraceSeconds));
 }
 
-}  // namespace host
+}  // namespace player

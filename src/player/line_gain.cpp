@@ -1,8 +1,8 @@
-#include "host/audio/line_gain.h"
+#include "player/line_gain.h"
 
 #include <cmath>
 
-namespace host {
+namespace player {
 namespace {
 
 // Above the knee the level is compressed smoothly toward full scale.
@@ -30,4 +30,4 @@ void LineGain::Apply(const int16_t* left_right, size_t frames, std::vector<int16
   for (size_t i = 0; i < 2 * frames; ++i) out[i] = ApplyOne(left_right[i]);
 }
 
-}  // namespace host
+}  // namespace player

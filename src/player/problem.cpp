@@ -1,11 +1,11 @@
-#include "host/cli/problem.h"
+#include "player/problem.h"
 
 #include <cstdio>
 
-namespace host {
+namespace player {
 
 void PrintMessage(std::string_view line) {
   std::fprintf(stderr, "beatflash: %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-}  // namespace host
+}  // namespace player

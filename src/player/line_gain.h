@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace host {
+namespace player {
 
 constexpr double kDefaultLineGainDb = 9.0;
 
@@ -22,4 +22,4 @@ class LineGain {
   double gain_;
 };
 
-}  // namespace host
+}  // namespace player

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "host/audio/line_gain.h"
+#include "player/line_gain.h"
 
 TEST(LineGain, LinearBelowTheKneeAndBoundedAbove) {
-  const host::LineGain unity(0.0);
+  const player::LineGain unity(0.0);
   EXPECT_EQ(unity.ApplyOne(1000), 1000);
   EXPECT_EQ(unity.ApplyOne(-20000), -20000);
-  const host::LineGain plus6(6.0206);  // twice the amplitude
+  const player::LineGain plus6(6.0206);  // twice the amplitude
   EXPECT_EQ(plus6.ApplyOne(5000), 10000);
   EXPECT_EQ(plus6.ApplyOne(-5000), -10000);
   // Far beyond full scale the output approaches but never wraps past it.

@@ -1,0 +1,121 @@
+#include "web/page_devices.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "machine/gf1_card.h"
+#include "machine/keyboard.h"
+#include "web/page_bridge.h"
+#include "web/page_keys.h"
+
+namespace web {
+
+double PageWallClock::Seconds() { return PageClock(); }
+
+void PageWallClock::Sleep(double seconds) { PageWait(std::max(0.0, seconds) * 1000); }
+
+void PageSound::Play(int voices, const int16_t* left_right, size_t frames) {
+  out_.clear();
+  resampler_.Process(machine::Gf1Card::OutputRate(voices), left_right, frames, out_);
+  PagePlay(out_.data(), out_.size() / 2);
+  end_ = std::max(end_, PageClock()) + static_cast<double>(out_.size() / 2) / rate_;
+}
+
+void PageSound::WaitForRoom() {
+  if (paused_) return;
+  const double queued = QueuedSeconds();
+  if (!started_ && queued >= target_) started_ = true;
+  if (queued > target_ + kWaitBatch) PageWait((queued - target_) * 1000);
+}
+
+void PageSound::SetQueueTarget(double seconds) { target_ = std::max(kQueueTarget, seconds); }
+
+double PageSound::QueuedSeconds() {
+  if (paused_) return held_seconds_;
+  return std::max(0.0, end_ - PageClock());
+}
+
+double PageSound::LatencySeconds() { return PageSoundLatency(); }
+
+void PageSound::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  if (paused) held_seconds_ = QueuedSeconds();
+  paused_ = paused;
+  if (!paused) end_ = PageClock() + held_seconds_;
+  PageHoldSound(paused);
+}
+
+void PageSound::Flush() {
+  PageSilence();
+  end_ = 0;
+  held_seconds_ = 0;
+  started_ = false;
+}
+
+void PageSound::Drain(double limit_seconds) {
+  paused_ = false;
+  PageHoldSound(false);
+  const double left = std::min(QueuedSeconds(), limit_seconds);
+  if (left > 0) PageWait(left * 1000);
+}
+
+void PageSound::SetVolume(double db, bool muted) { PageSetGain(muted ? 0.0 : std::pow(10.0, db / 20)); }
+
+uint64_t PageSound::underruns() const { return PageSoundUnderruns(); }
+
+bool PageViewer::QueueKey(const PageKeyEvent& key) {
+  const std::optional<PageKey> meaning = PageKeyFor(key.code);
+  if (!meaning) return false;
+  keys_.push_back(key);
+  return true;
+}
+
+void PageViewer::PollInput(player::ViewerInput& input) {
+  while (!keys_.empty()) {
+    const PageKeyEvent key = keys_.front();
+    keys_.pop_front();
+    const PageKey meaning = *PageKeyFor(key.code);
+    if (meaning.control) {
+      if (key.down && (player::Describe(*meaning.control).repeats || !key.repeat)) input.OnControl(*meaning.control);
+    } else if (!key.repeat) {  // the emulated keyboard does not repeat
+      input.OnProgramKey(key.down ? meaning.make : static_cast<uint8_t>(meaning.make | machine::scancode::kBreakBit));
+    }
+  }
+}
+
+void PageViewer::Show(const machine::Frame& frame, double show_seconds) {
+  // 0x00RRGGBB to the canvas's RGBA bytes.
+  rgba_.resize(frame.pixels.size() * 4);
+  uint8_t* out = rgba_.data();
+  for (uint32_t p : frame.pixels) {
+    *out++ = static_cast<uint8_t>(p >> 16);
+    *out++ = static_cast<uint8_t>(p >> 8);
+    *out++ = static_cast<uint8_t>(p);
+    *out++ = 0xFF;
+  }
+  PagePresent(rgba_.data(), frame.width, frame.height, show_seconds);
+}
+
+void PageViewer::SetOverlay(const std::string& text, double opacity) { PageSetOverlay(text, opacity); }
+
+void PageViewer::SetTitle(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  PageSetTitle(title);
+}
+
+void PageViewer::SetState(player::WatchState state, double seek_seconds) {
+  switch (state) {
+    case player::WatchState::kPlaying:
+      PageSetState(0, -1);
+      break;
+    case player::WatchState::kPaused:
+      PageSetState(1, -1);
+      break;
+    case player::WatchState::kSeeking:
+      PageSetState(2, seek_seconds);
+      break;
+  }
+}
+
+}  // namespace web

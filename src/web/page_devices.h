@@ -1,0 +1,82 @@
+// The page's devices for the player core (player/watch_io.h): the clock of
+// the audio context, Web Audio as the sound device, the canvas as the
+// picture, and the keys the browser passed in.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "player/watch_io.h"
+#include "web/sound_resampler.h"
+
+namespace web {
+
+class PageWallClock final : public player::WallClock {
+ public:
+  double Seconds() override;
+  void Sleep(double seconds) override;
+};
+
+// The sound queued in the browser is counted here from what was sent and
+// the audio clock: the browser's queue plays from the moment it has a
+// little sound, and has at least as much as is counted.
+class PageSound final : public player::SoundDevice {
+ public:
+  static constexpr double kQueueTarget = 0.050;  // seconds kept ready for the audio device
+  // The machine waits only once this much more than the target is queued,
+  // so it returns to the browser a few times a frame, not at every block.
+  static constexpr double kWaitBatch = 0.020;
+
+  explicit PageSound(double rate) : rate_(rate), resampler_(rate) {}
+
+  void Play(int voices, const int16_t* left_right, size_t frames) override;
+  void WaitForRoom() override;
+  void SetQueueTarget(double seconds) override;
+  double QueuedSeconds() override;
+  double LatencySeconds() override;
+  bool playing() override { return started_; }
+  void SetPaused(bool paused) override;
+  void Flush() override;
+  void Drain(double limit_seconds) override;
+  void SetVolume(double db, bool muted) override;
+  uint64_t underruns() const override;
+
+ private:
+  double rate_;
+  SoundResampler resampler_;
+  std::vector<float> out_;
+  double end_ = 0;  // the page clock's time at which what was sent has played
+  double target_ = kQueueTarget;
+  bool started_ = false;
+  bool paused_ = false;
+  double held_seconds_ = 0;  // queued when paused
+};
+
+// A key as the browser saw it (KeyboardEvent.code).
+struct PageKeyEvent {
+  std::string code;
+  bool down = false;
+  bool repeat = false;
+};
+
+class PageViewer final : public player::Viewer {
+ public:
+  // Takes a key for the show; false when the show leaves it to the browser.
+  bool QueueKey(const PageKeyEvent& key);
+
+  void Show(const machine::Frame& frame, double show_seconds) override;
+  void Refresh() override {}  // the canvas keeps its picture
+  void SetOverlay(const std::string& text, double opacity) override;
+  void SetTitle(const std::string& title) override;
+  void SetState(player::WatchState state, double seek_seconds) override;
+  void PollInput(player::ViewerInput& input) override;
+  std::string renderer() const override { return "canvas"; }
+
+ private:
+  std::deque<PageKeyEvent> keys_;
+  std::vector<uint8_t> rgba_;
+  std::string title_;
+};
+
+}  // namespace web
