@@ -1,83 +1,8 @@
-// The page around the show: the canvas, Web Audio, the keys, the URL
-// settings. Appended to emscripten's output (--post-js); the C++ side calls
-// Module.page (src/web/page_bridge.cpp) and is run through bf_run.
+// The page around the show: the canvas, the keys, the URL settings; the
+// sound is web/sound.js. Appended to emscripten's output (--post-js); the
+// C++ side calls Module.page (src/web/page_bridge.cpp) and is run through
+// bf_run.
 'use strict';
-
-// Stereo float frames queued for the audio device. Used inside the audio
-// worklet (its source is sent there as text) or, where worklets are not
-// available (a page not served from a secure origin), by a script
-// processor on the page.
-class SoundQueue {
-  constructor(rate) {
-    this.blocks = [];
-    this.offset = 0;
-    this.queued = 0;
-    this.started = false;
-    this.startFrames = Math.round(0.03 * rate);  // a little sound before playing, so a late block is no gap
-    this.underruns = 0;
-    this.sounding = false;
-  }
-  push(block) {
-    this.blocks.push(block);
-    this.queued += block.length / 2;
-  }
-  clear() {
-    this.blocks = [];
-    this.offset = 0;
-    this.queued = 0;
-    this.started = false;
-  }
-  // Fills the two channels; silence where there is nothing to play.
-  fill(left, right) {
-    const n = left.length;
-    let i = 0;
-    if (!this.started && this.queued >= this.startFrames) this.started = true;
-    while (this.started && i < n) {
-      if (this.blocks.length === 0) {
-        this.started = false;
-        this.underruns++;
-        break;
-      }
-      const b = this.blocks[0];
-      const take = Math.min(n - i, (b.length - this.offset) / 2);
-      for (let k = 0; k < take; k++, i++) {
-        left[i] = b[this.offset++];
-        right[i] = b[this.offset++];
-        if (left[i] !== 0 || right[i] !== 0) this.sounding = true;
-      }
-      this.queued -= take;
-      if (this.offset >= b.length) {
-        this.blocks.shift();
-        this.offset = 0;
-      }
-    }
-    left.fill(0, i);
-    right.fill(0, i);
-  }
-}
-
-function soundWorkletSource() {
-  return SoundQueue.toString() + `
-class BeatflashSound extends AudioWorkletProcessor {
-  constructor() {
-    super();
-    this.queue = new SoundQueue(sampleRate);
-    this.reported = 0;
-    this.port.onmessage = (e) => (e.data === 'clear' ? this.queue.clear() : this.queue.push(e.data));
-  }
-  process(inputs, outputs) {
-    const out = outputs[0];
-    this.queue.fill(out[0], out[1] || new Float32Array(out[0].length));
-    if (currentTime - this.reported > 0.25) {
-      this.reported = currentTime;
-      this.port.postMessage({ underruns: this.queue.underruns, queued: this.queue.queued, sounding: this.queue.sounding });
-    }
-    return true;
-  }
-}
-registerProcessor('beatflash-sound', BeatflashSound);
-`;
-}
 
 // Set-1 make codes of the keys the program may see besides Esc.
 const kScanCodes = (() => {
@@ -101,13 +26,7 @@ const page = {
   context2d: null,
   pictures: [],      // composed, waiting for their sound: { image, due }
   spareImages: [],
-  audio: null,
-  sink: null,        // the worklet node or the script processor's queue
-  gain: null,
-  analyser: null,
-  soundReport: { underruns: 0, queued: 0, sounding: false },
-  clickedAt: 0,
-  firstSoundMs: null,
+  sound: new PageSound(),
   muted: false,
   showSeconds: 0,
   wake: null,
@@ -125,8 +44,7 @@ const page = {
       return;
     }
     // Shown when its sound comes out of the device, after the device's own delay.
-    const deviceDelay = this.audio ? this.audio.outputLatency || this.audio.baseLatency || 0 : 0;
-    this.pictures.push({ image, due: dueClock + deviceDelay });
+    this.pictures.push({ image, due: dueClock + this.sound.outputDelay });
     if (this.pictures.length > 16) this.spareImages.push(this.pictures.shift().image);  // a hidden page paints nothing
   },
   paint(image) {
@@ -150,15 +68,10 @@ const page = {
     requestAnimationFrame(() => this.onAnimationFrame());
   },
   play(frames) {
-    if (!this.sink) return;
-    const block = frames.slice();  // the heap view is reused
-    if (this.sink.port) this.sink.port.postMessage(block, [block.buffer]);
-    else this.sink.push(block);
+    this.sound.play(frames);
   },
   silence() {
-    if (!this.sink) return;
-    if (this.sink.port) this.sink.port.postMessage('clear');
-    else this.sink.clear();
+    this.sound.clear();
   },
   showTime(title, seconds) {
     if (document.title !== title) document.title = title;
@@ -167,13 +80,21 @@ const page = {
   setState(state, seekSeconds) {
     this.state = kStates[state];
     if (this.state === 'seeking') this.seekTarget = seekSeconds;
-    document.getElementById('status').textContent = this.state === 'playing' ? '' : this.state;
+    this.showStatus();
+  },
+  // The line in the corner: paused or seeking, and "no sound" while the
+  // sound has not started.
+  showStatus() {
+    const line = [];
+    if (this.state === 'paused' || this.state === 'seeking') line.push(this.state);
+    if (this.sound.missing && this.state !== 'ended') line.push('no sound');
+    document.getElementById('status').textContent = line.join(' - ');
   },
   // The audio device's clock while sound runs, else the page's.
   clock() {
-    const audioRunning = this.audio && this.audio.state === 'running';
+    const audioRunning = this.sound.running;
     const source = audioRunning ? 'audio' : 'page';
-    const now = audioRunning ? this.audio.currentTime : performance.now() / 1000;
+    const now = audioRunning ? this.sound.context.currentTime : performance.now() / 1000;
     if (source !== this.clockSource) {
       // Switching clocks keeps the time running on from where it was.
       this.clockOffset = (this.clockSource ? this.lastClock : 0) - now;
@@ -209,60 +130,16 @@ const page = {
       wake();
     }
   },
-  soundLevel() {
-    if (!this.analyser) return 0;
-    const data = new Float32Array(this.analyser.fftSize);
-    this.analyser.getFloatTimeDomainData(data);
-    let sum = 0;
-    for (const v of data) sum += v * v;
-    return Math.sqrt(sum / data.length);
-  },
-  async openSound() {
-    try {
-      this.audio = new AudioContext({ latencyHint: 'interactive' });
-      this.analyser = this.audio.createAnalyser();
-      this.gain = this.audio.createGain();
-      this.analyser.connect(this.gain).connect(this.audio.destination);
-      if (this.audio.audioWorklet) {
-        const url = URL.createObjectURL(new Blob([soundWorkletSource()], { type: 'text/javascript' }));
-        await this.audio.audioWorklet.addModule(url);
-        URL.revokeObjectURL(url);
-        const node = new AudioWorkletNode(this.audio, 'beatflash-sound', { outputChannelCount: [2] });
-        node.port.onmessage = (e) => this.noteSound(e.data);
-        node.connect(this.analyser);
-        this.sink = node;
-      } else {
-        const queue = new SoundQueue(this.audio.sampleRate);
-        const node = this.audio.createScriptProcessor(1024, 0, 2);
-        node.onaudioprocess = (e) => {
-          queue.fill(e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
-          this.noteSound({ underruns: queue.underruns, queued: queue.queued, sounding: queue.sounding });
-        };
-        node.connect(this.analyser);
-        this.sink = queue;
-        this.scriptNode = node;
-      }
-      await this.audio.resume();
-    } catch (e) {
-      console.warn('beatflash: no sound:', e);
-      this.sink = null;
-    }
-  },
-  noteSound(report) {
-    this.soundReport = report;
-    if (report.sounding && this.firstSoundMs === null) this.firstSoundMs = performance.now() - this.clickedAt;
-  },
   async start(settings) {
     if (this.state !== 'cover' && this.state !== 'ended') return;
     this.state = 'starting';
-    this.clickedAt = performance.now();
-    this.firstSoundMs = null;
     this.pictures = [];
     document.getElementById('cover').hidden = true;
     document.getElementById('ended').hidden = true;
     this.state = settings.paused || settings.t > 0 ? 'seeking' : 'playing';
-    if (!this.audio) await this.openSound();
-    const rate = this.audio ? this.audio.sampleRate : 48000;
+    // The show starts at once; the sound joins it when it runs.
+    this.sound.start(() => this.showStatus());
+    const rate = this.sound.rate;
     let code;
     try {
       code = await Module.ccall('bf_run', 'number', ['string', 'string', 'string', 'number', 'number', 'number'],
@@ -283,11 +160,13 @@ const page = {
   },
   onKey(e) {
     if (e.ctrlKey || e.altKey || e.metaKey) return;
-    if (this.state === 'cover' && (e.code === 'Enter' || e.code === 'Space')) {
+    if (this.state === 'cover' && ['Enter', 'NumpadEnter', 'Space'].includes(e.code)) {
       e.preventDefault();
       this.start(this.settings);
       return;
     }
+    // Before and after the show the keys are the page's ("watch again").
+    if (!['playing', 'paused', 'seeking'].includes(this.state)) return;
     const seekSeconds = 10;
     const actions = {
       Escape: () => this.control(kControl.end),
@@ -309,17 +188,27 @@ const page = {
   },
   toggleMute() {
     this.muted = !this.muted;
-    if (this.gain) this.gain.gain.value = this.muted ? 0 : 1;
+    this.sound.setMuted(this.muted);
   },
   toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
       return;
     }
-    // Esc then still reaches the show (held down, it leaves the whole screen).
-    document.documentElement.requestFullscreen()
-      .then(() => navigator.keyboard && navigator.keyboard.lock && navigator.keyboard.lock(['Escape']))
-      .catch(() => {});
+    // With the keyboard locked Esc still reaches the show (held down, it
+    // leaves the whole screen); without a lock the browser takes the first.
+    document.documentElement.requestFullscreen().then(() => {
+      const locked = navigator.keyboard && navigator.keyboard.lock ? navigator.keyboard.lock(['Escape']) : Promise.reject();
+      locked.catch(() => this.tell('Esc leaves full screen; Esc again ends'));
+    }).catch(() => {});
+  },
+  // A line at the top of the page for a few seconds.
+  tell(line) {
+    const notice = document.getElementById('notice');
+    notice.textContent = line;
+    notice.hidden = false;
+    clearTimeout(this.noticeTimer);
+    this.noticeTimer = setTimeout(() => { notice.hidden = true; }, 4000);
   },
 };
 

@@ -13,6 +13,7 @@ EM_JS(void, bf_page_silence, (), { Module.page.silence(); });
 EM_JS(void, bf_page_show_time, (const char* title, double seconds), { Module.page.showTime(UTF8ToString(title), seconds); });
 EM_JS(void, bf_page_set_state, (int state, double seek_seconds), { Module.page.setState(state, seek_seconds); });
 EM_JS(double, bf_page_clock, (), { return Module.page.clock(); });
+EM_JS(int, bf_page_has_sound, (), { return Module.page.sound.missing ? 0 : 1; });
 EM_ASYNC_JS(void, bf_page_wait, (double milliseconds), { await Module.page.wait(milliseconds); });
 // clang-format on
 
@@ -28,6 +29,7 @@ void PageSilence() { bf_page_silence(); }
 void PageShowTime(const std::string& title, double show_seconds) { bf_page_show_time(title.c_str(), show_seconds); }
 void PageSetState(int state, double seek_seconds) { bf_page_set_state(state, seek_seconds); }
 double PageClock() { return bf_page_clock(); }
+bool PageHasSound() { return bf_page_has_sound() != 0; }
 void PageWait(double milliseconds) { bf_page_wait(milliseconds); }
 
 }  // namespace web

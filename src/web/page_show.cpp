@@ -201,7 +201,7 @@ class ShowRun final : public machine::FrameSink {
   }
 
   void UpdateTitle() {
-    PageShowTime("beatflash " + host::WindowTitle(host::PositionAt(NowSeconds(), pc_.markers()), true), NowSeconds());
+    PageShowTime("beatflash " + host::WindowTitle(host::PositionAt(NowSeconds(), pc_.markers()), PageHasSound()), NowSeconds());
   }
 
   void NotePartStarts() {
