@@ -79,7 +79,8 @@ serve: web
 	@echo "beatflash: http://127.0.0.1:$(SERVE_PORT)/"
 	python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
-# The page in headless chromium against the native program's screenshots;
+# The site folder, and the page in headless Chromium and Firefox, with a
+# sound device and without, against the native program's screenshots;
 # PAGE_PNG=docs/web-page.png also takes the README's picture of the page.
 test-web: build web
-	node --experimental-websocket --no-warnings tests/web/page_test.mjs $(WEB_BUILD) $(BUILD)/beatflash $(PAGE_PNG)
+	bash tests/web/run.sh $(WEB_BUILD)/site $(BUILD)/beatflash $(PAGE_PNG)

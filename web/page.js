@@ -99,6 +99,7 @@ const page = {
       // Switching clocks keeps the time running on from where it was.
       this.clockOffset = (this.clockSource ? this.lastClock : 0) - now;
       this.clockSource = source;
+      this.showStatus();
     }
     this.lastClock = now + this.clockOffset;
     return this.lastClock;
@@ -158,11 +159,19 @@ const page = {
     document.getElementById('ended').hidden = false;
     document.getElementById('again').focus();
   },
+  watchAgain() {
+    this.start(Object.assign({}, this.settings, { t: 0, paused: false }));
+  },
   onKey(e) {
     if (e.ctrlKey || e.altKey || e.metaKey) return;
-    if (this.state === 'cover' && ['Enter', 'NumpadEnter', 'Space'].includes(e.code)) {
+    // Space and both Enter keys start the cover, and "watch again" when it
+    // has the focus (taken here, as browsers differ in which keys press a
+    // button and when).
+    const again = this.state === 'ended' && document.activeElement === document.getElementById('again');
+    if ((this.state === 'cover' || again) && ['Enter', 'NumpadEnter', 'Space'].includes(e.code)) {
       e.preventDefault();
-      this.start(this.settings);
+      if (again) this.watchAgain();
+      else this.start(this.settings);
       return;
     }
     // Before and after the show the keys are the page's ("watch again").
@@ -248,7 +257,7 @@ addEventListener('resize', () => page.layout());
 addEventListener('keydown', (e) => page.onKey(e));
 page.layout();
 requestAnimationFrame(() => page.onAnimationFrame());
-document.getElementById('again').addEventListener('click', () => page.start(Object.assign({}, page.settings, { t: 0, paused: false })));
+document.getElementById('again').addEventListener('click', () => page.watchAgain());
 function offerStart() {
   if (page.settings.problem) {
     document.getElementById('cover-text').textContent = 'cannot start: ' + page.settings.problem;

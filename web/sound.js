@@ -65,13 +65,16 @@ class BeatflashSound extends AudioWorkletProcessor {
     super();
     this.queue = new SoundQueue(sampleRate);
     this.reported = 0;
+    this.toldSounding = false;
     this.port.onmessage = (e) => (e.data === 'clear' ? this.queue.clear() : this.queue.push(e.data));
   }
   process(inputs, outputs) {
     const out = outputs[0];
     this.queue.fill(out[0], out[1] || new Float32Array(out[0].length));
-    if (currentTime - this.reported > 0.25) {
+    // Every quarter second, and at once when the first sound goes out.
+    if (currentTime - this.reported > 0.25 || this.queue.sounding !== this.toldSounding) {
       this.reported = currentTime;
+      this.toldSounding = this.queue.sounding;
       this.port.postMessage({ underruns: this.queue.underruns, queued: this.queue.queued, sounding: this.queue.sounding });
     }
     return true;
@@ -83,6 +86,9 @@ registerProcessor('beatflash-sound', BeatflashSound);
 
 // How long the click waits for the sound before the show is said to have none.
 const kSoundDeadlineMs = 1000;
+// A device whose clock has stood this long is not playing, whatever its
+// state says (one opening its output may say it runs for a second first).
+const kStalledMs = 150;
 
 class PageSound {
   constructor() {
@@ -96,6 +102,8 @@ class PageSound {
     this.startedAt = null;   // performance.now() of the click
     this.firstSoundMs = null;
     this.deadlinePassed = false;
+    this.lastTime = undefined;  // the device's clock when last looked at
+    this.lastMoved = -Infinity; // performance.now() when it last moved
     // Milliseconds from the page's start to each step, for the tests' figures.
     this.timings = {};
     this.prepared = this.prepare();
@@ -143,9 +151,19 @@ class PageSound {
     return this.context ? this.context.sampleRate : 48000;
   }
 
-  // True while sound goes out: the device runs and the sink is there.
+  // True while sound goes out: the sink is there, the device runs and its
+  // clock moves.
   get running() {
-    return !!(this.sink && this.context.state === 'running');
+    if (!this.sink || this.context.state !== 'running') return false;
+    const now = performance.now();
+    const time = this.context.currentTime;
+    if (time !== this.lastTime) {
+      if (this.lastTime !== undefined) this.lastMoved = now;
+      this.lastTime = time;
+    }
+    const moving = now - this.lastMoved < kStalledMs;
+    if (moving && !('running' in this.timings)) this.timings.running = now;
+    return moving;
   }
 
   // True once the deadline has passed without the sound running.
@@ -168,7 +186,6 @@ class PageSound {
   // Notes the step reached (for the figures) and tells the page.
   changed(step) {
     if (step && !(step in this.timings)) this.timings[step] = performance.now();
-    if (this.running && !('running' in this.timings)) this.timings.running = performance.now();
     this.onChange();
   }
 
