@@ -12,6 +12,8 @@
 //   its corner and its title; the figures of a few seconds' play are
 //   printed (click to first sound, show time against wall time, gaps in
 //   the sound, processor use);
+// - with a device that comes up late, the show starts without it and
+//   takes its sound up when it comes;
 // - full screen says how Esc behaves where the keyboard cannot be locked;
 // - Esc ends the show through its exit, Space on "watch again" starts it
 //   again, Numpad Enter starts the cover;
@@ -234,6 +236,32 @@ async function checkPlay(browser) {
   check(played > 0.8 * wall && played < 1.1 * wall, `the show keeps time: ${played.toFixed(2)} s of show in ${wall.toFixed(2)} s`);
 }
 
+// A device that comes up late: the show starts without it, says so, and
+// takes the sound up when it comes, keeping its time.
+async function checkLateSound(browser) {
+  await openCover(browser, `${base}?clock=${kClock}`);
+  await browser.eval(`(async () => {
+    const context = beatflash.sound.context;
+    await context.suspend();
+    window.lateResume = context.resume.bind(context);
+    context.resume = () => new Promise(() => {});  // held until the test lets it go
+    return true;
+  })()`);
+  await browser.click(480, 360);
+  const without = await browser.waitFor("document.getElementById('status').textContent === 'no sound' && document.title.endsWith(' - no sound') && beatflash.showSeconds",
+    3000, 'the page to say "no sound"');
+  const held = await browser.eval('[beatflash.sound.firstSoundMs, beatflash.showSeconds, Date.now()]');
+  await browser.eval('lateResume().then(() => true)');
+  await browser.waitFor(`beatflash.sound.firstSoundMs !== null && beatflash.sound.level() > 0 &&
+    document.getElementById('status').textContent === '' && !document.title.includes('no sound') && [beatflash.showSeconds, Date.now()]`,
+  5000, 'the late sound to be taken up');
+  await sleep(1000);
+  const later = await browser.eval('[beatflash.showSeconds, Date.now()]');
+  const rate = (later[0] - held[1]) / ((later[1] - held[2]) / 1000);
+  check(held[0] === null && without > 0 && rate > 0.7 && rate < 1.3,
+    `a late device: the show plays without it (${without.toFixed(2)} s, "no sound"), then with its sound, keeping time (${rate.toFixed(2)} s of show a second)`);
+}
+
 // Full screen and out of it again with F: where Esc cannot be locked
 // (a browser without navigator.keyboard, here Chromium with it hidden)
 // the page says how Esc behaves. Headless Firefox refuses full screen.
@@ -340,7 +368,7 @@ async function main() {
   const steps = [['play', checkPlay], ['full screen', checkFullScreen], ['end', checkEndAndAgain],
     ['pictures', checkPictures], ['seek keys', checkSeekKeys]];
   if (withDevice) {
-    steps.push(['insecure origin', checkInsecureOrigin], ['refusals', checkRefusals], ['own end', checkOwnEnd],
+    steps.push(['late sound', checkLateSound], ['insecure origin', checkInsecureOrigin], ['refusals', checkRefusals], ['own end', checkOwnEnd],
       ['embed', checkEmbed], ['offline', (b) => checkOffline(b, server)]);
   }
   try {

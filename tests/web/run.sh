@@ -3,7 +3,8 @@
 # Firefox ESR, each once with a sound device (the null sink of a pulseaudio
 # started here, in a runtime folder of its own) and once without one.
 # usage: tests/web/run.sh SITE_DIR NATIVE_BINARY [PAGE_PNG]
-# BEATFLASH_WEB_PORT: the first of the four TCP ports the runs use (9250).
+# BEATFLASH_WEB_PORT: the first of the eight TCP ports the runs use (9250);
+# BEATFLASH_WEB_ENGINES: the browsers, "chromium firefox" unless given.
 set -euo pipefail
 site=$(realpath "$1")
 native=$(realpath "$2")
