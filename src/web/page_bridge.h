@@ -33,6 +33,9 @@ void PageSetState(int state, double seek_seconds);
 // Seconds of the clock the show keeps time with (the audio device's when
 // sound runs).
 double PageClock();
+// False once the page has given up waiting for its sound device to start
+// (it may still start later).
+bool PageHasSound();
 // Returns to the browser for `milliseconds` (0: just long enough to paint
 // and take input).
 void PageWait(double milliseconds);
