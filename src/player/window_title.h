@@ -1,6 +1,7 @@
-// What the window's title, its on-screen line and its F12 screenshots say:
-// the show time against the show's length, the part the show is in (its
-// number and a readable name), and whether there is sound.
+// What the title, the on-screen line, the control bar and the F12
+// screenshots say: the show time against the show's length, the part the
+// show is in (its number and a readable name), whether there is sound, and
+// what each control did. Both faces show these texts as they are.
 #pragma once
 #include <string>
 
@@ -23,11 +24,20 @@ ShowPosition PositionAt(double seconds, const machine::MarkerLog& markers);
 std::string ReadablePartName(const std::string& marked);
 // "1:02", "12:05": whole seconds.
 std::string ClockText(double seconds);
-// "1:02 / 1:57 - 12/18 Plaid", with " - no sound" when the run has no
-// audio device.
-std::string WindowTitle(const ShowPosition& at, bool sound);
+// "1:02 / 1:57" (the length left out when it is not known).
+std::string TimeAgainstTotal(const ShowPosition& at);
+// "12/18 Plaid"; empty between parts.
+std::string PartText(const ShowPosition& at);
+// "12/18 Plaid · 1:02 / 1:57 · beatflash", with "paused" and "no sound"
+// (a run without an audio device) before the program's name.
+std::string WindowTitle(const ShowPosition& at, bool sound, bool paused);
 // The on-screen line after a seek: "1:02 / 1:57  part 12 of 18".
 std::string PositionLine(const ShowPosition& at);
+// The on-screen lines of the other controls.
+std::string VolumeLine(double db, bool muted);  // "volume -4 dB", "muted"
+std::string FullScreenLine(bool full_screen);    // "full screen", "window"
+// "saved beatflash-01m02.50s.png"; "" (nothing saved): "no picture saved".
+std::string ScreenshotLine(const std::string& saved_name);
 // "beatflash-01m02.50s.png": sorts in show order, no colon in the name.
 std::string ScreenshotName(double show_seconds);
 

@@ -78,7 +78,6 @@ int RunPageShow(std::string_view query, std::string_view local_clock, double aud
   player::WatchOptions options;
   options.run_on_forward = true;
   options.hand_back_every = kHandBackSeconds;
-  options.name_in_title = true;
   try {
     player::WatchSession session({&g_viewer, sound ? &*sound : nullptr, &clock, nullptr},
                                  Survey(settings, profile, clock), {settings.start_seconds, settings.paused}, options);

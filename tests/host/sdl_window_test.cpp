@@ -66,11 +66,11 @@ TEST(WindowGeometry, WholeScalesAndTheFourThreeRectangle) {
   EXPECT_EQ(host::LargestScaleThatFits(1920, 1050), 4);
   EXPECT_EQ(host::LargestScaleThatFits(1280, 1024), 4);
   EXPECT_EQ(host::LargestScaleThatFits(300, 200), 1);
-  const host::Rect43 wide = host::FourThreeRect(1920, 1080);
+  const host::Box wide = host::FourThreeRect(1920, 1080);
   EXPECT_EQ(wide.w, 1440);
   EXPECT_EQ(wide.h, 1080);
   EXPECT_EQ(wide.x, 240);
-  const host::Rect43 tall = host::FourThreeRect(800, 900);
+  const host::Box tall = host::FourThreeRect(800, 900);
   EXPECT_EQ(tall.w, 800);
   EXPECT_EQ(tall.h, 600);
   EXPECT_EQ(tall.y, 150);
@@ -142,7 +142,7 @@ TEST_F(OffscreenWindow, F12SavesTheRawPictureAndTheShownOneIntoThePicturesFolder
   frame.height = 200;
   for (int i = 0; i < 320 * 200; ++i) frame.pixels.push_back(static_cast<uint32_t>(i % 320 < 160 ? 0xFF0000 : 0x0000FF));
   window_->Show(frame, 62.5);
-  window_->SaveScreenshots();
+  EXPECT_EQ(window_->SaveScreenshot(), "beatflash-01m02.50s.png");
   unsetenv("XDG_PICTURES_DIR");
   // The window is 320x240 at scale 1: the 4:3 picture fills it.
   EXPECT_TRUE(std::filesystem::exists(pictures / "beatflash" / "beatflash-01m02.50s.png"));
@@ -154,10 +154,12 @@ TEST_F(OffscreenWindow, F12SavesTheRawPictureAndTheShownOneIntoThePicturesFolder
 
 TEST(WindowTitle, ShowTimeLengthPartAndSound) {
   player::ShowPosition at{62.9, 117.0, 12, 18, "PlaidPart"};
-  EXPECT_EQ(player::WindowTitle(at, true), "1:02 / 1:57 - 12/18 Plaid");
-  EXPECT_EQ(player::WindowTitle(at, false), "1:02 / 1:57 - 12/18 Plaid - no sound");
+  EXPECT_EQ(player::WindowTitle(at, true, false), "12/18 Plaid \u00b7 1:02 / 1:57 \u00b7 beatflash");
+  EXPECT_EQ(player::WindowTitle(at, false, true),
+            "12/18 Plaid \u00b7 1:02 / 1:57 \u00b7 paused \u00b7 no sound \u00b7 beatflash");
   EXPECT_EQ(player::PositionLine(at), "1:02 / 1:57  part 12 of 18");
-  EXPECT_EQ(player::WindowTitle({5.0, 117.0, 0, 18, ""}, true), "0:05 / 1:57");
+  EXPECT_EQ(player::WindowTitle({5.0, 117.0, 0, 18, ""}, true, false), "0:05 / 1:57 \u00b7 beatflash");
+  EXPECT_EQ(player::WindowTitle({5.0, 0, 0, 0, ""}, true, false), "0:05 \u00b7 beatflash");
   EXPECT_EQ(player::ReadablePartName("ScaledHyperbolaPart"), "Scaled Hyperbola");
   EXPECT_EQ(player::ReadablePartName("Part"), "Part");
   EXPECT_EQ(player::ScreenshotName(62.5), "beatflash-01m02.50s.png");

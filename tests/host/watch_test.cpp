@@ -367,7 +367,7 @@ TEST(WatchTitle, LengthPartAndSound) {
   ASSERT_EQ(w.exit_code, 0);
   // Without a sound device the wall clock paces.
   EXPECT_NEAR(w.wall_seconds, w.report["show_seconds"].get<double>(), 0.1);
-  EXPECT_EQ(viewer.title_, "0:09 / 0:09 - 2/2 Title - no sound");
+  EXPECT_EQ(viewer.title_, "2/2 Title \u00b7 0:09 / 0:09 \u00b7 no sound \u00b7 beatflash");
   EXPECT_EQ(w.report["window"]["sound"], false);
 }
 
