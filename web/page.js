@@ -109,6 +109,8 @@ const page = {
   showSeconds: 0,
   seekTarget: -1,
   clockSource: null,
+  localClock: '',    // the viewer's time of day when the page opened
+  surveyed: null,    // the survey of the show's parts, under way or done
 
   // --- called by the show -------------------------------------------------
   present(rgba, width, height, showSeconds) {
@@ -253,8 +255,9 @@ const page = {
     const rate = this.sink ? this.audio.sampleRate : 0;
     let code;
     try {
+      await this.surveyed;
       code = await Module.ccall('bf_run', 'number', ['string', 'string', 'number', 'number'],
-        [location.search, localClock(), rate, fromStart ? 1 : 0], { async: true });
+        [location.search, this.localClock, rate, fromStart ? 1 : 0], { async: true });
     } catch (e) {
       console.error('beatflash: the show stopped:', e);
       code = -1;
@@ -311,11 +314,15 @@ addEventListener('keyup', (e) => page.onKey(e, false));
 page.layout();
 document.getElementById('again').addEventListener('click', () => page.start(true));
 function offerStart() {
-  const problem = Module.ccall('bf_check', 'string', ['string', 'string'], [location.search, localClock()]);
+  // The DOS clock's default is the time the page was opened: the show's
+  // outline is found for it while the cover waits.
+  page.localClock = localClock();
+  const problem = Module.ccall('bf_check', 'string', ['string', 'string'], [location.search, page.localClock]);
   if (problem) {
     document.getElementById('cover-text').textContent = 'cannot start: ' + problem;
     return;
   }
+  page.surveyed = Module.ccall('bf_survey', null, ['string', 'string'], [location.search, page.localClock], { async: true });
   page.state = 'cover';
   document.getElementById('cover-text').textContent = 'click to start';
   document.getElementById('cover').addEventListener('click', () => page.start(false), { once: true });

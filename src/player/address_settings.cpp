@@ -1,7 +1,9 @@
 #include "player/address_settings.h"
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace player {
 namespace {
@@ -47,79 +49,78 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-constexpr std::string_view kKnownNames[] = {"t", "paused", "args", "machine", "clock"};
-
-bool Known(const std::string& name) {
-  for (std::string_view k : kKnownNames) {
-    if (k == name) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 AddressSettings SettingsFromQuery(std::string_view query, const ClockTime& local_time) {
   AddressSettings out;
-  out.settings.clock = local_time;
+  RunSettings& s = out.settings;
+  s.clock = local_time;
+  // Each setting the address may give, read into `s`; a problem when it cannot be.
+  using Reader = std::function<std::optional<std::string>(const std::string&)>;
+  const std::map<std::string, Reader> readers = {
+      {"t",
+       [&s](const std::string& v) -> std::optional<std::string> {
+         const std::optional<double> seconds = ParseShowTime(v);
+         if (!seconds) return Refusal("t", ShowTimeRule(), v);
+         s.start_seconds = *seconds;
+         return std::nullopt;
+       }},
+      {"paused",
+       [&s](const std::string& v) -> std::optional<std::string> {
+         if (v != "0" && v != "1") return Refusal("paused", "1 to hold the picture or 0 to play", v);
+         s.paused = v == "1";
+         return std::nullopt;
+       }},
+      {"args",
+       [&s](const std::string& v) -> std::optional<std::string> {
+         // A NUL cannot reach a DOS program's command line (nor a C
+         // program's arguments): rather than cut the words there, the
+         // address is refused.
+         if (v.find('\0') != std::string::npos) return "args: the DOS command line cannot hold a NUL character (%00)";
+         s.words = Words(v);
+         return std::nullopt;
+       }},
+      {"machine",
+       [&s](const std::string& v) -> std::optional<std::string> {
+         if (std::optional<std::string> problem = MachineProblem("machine", v)) return problem;
+         s.machine = v;
+         return std::nullopt;
+       }},
+      {"clock",
+       [&s](const std::string& v) -> std::optional<std::string> {
+         const std::optional<ClockTime> t = ParseClock(v);
+         if (!t) return Refusal("clock", ClockRule(), v);
+         s.clock = *t;
+         return std::nullopt;
+       }},
+  };
   if (!query.empty() && query.front() == '?') query.remove_prefix(1);
-  std::map<std::string, std::string> given;
+  std::vector<std::pair<std::string, std::string>> given;
   while (!query.empty()) {
     const size_t amp = query.find('&');
     const std::string_view pair = query.substr(0, amp);
     query.remove_prefix(amp == std::string_view::npos ? query.size() : amp + 1);
     if (pair.empty()) continue;
     const size_t eq = pair.find('=');
-    const std::string name = Decode(pair.substr(0, eq));
-    const std::string value = eq == std::string_view::npos ? std::string() : Decode(pair.substr(eq + 1));
-    if (!Known(name)) continue;
-    if (!given.emplace(name, value).second) {
-      out.problem = GivenTwice(name);
-      return out;
+    std::string name = Decode(pair.substr(0, eq));
+    if (!readers.contains(name)) continue;
+    for (const auto& [seen, value] : given) {
+      if (seen == name) {
+        out.problem = GivenTwice(name);
+        return out;
+      }
     }
+    given.emplace_back(std::move(name), eq == std::string_view::npos ? std::string() : Decode(pair.substr(eq + 1)));
   }
-  RunSettings& s = out.settings;
-  auto value = [&given](const char* name) -> const std::string* {
-    const auto it = given.find(name);
-    return it == given.end() ? nullptr : &it->second;
-  };
-  if (const std::string* t = value("t")) {
-    const std::optional<double> seconds = ParseShowTime(*t);
-    if (!seconds) {
-      out.problem = Refusal("t", ShowTimeRule(), *t);
-      return out;
+  // In the order of the readers, so that a problem named is the same whatever the order given.
+  for (const auto& [name, read] : readers) {
+    for (const auto& [setting, value] : given) {
+      if (setting != name) continue;
+      if (std::optional<std::string> problem = read(value)) {
+        out.problem = *problem;
+        return out;
+      }
     }
-    s.start_seconds = *seconds;
-  }
-  if (const std::string* paused = value("paused")) {
-    if (*paused != "0" && *paused != "1") {
-      out.problem = Refusal("paused", "1 to hold the picture or 0 to play", *paused);
-      return out;
-    }
-    s.paused = *paused == "1";
-  }
-  if (const std::string* args = value("args")) {
-    // A NUL cannot reach a DOS program's command line (nor a C program's
-    // arguments): rather than cut the words there, the address is refused.
-    if (args->find('\0') != std::string::npos) {
-      out.problem = "args: the DOS command line cannot hold a NUL character (%00)";
-      return out;
-    }
-    s.words = Words(*args);
-  }
-  if (const std::string* machine = value("machine")) {
-    if (const std::optional<std::string> problem = MachineProblem("machine", *machine)) {
-      out.problem = *problem;
-      return out;
-    }
-    s.machine = *machine;
-  }
-  if (const std::string* clock = value("clock")) {
-    const std::optional<ClockTime> t = ParseClock(*clock);
-    if (!t) {
-      out.problem = Refusal("clock", ClockRule(), *clock);
-      return out;
-    }
-    s.clock = *t;
   }
   return out;
 }

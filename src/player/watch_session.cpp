@@ -43,7 +43,7 @@ void WatchSession::BeginRun(machine::Machine& pc, CardSound& sound) {
   sound_ = &sound;
   closed_ = false;
   keys_.PressAgain(pc);
-  devices_.viewer->SetState(WatchState::kSeeking, target_seconds_);
+  Announce(WatchState::kSeeking);
   handed_back_at_ = devices_.clock->Seconds();
   if (figures_.seeks == 0) replay_began_ = handed_back_at_;  // a seek's replay began at the seek
   StartReplay(machine::SecondsToUnits(target_seconds_));
@@ -107,7 +107,7 @@ void WatchSession::Arrive(const machine::Frame* shown) {
     devices_.viewer->Show(*shown, now_seconds());
   }
   // A paused run says so once its picture is there (HoldWhilePaused).
-  if (!paused_) devices_.viewer->SetState(WatchState::kPlaying, -1);
+  if (!paused_) Announce(WatchState::kPlaying);
   UpdateTitle();
 }
 
@@ -135,6 +135,7 @@ void WatchSession::AtFrame() {
   devices_.viewer->PollInput(*this);
   AfterInput();
   if (!arrived()) return;  // a seek forward runs on
+  Announce(WatchState::kPlaying);  // also after a pause taken back before it began
   PresentDue();
   UpdateTitle();
   if (!devices_.sound) WaitForWallClock();
@@ -157,7 +158,7 @@ void WatchSession::HoldWhilePaused() {
     held_first_ = (held_first_ + held_count_) % kHeldFrames;
     held_count_ = 0;
   }
-  devices_.viewer->SetState(WatchState::kPaused, -1);
+  Announce(WatchState::kPaused);
   UpdateTitle();
   const double since = devices_.clock->Seconds();
   while (paused_ && !closed_ && !seek_to_) {
@@ -169,7 +170,7 @@ void WatchSession::HoldWhilePaused() {
   }
   figures_.paused_seconds += devices_.clock->Seconds() - since;
   if (devices_.sound) devices_.sound->SetPaused(paused_);
-  if (!paused_) devices_.viewer->SetState(WatchState::kPlaying, -1);
+  if (!paused_) Announce(WatchState::kPlaying);
   wall_started_ = false;
 }
 
@@ -241,7 +242,7 @@ void WatchSession::OnControl(Control control) {
   switch (control) {
     case Control::kPause:
       paused_ = !paused_;
-      Say(paused_ ? "paused" : PositionLine(Position()));
+      Say(paused_ ? kPausedLine : PositionLine(Position()));
       break;
     case Control::kBack:
       seek_to_ = std::max(0.0, now - kSeekStep);
@@ -343,14 +344,14 @@ void WatchSession::Seek(double seconds) {
   target_seconds_ = std::max(0.0, seconds);
   const machine::Time target = machine::SecondsToUnits(target_seconds_);
   keys_.DropFrom(target);
-  overlay_ = "seeking...";
+  overlay_ = kSeekingLine;
   overlay_since_ = devices_.clock->Seconds();
   replay_began_ = overlay_since_;
   UpdateOverlay();
   UpdateBar();
   devices_.viewer->Refresh();
   if (devices_.sound) devices_.sound->Flush();
-  devices_.viewer->SetState(WatchState::kSeeking, target_seconds_);
+  Announce(WatchState::kSeeking, true);
   if (!options_.run_on_forward || target < pc_->now()) throw SeekRequest{target_seconds_};
   if (replay_ && !replay_->arrived()) {
     replay_->Retarget(target);
@@ -359,6 +360,12 @@ void WatchSession::Seek(double seconds) {
   // The same machine runs on, unheard, to the target.
   sound_->AttachDevice(nullptr);
   StartReplay(target);
+}
+
+void WatchSession::Announce(WatchState state, bool again) {
+  if (state == announced_ && !again) return;
+  announced_ = state;
+  devices_.viewer->SetState(state, state == WatchState::kSeeking ? target_seconds_ : -1);
 }
 
 void WatchSession::Say(const std::string& line) {

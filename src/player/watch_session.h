@@ -133,6 +133,8 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void WaitForWallClock();
   void Seek(double seconds);
   void StartReplay(machine::Time target);
+  // Tells the face where the run is, when that changed (`again`: a new seek target).
+  void Announce(WatchState state, bool again = false);
   void Say(const std::string& line);
   bool UpdateOverlay();  // true when the line shown changed
   bool UpdateBar();      // true when the bar shown changed
@@ -164,6 +166,7 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   bool shown_since_arrival_ = false;
   bool closed_ = false;
   double handed_back_at_ = 0;
+  std::optional<WatchState> announced_;
 
   // Controls.
   bool paused_ = false;

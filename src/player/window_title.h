@@ -1,7 +1,7 @@
-// What the title, the on-screen line, the control bar and the F12
-// screenshots say: the show time against the show's length, the part the
-// show is in (its number and a readable name), whether there is sound, and
-// what each control did. Both faces show these texts as they are.
+// Every text a watched run shows, in the title, on the line over the
+// picture and in the F12 screenshots' names: the show time against the
+// show's length, the part the show is in (its number and a readable name),
+// whether there is sound, and what a control did.
 #pragma once
 #include <string>
 
@@ -33,7 +33,9 @@ std::string PartText(const ShowPosition& at);
 std::string WindowTitle(const ShowPosition& at, bool sound, bool paused);
 // The on-screen line after a seek: "1:02 / 1:57  part 12 of 18".
 std::string PositionLine(const ShowPosition& at);
-// The on-screen lines of the other controls.
+// The lines over the picture after a control.
+constexpr char kPausedLine[] = "paused";
+constexpr char kSeekingLine[] = "seeking...";
 std::string VolumeLine(double db, bool muted);  // "volume -4 dB", "muted"
 std::string FullScreenLine(bool full_screen);    // "full screen", "window"
 // "saved beatflash-01m02.50s.png"; "" (nothing saved): "no picture saved".

@@ -15,6 +15,11 @@ EMSCRIPTEN_KEEPALIVE const char* bf_check(const char* query, const char* local_c
   return problem.c_str();
 }
 
+// The show's outline for these settings, found ahead of bf_run.
+EMSCRIPTEN_KEEPALIVE void bf_survey(const char* query, const char* local_clock) {
+  web::SurveyPageShow(query, local_clock);
+}
+
 // Runs the show to its end and returns its exit code; `audio_rate` is the
 // audio context's, 0 without sound.
 // `from_start`: at 0:00 and playing, whatever the address says ("watch again").

@@ -22,6 +22,13 @@ constexpr double kHandBackSeconds = 0.030;
 
 PageViewer g_viewer;
 
+// The outline surveyed for the settings of `query` (and the clock).
+struct Surveyed {
+  std::string query, local_clock;
+  player::ShowOutline outline;
+};
+std::optional<Surveyed> g_surveyed;
+
 void PrintDiagnostic(void* /*context*/, std::string_view line) { player::PrintMessage(line); }
 
 player::AddressSettings ReadSettings(std::string_view query, std::string_view local_clock) {
@@ -58,6 +65,14 @@ std::string PageSettingsProblem(std::string_view query, std::string_view local_c
 
 bool QueuePageKey(const PageKeyEvent& key) { return g_viewer.QueueKey(key); }
 
+void SurveyPageShow(std::string_view query, std::string_view local_clock) {
+  const player::AddressSettings read = ReadSettings(query, local_clock);
+  if (!read.problem.empty()) return;
+  PageWallClock clock;
+  player::ShowOutline outline = Survey(read.settings, *machine::FindMachineProfile(read.settings.machine), clock);
+  g_surveyed = Surveyed{std::string(query), std::string(local_clock), std::move(outline)};
+}
+
 int RunPageShow(std::string_view query, std::string_view local_clock, double audio_rate, bool from_start) {
   const player::AddressSettings read = ReadSettings(query, local_clock);
   if (!read.problem.empty()) {
@@ -79,8 +94,10 @@ int RunPageShow(std::string_view query, std::string_view local_clock, double aud
   options.run_on_forward = true;
   options.hand_back_every = kHandBackSeconds;
   try {
-    player::WatchSession session({&g_viewer, sound ? &*sound : nullptr, &clock, nullptr},
-                                 Survey(settings, profile, clock), {settings.start_seconds, settings.paused}, options);
+    if (!g_surveyed || g_surveyed->query != query || g_surveyed->local_clock != local_clock)
+      g_surveyed = Surveyed{std::string(query), std::string(local_clock), Survey(settings, profile, clock)};
+    player::WatchSession session({&g_viewer, sound ? &*sound : nullptr, &clock, nullptr}, g_surveyed->outline,
+                                 {settings.start_seconds, settings.paused}, options);
     for (;;) {
       machine::Machine pc(profile);
       Configure(pc, settings);
@@ -92,7 +109,7 @@ int RunPageShow(std::string_view query, std::string_view local_clock, double aud
         card.TakeNow();
         if (sound) sound->Drain(0.5);
         pc.vga().SetFrameSink(nullptr);
-        if (end.runtime_error != 0) std::fprintf(stderr, "beatflash: run-time error %d\n", end.runtime_error);
+        if (end.runtime_error != 0) player::PrintMessage("run-time error " + std::to_string(end.runtime_error));
         return end.exit_code;
       } catch (const player::SeekRequest&) {
         pc.vga().SetFrameSink(nullptr);  // the session knows where to: the next run replays to there

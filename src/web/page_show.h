@@ -17,6 +17,10 @@ std::string PageSettingsProblem(std::string_view query, std::string_view local_c
 // Takes a key from the browser; false when the show leaves it to the browser.
 bool QueuePageKey(const PageKeyEvent& key);
 
+// Finds the show's parts and length for these settings ahead of the run
+// (while the cover waits for a click); RunPageShow then needs no survey.
+void SurveyPageShow(std::string_view query, std::string_view local_clock);
+
 // Runs the show to its end (Esc, the end of the sequence, a run-time error)
 // and returns its exit code; 2 for settings that cannot start it.
 // `local_clock` is the viewer's time of day as HH:MM:SS, the clock's

@@ -1,7 +1,6 @@
-// Watched runs driven by fakes of the window, the audio device and the wall
-// clock (player/watch_io.h): the pacing rule, pause, seek by replay, and a
-// seek past the end. The fakes' clock moves only when something sleeps or
-// presents, so these runs take no wall time of their own.
+// Watched runs of the whole program driven by fakes of the window, the
+// audio device and the wall clock (support/watch_fakes.h): the pacing rule,
+// pause, seek by replay, and a seek past the end.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,189 +19,14 @@
 #include "player/watch_session.h"
 #include "machine/machine.h"
 #include "support/png_read.h"
+#include "support/watch_fakes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class FakeClock final : public player::WallClock {
- public:
-  double Seconds() override { return now_; }
-  void Sleep(double seconds) override {
-    if (seconds > 0) now_ += seconds;
-  }
-
- private:
-  double now_ = 1000.0;
-};
-
-// Plays the card's frames at the card's own rate, in the fake clock's time.
-class FakeSound final : public player::SoundDevice {
- public:
-  static constexpr double kDeviceTarget = 0.030;
-
-  explicit FakeSound(FakeClock& clock) : clock_(clock) {}
-
-  void Play(int voices, const int16_t* left_right, size_t frames) override {
-    Update();
-    const double duration = 1.0 / machine::Gf1Card::OutputRate(voices);
-    for (size_t i = 0; i < frames; ++i) {
-      queue_.push_back({left_right[2 * i], left_right[2 * i + 1], duration});
-      queued_ += duration;
-    }
-    received_.insert(received_.end(), left_right, left_right + 2 * frames);
-  }
-  void WaitForRoom() override {
-    Update();
-    if (!started_) {
-      if (queued_ < target_) return;
-      started_ = true;
-      last_ = clock_.Seconds();
-    }
-    while (!paused_ && QueuedSeconds() > target_) clock_.Sleep(0.001);
-  }
-  void SetQueueTarget(double seconds) override { target_ = std::max(kDeviceTarget, seconds); }
-  double QueuedSeconds() override {
-    Update();
-    return queued_;
-  }
-  double LatencySeconds() override { return 0; }
-  bool playing() override { return started_; }
-  void SetPaused(bool paused) override {
-    Update();
-    paused_ = paused;
-  }
-  void Flush() override {
-    Update();
-    queue_.clear();
-    queued_ = 0;
-    started_ = false;
-  }
-  void Drain(double /*limit_seconds*/) override {
-    Update();
-    started_ = true;
-    paused_ = false;
-    draining_ = true;  // the end of the sound is no underrun
-    clock_.Sleep(queued_ + 0.001);
-    Update();
-  }
-  void SetVolume(double /*db*/, bool /*muted*/) override {}
-  uint64_t underruns() const override { return underruns_; }
-
-  const std::vector<int16_t>& received() const { return received_; }
-  const std::vector<int16_t>& played() const { return played_; }
-  // Show time heard so far (a run from the start without seeks).
-  double heard_seconds() {
-    Update();
-    return heard_;
-  }
-
- private:
-  struct Sample {
-    int16_t left, right;
-    double duration;
-  };
-  // What the device took since the last look.
-  void Update() {
-    const double now = clock_.Seconds();
-    const double elapsed = now - last_;
-    last_ = now;
-    if (!started_ || paused_) return;
-    budget_ += elapsed;
-    while (!queue_.empty() && queue_.front().duration <= budget_) {
-      budget_ -= queue_.front().duration;
-      queued_ -= queue_.front().duration;
-      heard_ += queue_.front().duration;
-      played_.insert(played_.end(), {queue_.front().left, queue_.front().right});
-      queue_.pop_front();
-    }
-    if (queue_.empty()) {
-      if (budget_ > 1e-4 && !draining_) ++underruns_;
-      budget_ = 0;
-      queued_ = 0;
-    }
-  }
-
-  FakeClock& clock_;
-  std::deque<Sample> queue_;
-  double queued_ = 0;
-  std::vector<int16_t> received_, played_;
-  bool started_ = false, paused_ = false, draining_ = false;
-  double last_ = 0, budget_ = 0, heard_ = 0;
-  double target_ = kDeviceTarget;
-  uint64_t underruns_ = 0;
-};
-
-// A window whose presentation takes `present_cost` of the fake clock and
-// whose person presses the controls of a script.
-class FakeViewer final : public player::Viewer {
- public:
-  struct Press {
-    player::Control control;
-    double at_show = -1;       // at this show time...
-    double after_wall = -1;    // ...or this long after the previous press
-    int program_key = -1;      // a key for the program instead of the control
-  };
-
-  FakeViewer(FakeClock& clock, double present_cost, std::vector<Press> script = {})
-      : clock_(clock), present_cost_(present_cost), script_(std::move(script)) {}
-
-  void Show(const machine::Frame& frame, double show_seconds) override {
-    if (sound_ && sound_->playing()) {
-      const double ahead = machine::UnitsToSeconds(frame.time) - sound_->heard_seconds();
-      max_ahead_ = std::max(max_ahead_, ahead);
-      max_behind_ = std::max(max_behind_, -ahead);
-    }
-    clock_.Sleep(present_cost_);
-    ++shown_;
-    if (capture_next_) {
-      capture_next_ = false;
-      after_seek_ = frame;
-      after_seek_seconds_ = show_seconds;
-    }
-  }
-  void Refresh() override {}
-  void SetOverlay(const std::string& text, double /*opacity*/) override {
-    if (!text.empty() && (lines_.empty() || lines_.back() != text)) lines_.push_back(text);
-  }
-  void SetTitle(const std::string& title) override { title_ = title; }
-  void PollInput(player::ViewerInput& input) override {
-    if (next_ >= script_.size()) return;
-    const Press& p = script_[next_];
-    const double show = machine::UnitsToSeconds(machine::Machine::Current().now());
-    const bool due = p.at_show >= 0 ? show >= p.at_show : clock_.Seconds() >= last_press_ + p.after_wall;
-    if (!due) return;
-    ++next_;
-    last_press_ = clock_.Seconds();
-    if (p.program_key >= 0) {
-      input.OnProgramKey(static_cast<uint8_t>(p.program_key));
-      return;
-    }
-    if (p.control == player::Control::kForward) {
-      seek_target_ = show + player::kSeekStep;
-      capture_next_ = true;
-    }
-    input.OnControl(p.control);
-  }
-  std::string renderer() const override { return "fake"; }
-
-  FakeSound* sound_ = nullptr;  // to compare each picture's time with the sound heard
-  double max_ahead_ = 0, max_behind_ = 0;
-  uint64_t shown_ = 0;
-  std::optional<machine::Frame> after_seek_;
-  double after_seek_seconds_ = 0;
-  double seek_target_ = -1;
-  std::vector<std::string> lines_;
-  std::string title_;
-
- private:
-  FakeClock& clock_;
-  double present_cost_;
-  std::vector<Press> script_;
-  size_t next_ = 0;
-  double last_press_ = 0;
-  bool capture_next_ = false;
-};
+using testing_support::FakeClock;
+using testing_support::FakeSound;
+using testing_support::FakeViewer;
 
 fs::path TempFile(const std::string& name) {
   const fs::path dir = fs::temp_directory_path() / ("beatflash-watch-test-" + std::to_string(::getpid()));
@@ -374,29 +198,6 @@ TEST(WatchTitle, LengthPartAndSound) {
 }  // namespace
 
 namespace {
-
-TEST(ShowOutline, PageUpAndPageDownTargets) {
-  player::ShowOutline o;
-  o.parts = {{"A", 0.3}, {"B", 8.2}, {"C", 15.7}};
-  o.end_seconds = 20.0;
-  struct Case {
-    double now;
-    double previous;
-    std::optional<double> next;
-  };
-  for (const Case& c : std::vector<Case>{
-           {0.0, 0.0, 0.3},     // before the first part
-           {5.0, 0.3, 8.2},     // inside A for long: A's start again
-           {8.2, 0.3, 15.7},    // just landed on B: back to A
-           {9.0, 0.3, 15.7},    // within 2 s of B's start: A
-           {12.0, 8.2, 15.7},   // deep in B: B's start
-           {17.0, 8.2, 20.0},   // in the last part: next is the end
-           {20.0, 15.7, std::nullopt},
-       }) {
-    EXPECT_DOUBLE_EQ(o.PreviousStart(c.now), c.previous) << c.now;
-    EXPECT_EQ(o.NextStart(c.now), c.next) << c.now;
-  }
-}
 
 TEST(WatchStart, AHeadlessRunRefusesStart) {
   host::Options o = ShowOptions(2);
