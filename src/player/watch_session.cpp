@@ -312,10 +312,10 @@ void WatchSession::OnSeekDrag(double seconds, bool released) {
 }
 
 bool WatchSession::FollowsDrag(double seconds) const {
-  if (replay_cost_ <= 0) return false;  // not measured yet: seek on release
+  if (!replay_cost_) return false;  // not measured yet: seek on release
   const double now = arrived() ? now_seconds() : target_seconds_;
   const double replayed = options_.run_on_forward && seconds >= now ? seconds - now : seconds;
-  return replayed * replay_cost_ <= kDragFollowCost;
+  return replayed * *replay_cost_ <= kDragFollowCost;
 }
 
 void WatchSession::OnProgramKey(uint8_t byte) {

@@ -179,9 +179,9 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   std::optional<double> drag_seconds_;  // where the seek bar is held
   std::optional<double> drag_sought_;   // the last place a drag sought to
   ControlBarState shown_bar_ = NoBarShown();
-  // Wall seconds a replay took per show second it ran through (0: not yet
-  // measured), from the last one; it tells whether a drag can follow.
-  double replay_cost_ = 0;
+  // Wall seconds a replay took per show second it ran through, from the
+  // last one long enough to tell; it tells whether a drag can follow.
+  std::optional<double> replay_cost_;
   double replay_began_ = 0;
   double replay_from_ = 0;  // show time the replay began at
   std::string overlay_;
