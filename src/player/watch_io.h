@@ -9,6 +9,7 @@
 #include <string>
 
 #include "machine/frame_sink.h"
+#include "player/control_bar.h"
 #include "player/controls.h"
 
 namespace player {
@@ -59,6 +60,14 @@ class StopCheck {
   virtual bool TakeStop() = 0;
 };
 
+// Where a face keeps the listening settings between runs (player/listen_settings.h).
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  virtual std::string Load() = 0;  // "" when nothing is kept yet
+  virtual void Save(const std::string& text) = 0;
+};
+
 // Where a watched run is, for a face that shows it beside the picture.
 enum class WatchState {
   kSeeking,  // a replay on its way to a show time
@@ -71,6 +80,12 @@ class ViewerInput {
  public:
   virtual ~ViewerInput() = default;
   virtual void OnControl(Control control) = 0;
+  // The pointer moved or pressed over the show: the control bar shows.
+  virtual void OnPointer() = 0;
+  // A press or drag on the seek bar at `seconds`; `released` once it lets
+  // go. The picture follows the drag where a replay there is quick enough,
+  // otherwise it seeks on release.
+  virtual void OnSeekDrag(double seconds, bool released) = 0;
   // One byte of scan code set 1 for the emulated keyboard.
   virtual void OnProgramKey(uint8_t byte) = 0;
   // The close button: the show ends as Esc ends it, paused or not.
@@ -89,6 +104,13 @@ class Viewer {
   virtual void SetTitle(const std::string& title) = 0;
   // Where the run is; `seek_seconds` is the target while seeking.
   virtual void SetState(WatchState /*state*/, double /*seek_seconds*/) {}
+  // The control bar as it is now; drawn over the picture at the next Show or Refresh.
+  virtual void SetControlBar(const ControlBarState& /*bar*/) {}
+  // Turns the whole screen on or off; returns whether it is on now.
+  virtual bool SetFullScreen(bool /*on*/) { return false; }
+  // Saves the picture shown (F12); returns the name of the picture saved,
+  // "" when none was.
+  virtual std::string SaveScreenshot() { return ""; }
   // Handles the face's pending input, sending what matters to `input`.
   virtual void PollInput(ViewerInput& input) = 0;
   // How pictures reach the screen, for the report ("software", "opengl").

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "machine/keyboard.h"
 #include "player/run_stop.h"
 
 namespace player {
@@ -12,17 +13,25 @@ constexpr double kPausePoll = 0.01;       // seconds between looks at the face w
 constexpr double kMaxWallLag = 0.25;      // without sound: further behind starts afresh
 constexpr double kPresentCostDecay = 0.98;  // per presented picture
 constexpr double kDroppedCostDecay = 0.9;   // per dropped one, so presenting is tried again
-
+constexpr double kDragStep = 0.05;          // show seconds a drag moves before it seeks again
+constexpr double kMeasuredReplay = 1.0;     // show seconds a replay runs before its cost counts
 
 }  // namespace
 
 WatchSession::WatchSession(WatchDevices devices, ShowOutline outline, WatchStart start, WatchOptions options)
     : devices_(devices),
       outline_(std::move(outline)),
+      chapters_(ChaptersOf(outline_)),
       options_(options),
       target_seconds_(std::max(0.0, start.seconds)),
-      paused_(start.paused) {
+      paused_(start.paused),
+      full_screen_(start.full_screen) {
   if (target_seconds_ > 0) overlay_since_ = -1;  // announce where the start landed
+  if (devices_.settings) {
+    const ListenSettings kept = ParseListenSettings(devices_.settings->Load());
+    volume_db_ = kept.volume_db;
+    muted_ = kept.muted;
+  }
 }
 
 WatchSession::~WatchSession() { EndRun(); }
@@ -36,11 +45,13 @@ void WatchSession::BeginRun(machine::Machine& pc, CardSound& sound) {
   keys_.PressAgain(pc);
   Announce(WatchState::kSeeking);
   handed_back_at_ = devices_.clock->Seconds();
+  if (figures_.seeks == 0) replay_began_ = handed_back_at_;  // a seek's replay began at the seek
   StartReplay(machine::SecondsToUnits(target_seconds_));
 }
 
 void WatchSession::StartReplay(machine::Time target) {
   held_count_ = 0;
+  replay_from_ = now_seconds();
   replay_ = std::make_unique<ReplayToTarget>(
       *pc_, target, [this] { return CheckWhileSeeking(); }, [this](const machine::Frame* shown) { Arrive(shown); });
 }
@@ -79,6 +90,8 @@ void WatchSession::OnFrame(const machine::Frame& frame) {
 }
 
 void WatchSession::Arrive(const machine::Frame* shown) {
+  const double ran = now_seconds() - replay_from_;
+  if (ran >= kMeasuredReplay) replay_cost_ = (devices_.clock->Seconds() - replay_began_) / ran;
   pace_event_ = pc_->scheduler().Hook(machine::EventId::kHostPace, &WatchSession::OnPace, this);
   wall_started_ = false;
   if (devices_.sound) {
@@ -90,6 +103,7 @@ void WatchSession::Arrive(const machine::Frame* shown) {
   shown_since_arrival_ = shown != nullptr;
   if (shown) {
     UpdateOverlay();
+    UpdateBar();
     devices_.viewer->Show(*shown, now_seconds());
   }
   // A paused run says so once its picture is there (HoldWhilePaused).
@@ -149,7 +163,8 @@ void WatchSession::HoldWhilePaused() {
   const double since = devices_.clock->Seconds();
   while (paused_ && !closed_ && !seek_to_) {
     if (devices_.stop && devices_.stop->TakeStop()) OnClose();  // the program must see its Esc
-    if (UpdateOverlay()) devices_.viewer->Refresh();
+    const bool line_changed = UpdateOverlay();
+    if (UpdateBar() || line_changed) devices_.viewer->Refresh();
     devices_.clock->Sleep(kPausePoll);
     devices_.viewer->PollInput(*this);
   }
@@ -192,6 +207,7 @@ void WatchSession::PresentDue() {
 
 void WatchSession::Present(const machine::Frame& frame) {
   UpdateOverlay();
+  UpdateBar();
   const double before = devices_.clock->Seconds();
   devices_.viewer->Show(frame, machine::UnitsToSeconds(frame.time));
   const double took = devices_.clock->Seconds() - before;
@@ -245,15 +261,21 @@ void WatchSession::OnControl(Control control) {
       break;
     case Control::kVolumeUp:
     case Control::kVolumeDown:
-      volume_db_ = std::clamp(volume_db_ + (control == Control::kVolumeUp ? kVolumeStep : -kVolumeStep), kMinVolume, 0.0);
-      muted_ = false;
-      if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
-      Say(VolumeLine(volume_db_, false));
+      SetVolume(std::clamp(volume_db_ + (control == Control::kVolumeUp ? kVolumeStep : -kVolumeStep), kMinVolume, 0.0),
+                false);
       break;
     case Control::kMute:
-      muted_ = !muted_;
-      if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
-      Say(VolumeLine(volume_db_, muted_));
+      SetVolume(volume_db_, !muted_);
+      break;
+    case Control::kFullScreen:
+      full_screen_ = devices_.viewer->SetFullScreen(!full_screen_);
+      Say(FullScreenLine(full_screen_));
+      break;
+    case Control::kScreenshot:
+      Say(ScreenshotLine(devices_.viewer->SaveScreenshot()));
+      break;
+    case Control::kHelp:
+      help_ = !help_;
       break;
     case Control::kEnd:
       OnClose();
@@ -261,8 +283,50 @@ void WatchSession::OnControl(Control control) {
   }
 }
 
+void WatchSession::SetVolume(double db, bool muted) {
+  volume_db_ = db;
+  muted_ = muted;
+  if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
+  if (devices_.settings) devices_.settings->Save(FormatListenSettings(listen_settings()));
+  Say(VolumeLine(volume_db_, muted_));
+}
+
+void WatchSession::OnPointer() { pointer_at_ = devices_.clock->Seconds(); }
+
+void WatchSession::OnSeekDrag(double seconds, bool released) {
+  if (!pc_ || closed_) return;
+  OnPointer();
+  seconds = std::max(0.0, seconds);
+  if (released) {
+    drag_seconds_.reset();
+    // Where the drag already took the picture, there is nothing more to do.
+    if (!drag_sought_ || std::abs(*drag_sought_ - seconds) >= kDragStep) seek_to_ = seconds;
+    drag_sought_.reset();
+    return;
+  }
+  drag_seconds_ = seconds;
+  if (drag_sought_ && std::abs(*drag_sought_ - seconds) < kDragStep) return;
+  if (!FollowsDrag(seconds)) return;
+  drag_sought_ = seconds;
+  seek_to_ = seconds;
+}
+
+bool WatchSession::FollowsDrag(double seconds) const {
+  if (!replay_cost_) return false;  // not measured yet: seek on release
+  const double now = arrived() ? now_seconds() : target_seconds_;
+  const double replayed = options_.run_on_forward && seconds >= now ? seconds - now : seconds;
+  return replayed * *replay_cost_ <= kDragFollowCost;
+}
+
 void WatchSession::OnProgramKey(uint8_t byte) {
-  if (!pc_ || !arrived()) return;
+  if (!pc_) return;
+  // Paused or seeking, the program cannot take its Esc now: the session
+  // ends the run itself, as the close button does.
+  if (byte == machine::scancode::kEsc && (paused_ || !arrived())) {
+    OnClose();
+    return;
+  }
+  if (!arrived()) return;
   pc_->keyboard().QueueScanCode(pc_->now(), byte);
   keys_.Add(pc_->now(), byte);
 }
@@ -282,7 +346,9 @@ void WatchSession::Seek(double seconds) {
   keys_.DropFrom(target);
   overlay_ = kSeekingLine;
   overlay_since_ = devices_.clock->Seconds();
+  replay_began_ = overlay_since_;
   UpdateOverlay();
+  UpdateBar();
   devices_.viewer->Refresh();
   if (devices_.sound) devices_.sound->Flush();
   Announce(WatchState::kSeeking, true);
@@ -327,13 +393,48 @@ ShowPosition WatchSession::Position() const {
   ShowPosition at;
   at.seconds = now_seconds();
   if (pc_) at = PositionAt(at.seconds, pc_->markers());
+  if (at.part_number == 0 && !chapters_.empty()) {
+    // Before the first part has marked itself (the show's start), or
+    // between parts: the part running there by the outline, else the first.
+    const Chapter* c = ChapterAt(chapters_, at.seconds);
+    if (!c) c = &chapters_.front();
+    at.part_number = c->number;
+    at.part_name = outline_.parts[c->number - 1].name;
+  }
   at.total = outline_.end_seconds;
   at.part_count = static_cast<int>(outline_.parts.size());
   return at;
 }
 
+bool WatchSession::UpdateBar() {
+  ControlBarState bar;
+  bar.opacity = BarOpacity(devices_.clock->Seconds() - pointer_at_, paused_);
+  bar.paused = paused_;
+  ShowPosition at = Position();
+  if (drag_seconds_) {
+    at.seconds = *drag_seconds_;
+    if (const Chapter* c = ChapterAt(chapters_, at.seconds)) {
+      at.part_number = c->number;
+      at.part_name = outline_.parts[c->number - 1].name;
+    }
+  }
+  bar.seconds = at.seconds;
+  bar.total = outline_.end_seconds;
+  bar.chapters = chapters_;
+  bar.time_text = TimeAgainstTotal(at);
+  bar.part_text = PartText(at);
+  bar.volume_db = volume_db_;
+  bar.muted = muted_;
+  bar.full_screen = full_screen_;
+  bar.help = help_;
+  if (bar.SameLook(shown_bar_)) return false;
+  shown_bar_ = bar;
+  devices_.viewer->SetControlBar(bar);
+  return true;
+}
+
 void WatchSession::UpdateTitle() {
-  devices_.viewer->SetTitle(WatchTitle(Position(), devices_.sound != nullptr, paused_, options_.name_in_title));
+  devices_.viewer->SetTitle(WindowTitle(Position(), devices_.sound != nullptr, paused_));
 }
 
 WatchFigures WatchSession::Figures() const {

@@ -18,7 +18,12 @@
 //
 // Controls: pause stops the machine at a frame boundary and the device
 // where it is (both continue sample for sample); volume and mute act on the
-// device only; every seek (10 s back or forward, the part starts, restart)
+// device only and are kept between runs (player/listen_settings.h); full
+// screen, the screenshot and the help ask the face and say what happened;
+// Esc ends the show at any moment: playing, the program's own Esc does it;
+// paused or seeking, the session ends the run as the close button does.
+// The control bar (player/control_bar.h) is the session's to update: it
+// shows while the pointer moves or the show is paused. Every seek (10 s back or forward, the part starts, restart)
 // is a replay (player/replay.h): the run unwinds with a SeekRequest, the
 // face builds a fresh run, and BeginRun takes it headless to the target.
 // With run_on_forward a seek forward runs the same machine on headless to
@@ -33,7 +38,9 @@
 
 #include "machine/machine.h"
 #include "player/card_sound.h"
+#include "player/control_bar.h"
 #include "player/controls.h"
+#include "player/listen_settings.h"
 #include "player/replay.h"
 #include "player/show_outline.h"
 #include "player/watch_io.h"
@@ -46,6 +53,7 @@ struct WatchDevices {
   SoundDevice* sound = nullptr;  // null: no sound, the wall clock paces
   WallClock* clock = nullptr;
   StopCheck* stop = nullptr;     // null: no stop from outside
+  SettingsStore* settings = nullptr;  // null: every run starts at 0 dB, not muted
 };
 
 // How a face watches: the faces' real differences, as choices of the core.
@@ -56,14 +64,13 @@ struct WatchOptions {
   // While it seeks, hand control back to the face this often (seconds of
   // wall clock; 0: never): a page lets its browser paint and take input.
   double hand_back_every = 0;
-  // The title starts with the program's name (a browser tab shows nothing else).
-  bool name_in_title = false;
 };
 
 // Where a watched run starts.
 struct WatchStart {
   double seconds = 0;
   bool paused = false;  // held at the first picture there
+  bool full_screen = false;  // the face opened on the whole screen
 };
 
 // What the run's report says of the watching.
@@ -85,6 +92,9 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   // spare, up to kMaxQueue (more would put the sound too far behind keys).
   static constexpr double kQueueHeadroom = 0.010;
   static constexpr double kMaxQueue = 0.100;
+  // A drag on the seek bar moves the picture along while a replay to the
+  // place dragged to is expected to take at most this long (wall seconds).
+  static constexpr double kDragFollowCost = 0.15;
 
   WatchSession(WatchDevices devices, ShowOutline outline, WatchStart start, WatchOptions options = {});
   ~WatchSession() override;
@@ -100,11 +110,14 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void OnFrame(const machine::Frame& frame) override;
   // ViewerInput
   void OnControl(Control control) override;
+  void OnPointer() override;
+  void OnSeekDrag(double seconds, bool released) override;
   void OnProgramKey(uint8_t byte) override;
   void OnClose() override;
 
   WatchFigures Figures() const;
   bool paused() const { return paused_; }
+  ListenSettings listen_settings() const { return {volume_db_, muted_}; }
   const LiveKeyLog& keys() const { return keys_; }
 
  private:
@@ -124,7 +137,10 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void Announce(WatchState state, bool again = false);
   void Say(const std::string& line);
   bool UpdateOverlay();  // true when the line shown changed
+  bool UpdateBar();      // true when the bar shown changed
   void UpdateTitle();
+  void SetVolume(double db, bool muted);
+  bool FollowsDrag(double seconds) const;
   ShowPosition Position() const;
   double now_seconds() const;
   // The replay has reached the target: the run is watched from here.
@@ -132,6 +148,7 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
 
   WatchDevices devices_;
   ShowOutline outline_;
+  std::vector<Chapter> chapters_;
   WatchOptions options_;
   LiveKeyLog keys_;
   double target_seconds_ = 0;
@@ -156,6 +173,17 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   std::optional<double> seek_to_;
   double volume_db_ = 0;
   bool muted_ = false;
+  bool full_screen_ = false;
+  bool help_ = false;
+  double pointer_at_ = -1e9;  // wall time of the last pointer input
+  std::optional<double> drag_seconds_;  // where the seek bar is held
+  std::optional<double> drag_sought_;   // the last place a drag sought to
+  ControlBarState shown_bar_ = NoBarShown();
+  // Wall seconds a replay took per show second it ran through, from the
+  // last one long enough to tell; it tells whether a drag can follow.
+  std::optional<double> replay_cost_;
+  double replay_began_ = 0;
+  double replay_from_ = 0;  // show time the replay began at
   std::string overlay_;
   double overlay_since_ = 0;
   std::string shown_overlay_;

@@ -93,7 +93,6 @@ int RunPageShow(std::string_view query, std::string_view local_clock, double aud
   player::WatchOptions options;
   options.run_on_forward = true;
   options.hand_back_every = kHandBackSeconds;
-  options.name_in_title = true;
   try {
     if (!g_surveyed || g_surveyed->query != query || g_surveyed->local_clock != local_clock)
       g_surveyed = Surveyed{std::string(query), std::string(local_clock), Survey(settings, profile, clock)};

@@ -69,7 +69,6 @@ player::WatchOptions PageFace() {
   player::WatchOptions o;
   o.run_on_forward = true;
   o.hand_back_every = 0.03;
-  o.name_in_title = true;
   return o;
 }
 

@@ -16,6 +16,7 @@
 #include "host/cli/problem.h"
 #include "host/run/progress.h"
 #include "host/run/run_outputs.h"
+#include "host/run/state_file.h"
 #include "host/run/system_clock.h"
 #include "player/run_settings.h"
 #include "player/run_stop.h"
@@ -33,6 +34,7 @@ namespace {
 
 // The exit code of a window that cannot be opened: the person asked for one.
 constexpr int kNoWindow = 2;
+constexpr double kLookWhileSeeking = 0.05;  // wall seconds
 
 // A window is the default where there is a display to show it on.
 bool DisplayAvailable() {
@@ -188,6 +190,7 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
   run.start_wall = std::chrono::steady_clock::now();
   player::WatchDevices devices;
   SignalStopCheck signal_stop;
+  StateFile state_file;
 #ifdef BEATFLASH_WINDOW
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<SdlAudio> sound;
@@ -204,7 +207,7 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
     }
     sound = SdlAudio::Open(&error);
     if (!sound) PrintMessage("no sound: cannot open the audio device (" + error + ")");
-    devices = {window.get(), sound.get(), &SystemWallClock(), &signal_stop};
+    devices = {window.get(), sound.get(), &SystemWallClock(), &signal_stop, &state_file};
 #endif
   }
   if (!devices.viewer) {
@@ -223,7 +226,12 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
 #endif
     return RunOnce(options, run);
   }
-  player::WatchSession session(devices, SurveyShow(options, run), {options.start_seconds.value_or(0), false});
+  // A long replay looks at the window now and then, so Esc and the close
+  // button end it and a new seek takes over.
+  player::WatchOptions watch_options;
+  watch_options.hand_back_every = kLookWhileSeeking;
+  player::WatchSession session(devices, SurveyShow(options, run),
+                               {options.start_seconds.value_or(0), false, options.fullscreen}, watch_options);
   run.watch = &session;
   for (;;) {
     try {
