@@ -50,6 +50,9 @@ class SoundDevice {
   // Playback volume, after everything the recordings get.
   virtual void SetVolume(double db, bool muted) = 0;
   virtual uint64_t underruns() const = 0;
+  // False while nothing is heard from it (the page's device that did not
+  // start in time): the title then says "no sound".
+  virtual bool audible() { return true; }
 };
 
 // A stop asked for from outside the show (Ctrl+C in the terminal).
@@ -86,6 +89,11 @@ class ViewerInput {
   // go. The picture follows the drag where a replay there is quick enough,
   // otherwise it seeks on release.
   virtual void OnSeekDrag(double seconds, bool released) = 0;
+  // A tap on the picture while the bar shows: the bar goes at once (it
+  // stays while paused).
+  virtual void OnHideBar() {}
+  // The face's "copy link" button: a link to the moment shown.
+  virtual void OnCopyLink() {}
   // One byte of scan code set 1 for the emulated keyboard.
   virtual void OnProgramKey(uint8_t byte) = 0;
   // The close button: the show ends as Esc ends it, paused or not.
@@ -111,6 +119,9 @@ class Viewer {
   // Saves the picture shown (F12); returns the name of the picture saved,
   // "" when none was.
   virtual std::string SaveScreenshot() { return ""; }
+  // Copies a link to the picture shown (paused: one that opens paused);
+  // returns the link copied, "" when none was.
+  virtual std::string CopyLink(bool /*paused*/) { return ""; }
   // Handles the face's pending input, sending what matters to `input`.
   virtual void PollInput(ViewerInput& input) = 0;
   // How pictures reach the screen, for the report ("software", "opengl").

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "machine/keyboard.h"
+#include "player/moment_link.h"
 #include "player/run_stop.h"
 
 namespace player {
@@ -293,6 +294,13 @@ void WatchSession::SetVolume(double db, bool muted) {
 
 void WatchSession::OnPointer() { pointer_at_ = devices_.clock->Seconds(); }
 
+void WatchSession::OnHideBar() { pointer_at_ = -1e9; }
+
+void WatchSession::OnCopyLink() {
+  if (!pc_ || closed_) return;
+  Say(LinkLine(devices_.viewer->CopyLink(paused_)));
+}
+
 void WatchSession::OnSeekDrag(double seconds, bool released) {
   if (!pc_ || closed_) return;
   OnPointer();
@@ -434,7 +442,7 @@ bool WatchSession::UpdateBar() {
 }
 
 void WatchSession::UpdateTitle() {
-  devices_.viewer->SetTitle(WindowTitle(Position(), devices_.sound != nullptr, paused_));
+  devices_.viewer->SetTitle(WindowTitle(Position(), devices_.sound && devices_.sound->audible(), paused_));
 }
 
 WatchFigures WatchSession::Figures() const {

@@ -112,6 +112,8 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void OnControl(Control control) override;
   void OnPointer() override;
   void OnSeekDrag(double seconds, bool released) override;
+  void OnHideBar() override;
+  void OnCopyLink() override;
   void OnProgramKey(uint8_t byte) override;
   void OnClose() override;
 

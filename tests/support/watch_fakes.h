@@ -104,6 +104,8 @@ class FakeSound final : public player::SoundDevice {
   }
   void SetVolume(double db, bool muted) override { volumes_.push_back({db, muted}); }
   uint64_t underruns() const override { return underruns_; }
+  bool audible() override { return audible_; }
+  bool audible_ = true;  // false: a device that never started
 
   struct Volume {
     double db;
@@ -170,6 +172,8 @@ class FakeViewer final : public player::Viewer {
     double bar_fraction = -1;
     bool hold = false;
     bool pointer = false;
+    bool hide_bar = false;   // a tap on the picture while the bar shows
+    bool copy_link = false;  // the page's "copy link" button
   };
 
   FakeViewer(FakeClock& clock, double present_cost, std::vector<Press> script = {})
@@ -202,6 +206,10 @@ class FakeViewer final : public player::Viewer {
   }
   bool SetFullScreen(bool on) override { return full_screen_ = on; }
   std::string SaveScreenshot() override { return screenshot_name_; }
+  std::string CopyLink(bool paused) override {
+    links_asked_paused_.push_back(paused);
+    return link_;
+  }
   void SetState(player::WatchState state, double /*seek_seconds*/) override {
     if (states_.empty() || states_.back() != state) states_.push_back(state);
   }
@@ -224,6 +232,10 @@ class FakeViewer final : public player::Viewer {
     if (p.capture_after) capture_next_ = true;
     if (p.pointer) {
       input.OnPointer();
+    } else if (p.hide_bar) {
+      input.OnHideBar();
+    } else if (p.copy_link) {
+      input.OnCopyLink();
     } else if (p.bar_fraction >= 0) {
       input.OnSeekDrag(player::SeekFromFraction(p.bar_fraction, bar_.total), !p.hold);
     } else {
@@ -250,6 +262,8 @@ class FakeViewer final : public player::Viewer {
   std::vector<Opacity> bar_opacity_;  // the bar's opacity at each change
   bool full_screen_ = false;
   std::string screenshot_name_ = "beatflash-00m01.00s.png";
+  std::string link_ = "?t=1.5";  // what CopyLink copies ("" : it could not)
+  std::vector<bool> links_asked_paused_;
 
  private:
   FakeClock& clock_;
