@@ -7,19 +7,24 @@
 'use strict';
 
 const kStates = ['playing', 'paused', 'seeking'];
+const kSettingsKey = 'beatflash.listen';  // volume and mute, in local storage
 
 const page = {
-  state: 'loading',
+  state: 'loading',  // loading, cover, starting, playing, paused, seeking, ended
+  runState: null,    // where the run is, also while the cover hides it
+  running: false,    // a run is under way (it may wait under the cover)
+  covered: true,
   canvas: document.getElementById('screen'),
   context2d: null,
   image: null,       // the picture's ImageData, kept while its size stays
   sound: new PageSound(),
-  overlay: '',       // the show's line over the picture
+  controls: null,
   showSeconds: 0,
   seekTarget: -1,
   clockSource: null,
   localClock: '',    // the viewer's time of day when the page opened
   surveyed: null,    // the survey of the show's parts, under way or done
+  run: null,         // the run under way, a promise of its exit code
 
   // --- called by the show -------------------------------------------------
   present(rgba, width, height, showSeconds) {
@@ -55,21 +60,38 @@ const page = {
     document.title = title;
   },
   setOverlay(text, opacity) {
-    this.overlay = text;
-    this.showStatus();
-    document.getElementById('status').style.opacity = String(text ? opacity : 1);
+    this.controls.setOverlay(text, opacity);
+  },
+  setBar(bar) {
+    this.controls.setBar(bar);
+  },
+  setChapters(lines) {
+    this.controls.setChapters(lines);
+  },
+  setFullScreen(on) {
+    return this.controls.setFullScreen(on);
+  },
+  savePicture(name) {
+    return this.controls.savePicture(name);
+  },
+  copyLink(query) {
+    return this.controls.copyLink(query);
+  },
+  loadSettings() {
+    try { return localStorage.getItem(kSettingsKey) || ''; } catch (e) { return ''; }
+  },
+  saveSettings(text) {
+    try { localStorage.setItem(kSettingsKey, text); } catch (e) { /* storage refused: this visit only */ }
   },
   setState(state, seekSeconds) {
-    this.state = kStates[state];
-    if (this.state === 'seeking') this.seekTarget = seekSeconds;
+    this.runState = kStates[state];
+    if (!this.covered) this.state = this.runState;
+    if (this.runState === 'seeking') this.seekTarget = seekSeconds;
   },
-  // The line in the corner: the show's own, and "no sound" while the
-  // sound has not started.
+  // The corner says "no sound" while the sound has not started.
   showStatus() {
-    const line = [];
-    if (this.overlay) line.push(this.overlay);
-    if (this.sound.missing && this.state !== 'ended') line.push('no sound');
-    document.getElementById('status').textContent = line.join(' - ');
+    const missing = this.sound.missing && this.state !== 'ended';
+    document.getElementById('status').textContent = missing ? 'no sound' : '';
   },
   // The audio device's clock while sound runs, else the page's.
   clock() {
@@ -102,11 +124,11 @@ const page = {
     this.canvas.style.width = Math.floor(w) + 'px';
     this.canvas.style.height = Math.floor(w * 3 / 4) + 'px';
   },
-  // A key for the show, while it runs; true when the show took it. (Not
-  // through ccall: while the show waits, a ccall would take over the
-  // promise that the show's own ccall resolves at its end.)
+  // A key for the show, while it runs uncovered; true when the show took
+  // it. (Not through ccall: while the show waits, a ccall would take over
+  // the promise that the show's own ccall resolves at its end.)
   key(code, down, repeat) {
-    if (!kStates.includes(this.state)) return false;
+    if (!this.running || this.covered) return false;
     const size = lengthBytesUTF8(code) + 1;
     const text = Module._malloc(size);
     stringToUTF8(code, text, size);
@@ -114,35 +136,50 @@ const page = {
     Module._free(text);
     return taken;
   },
-  // The show with the address's settings; `fromStart`: at 0:00, playing.
-  async start(fromStart) {
-    if (this.state !== 'cover' && this.state !== 'ended') return;
-    this.state = 'starting';
-    document.getElementById('cover').hidden = true;
-    document.getElementById('ended').hidden = true;
-    // The show starts at once; the sound joins it when it runs.
-    this.sound.start(() => this.showStatus());
+  // A button of the bar: its key, pressed and let go.
+  press(code) {
+    this.key(code, true, false);
+    this.key(code, false, false);
+  },
+  // The run with the address's settings (`again`: playing, whatever the
+  // address says), to its end.
+  async runShow(again) {
+    this.running = true;
     const rate = this.sound.rate;
     let code;
     try {
       await this.surveyed;
       code = await Module.ccall('bf_run', 'number', ['string', 'string', 'number', 'number'],
-        [location.search, this.localClock, rate, fromStart ? 1 : 0], { async: true });
+        [location.search, this.localClock, rate, again ? 1 : 0], { async: true });
     } catch (e) {
       console.error('beatflash: the show stopped:', e);
       code = -1;
     }
+    this.running = false;
     this.silence();
     this.state = 'ended';
     this.exitCode = code;
     this.setOverlay('', 0);
+    this.controls.setBar(Object.assign({}, this.controls.shown, { opacity: 0, help: false }));
     document.getElementById('ended-text').textContent =
       code === 0 ? 'the show has ended' : 'the show has ended (exit code ' + code + ')';
     document.getElementById('ended').hidden = false;
     document.getElementById('again').focus();
   },
+  // The click or tap on the cover (or "watch again"): a run held under the
+  // cover is shown, else one starts.
+  start(again) {
+    if (this.state !== 'cover' && this.state !== 'ended') return;
+    this.covered = false;
+    this.state = this.running ? this.runState : 'starting';
+    document.getElementById('cover').hidden = true;
+    document.getElementById('ended').hidden = true;
+    // The show starts at once; the sound joins it when it runs.
+    this.sound.start(() => this.showStatus());
+    if (!this.running) this.runShow(again);
+  },
   onKey(e, down) {
-    if (e.ctrlKey || e.altKey || e.metaKey) return;
+    if (e.metaKey || e.ctrlKey) return;
     // Space and both Enter keys start the cover, and "watch again" when it
     // has the focus (taken here, as browsers differ in which keys press a
     // button and when).
@@ -152,26 +189,18 @@ const page = {
       this.start(again);
       return;
     }
-    // Before and after the show the keys are the page's ("watch again").
-    if (!kStates.includes(this.state)) return;
-    if (e.code === 'KeyF') {  // the browser's own full screen
-      if (down && !e.repeat) this.toggleFullscreen();
-      e.preventDefault();
-      return;
+    // Space or Enter on a focused button of the bar presses that button.
+    const onButton = document.activeElement && document.activeElement.closest && document.activeElement.closest('#bar button');
+    if (onButton && ['Enter', 'NumpadEnter', 'Space'].includes(e.code)) return;
+    // The two chords of the core's table, by what they type.
+    let code = e.code;
+    if (e.altKey) {
+      if (e.code !== 'Enter') return;
+      code = 'AltEnter';
+    } else if (e.key === '?') {
+      code = 'Question';
     }
-    if (this.key(e.code, down, e.repeat)) e.preventDefault();
-  },
-  toggleFullscreen() {
-    if (document.fullscreenElement) {
-      document.exitFullscreen();
-      return;
-    }
-    // With the keyboard locked Esc still reaches the show (held down, it
-    // leaves the whole screen); without a lock the browser takes the first.
-    document.documentElement.requestFullscreen().then(() => {
-      const locked = navigator.keyboard && navigator.keyboard.lock ? navigator.keyboard.lock(['Escape']) : Promise.reject();
-      locked.catch(() => this.tell('Esc leaves full screen; Esc again ends'));
-    }).catch(() => {});
+    if (this.key(code, down, e.repeat)) e.preventDefault();
   },
   // A line at the top of the page for a few seconds.
   tell(line) {
@@ -191,7 +220,13 @@ function localClock() {
   return `${two(now.getHours())}:${two(now.getMinutes())}:${two(now.getSeconds())}`;
 }
 
+// A screen touched rather than pointed at.
+function touchScreen() {
+  return navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches;
+}
+
 page.context2d = page.canvas.getContext('2d', { alpha: false });
+page.controls = new PageControls(page);
 Module.page = page;
 window.beatflash = page;
 addEventListener('resize', () => page.layout());
@@ -208,10 +243,16 @@ function offerStart() {
     document.getElementById('cover-text').textContent = 'cannot start: ' + problem;
     return;
   }
+  const held = Module.ccall('bf_starts_paused', 'number', ['string', 'string'], [location.search, page.localClock]) === 1;
+  page.controls.listen();
   page.surveyed = Module.ccall('bf_survey', null, ['string', 'string'], [location.search, page.localClock], { async: true });
   page.state = 'cover';
-  document.getElementById('cover-text').textContent = 'click to start';
+  document.getElementById('cover-text').textContent = touchScreen() ? 'tap to start' : 'click to start';
   document.getElementById('cover').addEventListener('click', () => page.start(false), { once: true });
+  // A held picture is made ready under the cover, shown as soon as it is.
+  if (!held) return;
+  document.getElementById('cover').classList.add('over-picture');
+  page.runShow(false);
 }
 if (runtimeInitialized) offerStart();
 else Module.onRuntimeInitialized = offerStart;

@@ -14,10 +14,14 @@ struct ControlKey {
   Control control;
 };
 // As the window places them (Esc ends the show: a page has no close button).
+// The page names two chords itself: "AltEnter" and "Question" (the key
+// that types "?", wherever the layout puts it).
 constexpr ControlKey kControlKeys[] = {
     {"Space", Control::kPause},      {"ArrowLeft", Control::kBack},      {"ArrowRight", Control::kForward},
     {"PageUp", Control::kPreviousPart}, {"PageDown", Control::kNextPart}, {"Home", Control::kRestart},
     {"ArrowUp", Control::kVolumeUp},  {"ArrowDown", Control::kVolumeDown}, {"KeyM", Control::kMute},
+    {"KeyF", Control::kFullScreen},   {"F11", Control::kFullScreen},   {"AltEnter", Control::kFullScreen},
+    {"F12", Control::kScreenshot},    {"F1", Control::kHelp},          {"Question", Control::kHelp},
     {"Escape", Control::kEnd},
 };
 
