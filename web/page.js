@@ -108,6 +108,7 @@ const page = {
     return this.lastClock;
   },
   wait(milliseconds) {
+    this.sound.send();
     if (milliseconds > 0) return new Promise((resolve) => setTimeout(resolve, milliseconds));
     // A message returns sooner than a zero timeout, which browsers stretch.
     return new Promise((resolve) => {
@@ -225,7 +226,9 @@ function touchScreen() {
   return navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches;
 }
 
-page.context2d = page.canvas.getContext('2d', { alpha: false });
+// A canvas kept in memory rather than on the GPU: without a GPU (software
+// GL) uploading each picture cost more than drawing it (web/bench/page_cpu.sh).
+page.context2d = page.canvas.getContext('2d', { alpha: false, willReadFrequently: true });
 page.controls = new PageControls(page);
 Module.page = page;
 window.beatflash = page;

@@ -104,6 +104,8 @@ class PageSound {
   constructor() {
     this.context = null;
     this.sink = null;        // the worklet node or the script processor's queue
+    this.pending = new Float32Array(16384);  // interleaved values not yet sent, two a frame
+    this.pendingValues = 0;
     this.scriptNode = null;
     this.gain = null;
     this.analyser = null;
@@ -213,14 +215,31 @@ class PageSound {
 
   // Sound made while the device does not run is dropped: queued, it would
   // come late once the device starts.
+  // Blocks are gathered and sent together when the show hands control
+  // back to the browser (send()): one message then, rather than one for
+  // each of the hundreds of small blocks the card mixes a second.
   play(frames) {
     if (!this.running) return;
-    const block = frames.slice();  // the heap view is reused
+    if (this.pendingValues + frames.length > this.pending.length) {
+      const bigger = new Float32Array(Math.max(2 * this.pending.length, this.pendingValues + frames.length));
+      bigger.set(this.pending.subarray(0, this.pendingValues));
+      this.pending = bigger;
+    }
+    this.pending.set(frames, this.pendingValues);  // (the heap view is reused)
+    this.pendingValues += frames.length;
+  }
+
+  send() {
+    if (this.pendingValues === 0) return;
+    const block = this.pending.slice(0, this.pendingValues);
+    this.pendingValues = 0;
+    if (!this.sink) return;
     if (this.sink.port) this.sink.port.postMessage(block, [block.buffer]);
     else this.sink.push(block);
   }
 
   clear() {
+    this.pendingValues = 0;
     if (!this.sink) return;
     if (this.sink.port) this.sink.port.postMessage('clear');
     else this.sink.clear();
