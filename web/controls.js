@@ -14,7 +14,7 @@ const kPointerEveryMs = 100;
 const kChapterReach = 0.015;
 
 // Buttons of the bar and the key of the core's table each one presses.
-const kBarButtons = { play: 'Space', mute: 'KeyM', softer: 'ArrowDown', louder: 'ArrowUp', full: 'KeyF', helpButton: 'F1' };
+const kBarButtons = { play: 'Space', mute: 'KeyM', softer: 'ArrowDown', louder: 'ArrowUp', full: 'KeyF', helpButton: 'F1', end: 'Escape' };
 // Pointer inputs as src/web/main.cpp's bf_pointer numbers them.
 const kPointer = { moved: 0, seekBar: 1, hideBar: 2, copyLink: 3 };
 

@@ -90,8 +90,24 @@ export class Browser {
     return this.page.keyboard.press(this.engine === 'firefox' ? kBidiKeys[key] || key : key);
   }
 
-  setViewport(width, height) {
-    return this.page.setViewport({ width, height, deviceScaleFactor: 1 });
+  // `touch`: a phone's screen (touch events, no mouse hover).
+  setViewport(width, height, touch = false) {
+    return this.page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: touch, isMobile: touch });
+  }
+
+  move(x, y) {
+    return this.page.mouse.move(x, y);
+  }
+
+  tap(x, y) {
+    return this.page.touchscreen.tap(x, y);
+  }
+
+  // A finger put down at (x, y), moved to (toX, y) in `steps`, lifted.
+  async swipe(x, y, toX, steps = 5) {
+    await this.page.touchscreen.touchStart(x, y);
+    for (let i = 1; i <= steps; i++) await this.page.touchscreen.touchMove(x + (toX - x) * i / steps, y);
+    await this.page.touchscreen.touchEnd();
   }
 
   async screenshot() {

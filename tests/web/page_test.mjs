@@ -17,20 +17,24 @@
 // - full screen says how Esc behaves where the keyboard cannot be locked;
 // - Esc ends the show through its exit, Space on "watch again" starts it
 //   again, Numpad Enter starts the cover;
-// - with a device, also: a page from an origin that is not secure plays
+// - with a device, also: the controls as a person uses them, with the
+//   pointer and, in Chromium, on a phone's touch screen
+//   (tests/web/controls_steps.mjs); a page from an origin that is not secure plays
 //   through a script processor; bad settings are named on the cover; the
 //   show ends by itself; embed.html plays; a second visit plays with the
 //   server stopped (the service worker);
 // - nothing is logged as an error on the way.
-// PAGE_PNG, when given, gets a picture of the page at 1:40.
+// PAGE_PNG, when given, gets a picture of the page at 1:40, and
+// web-phone.png beside it one of the page on a phone, paused with its bar.
 // Ports: BEATFLASH_WEB_PORT (default 9250) for the static server, the next
 // one for the browser's remote protocol.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 
 import { Browser, kInsecureHost, sleep } from './browser.mjs';
+import { controlSteps } from './controls_steps.mjs';
 import { readPng } from './png.mjs';
 
 const [site, nativeBinary, engine, sound, pagePng] = process.argv.slice(2);
@@ -153,8 +157,9 @@ async function checkPictures(browser, work) {
     const page = await pageAt(browser, c.t, c.words, c.machine, c.asMinutes);
     const diff = comparePictures(native, page);
     check(diff === null, `canvas at ${what} equals the native screenshot${diff ? ': ' + diff : ''} (${page.width}x${page.height}, "${page.title}")`);
-    const shownAs = `beatflash ${Math.floor(c.t / 60)}:${String(Math.floor(c.t % 60)).padStart(2, '0')}`;
-    check(page.title === shownAs || page.title.startsWith(shownAs + ' '), `the title "${page.title}" shows the time ${shownAs.slice(10)}`);
+    const shownAs = `${Math.floor(c.t / 60)}:${String(Math.floor(c.t % 60)).padStart(2, '0')} / `;
+    check(/^\d+\/\d+ \S.* · /.test(page.title) && page.title.includes(' · ' + shownAs) && page.title.endsWith(' · paused · beatflash'),
+      `the title "${page.title}" names the part, the time ${shownAs.slice(0, -3)}, the pause and the program`);
     check(page.shownWidth === 960 && page.shownHeight === 720 && page.rendering === 'pixelated',
       `the picture fills the 960x720 page at 4:3 with sharp pixels (${page.shownWidth}x${page.shownHeight}, ${page.rendering})`);
     if (c.t === 100 && pagePng) writeFileSync(pagePng, await browser.screenshot());
@@ -215,7 +220,7 @@ async function checkPlay(browser) {
   await sleep(Math.max(0, clickedAt + 1100 - Date.now()));
   s = await browser.waitFor(`(() => {
     const s = ${kSoundState};
-    const says = s.status.includes('no sound') + s.title.endsWith(' - no sound');
+    const says = s.status.includes('no sound') + s.title.includes(' · no sound · ');
     return (s.running ? says === 0 : says === 2) && s;
   })()`, 2000, 'the corner and the title to say whether there is sound');
   check(true, `the sound ${s.running ? 'plays' : 'does not start'} and the page says "${s.status}" in its corner, "${s.title}" in its title`);
@@ -248,7 +253,7 @@ async function checkLateSound(browser) {
     return true;
   })()`);
   await browser.click(480, 360);
-  const without = await browser.waitFor("document.getElementById('status').textContent === 'no sound' && document.title.endsWith(' - no sound') && beatflash.showSeconds",
+  const without = await browser.waitFor("document.getElementById('status').textContent === 'no sound' && document.title.includes(' · no sound · ') && beatflash.showSeconds",
     3000, 'the page to say "no sound"');
   const held = await browser.eval('[beatflash.sound.firstSoundMs, beatflash.showSeconds, Date.now()]');
   await browser.eval('lateResume().then(() => true)');
@@ -273,13 +278,15 @@ async function checkFullScreen(browser) {
   for (const locks of [true, false]) {
     if (!locks) await browser.eval("Object.defineProperty(navigator, 'keyboard', { value: undefined, configurable: true }) && true");
     await browser.key('KeyF');
-    await browser.waitFor('document.fullscreenElement !== null', 5000, 'full screen');
+    await browser.waitFor("document.fullscreenElement !== null && document.getElementById('line').textContent === 'full screen'",
+      5000, 'full screen, said on the line');
     await sleep(300);
     const notice = await browser.eval("[document.getElementById('notice').hidden, document.getElementById('notice').textContent]");
     check(locks ? notice[0] : !notice[0] && notice[1] === 'Esc leaves full screen; Esc again ends',
       `full screen ${locks ? 'with the keyboard locked says nothing' : `without a keyboard lock says "${notice[1]}"`}`);
     await browser.key('KeyF');
-    await browser.waitFor('document.fullscreenElement === null', 5000, 'the end of full screen');
+    await browser.waitFor("document.fullscreenElement === null && document.getElementById('line').textContent === 'window'",
+      5000, 'the end of full screen, said on the line');
   }
 }
 
@@ -371,10 +378,21 @@ async function main() {
     for (const m of browser.console) if (m.type === 'error' || m.type === 'exception') errors.push(`${where}: ${m.text}`);
     browser.console = [];
   };
+  const controls = controlSteps({
+    browser, check, base, clock: kClock,
+    openCover: (url) => openCover(browser, url),
+    nativeScreenshot: (t, words) => nativeScreenshot(work, t, words),
+    canvasPicture: () => canvasPicture(browser),
+    comparePictures,
+    // The phone's picture beside the page's, for the README.
+    phonePng: pagePng ? join(dirname(pagePng), 'web-phone.png') : null,
+  });
   // Play first, so that the figures of its start are those of a first visit.
   const steps = [['play', checkPlay], ['full screen', checkFullScreen], ['end', checkEndAndAgain],
     ['pictures', checkPictures], ['seek keys', checkSeekKeys]];
   if (withDevice) {
+    steps.push(['controls', controls.pointerAndButtons], ['address starts', controls.addressStarts]);
+    if (engine === 'chromium') steps.push(['phone', controls.phone]);
     steps.push(['late sound', checkLateSound], ['insecure origin', checkInsecureOrigin], ['refusals', checkRefusals], ['own end', checkOwnEnd],
       ['embed', checkEmbed], ['offline', (b) => checkOffline(b, server)]);
   }
