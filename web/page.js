@@ -172,7 +172,7 @@ const page = {
   start(again) {
     if (this.state !== 'cover' && this.state !== 'ended') return;
     this.covered = false;
-    this.state = this.running ? this.runState : 'starting';
+    this.state = this.running && this.runState ? this.runState : 'starting';
     document.getElementById('cover').hidden = true;
     document.getElementById('ended').hidden = true;
     // The show starts at once; the sound joins it when it runs.

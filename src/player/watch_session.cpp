@@ -166,6 +166,7 @@ void WatchSession::HoldWhilePaused() {
     if (devices_.stop && devices_.stop->TakeStop()) OnClose();  // the program must see its Esc
     const bool line_changed = UpdateOverlay();
     if (UpdateBar() || line_changed) devices_.viewer->Refresh();
+    UpdateTitle();  // a sound device that comes up while paused is named at once
     devices_.clock->Sleep(kPausePoll);
     devices_.viewer->PollInput(*this);
   }

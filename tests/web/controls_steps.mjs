@@ -104,7 +104,7 @@ export function controlSteps(t) {
     await browser.click(480, 360);
     await browser.waitFor("beatflash.state === 'playing' && beatflash.showSeconds > 0.5", 10000, 'the show');
     for (let i = 0; i < 6; i++) await browser.key('ArrowRight');
-    const seeking = await browser.eval('beatflash.state');
+    const seeking = await browser.waitFor("beatflash.state === 'seeking' && beatflash.state", 3000, 'the seek');
     await browser.key('Escape');
     await browser.waitFor("beatflash.state === 'ended' && beatflash.exitCode === 0", 5000, 'Esc while seeking');
     check(paused && seeking === 'seeking', `Esc ends the show while it is paused and while it seeks (it was ${seeking})`);

@@ -158,8 +158,8 @@ async function checkPictures(browser, work) {
     const diff = comparePictures(native, page);
     check(diff === null, `canvas at ${what} equals the native screenshot${diff ? ': ' + diff : ''} (${page.width}x${page.height}, "${page.title}")`);
     const shownAs = `${Math.floor(c.t / 60)}:${String(Math.floor(c.t % 60)).padStart(2, '0')} / `;
-    check(/^\d+\/\d+ \S.* · /.test(page.title) && page.title.includes(' · ' + shownAs) && page.title.endsWith(' · paused · beatflash'),
-      `the title "${page.title}" names the part, the time ${shownAs.slice(0, -3)}, the pause and the program`);
+    check(/^\d+\/\d+ \S.* · /.test(page.title) && page.title.includes(' · ' + shownAs) && / · paused( · no sound)? · beatflash$/.test(page.title),
+      `the title "${page.title}" names the part, the time ${shownAs.slice(0, -3)}, the pause and the program (and no sound while a late device starts)`);
     check(page.shownWidth === 960 && page.shownHeight === 720 && page.rendering === 'pixelated',
       `the picture fills the 960x720 page at 4:3 with sharp pixels (${page.shownWidth}x${page.shownHeight}, ${page.rendering})`);
     if (c.t === 100 && pagePng) writeFileSync(pagePng, await browser.screenshot());
