@@ -227,8 +227,10 @@ function touchScreen() {
 }
 
 // A canvas kept in memory rather than on the GPU: without a GPU (software
-// GL) uploading each picture cost more than drawing it (web/bench/page_cpu.sh).
-page.context2d = page.canvas.getContext('2d', { alpha: false, willReadFrequently: true });
+// GL) uploading each picture cost more than drawing it; and one that need
+// not wait for the page's other changes to be shown (web/bench/page_cpu.sh:
+// both together take the renderer from 28% of a core to 18%).
+page.context2d = page.canvas.getContext('2d', { alpha: false, willReadFrequently: true, desynchronized: true });
 page.controls = new PageControls(page);
 Module.page = page;
 window.beatflash = page;
