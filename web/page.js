@@ -29,6 +29,8 @@ const page = {
   sound: new PageSound(),
   muted: false,
   showSeconds: 0,
+  startedAt: 0,
+  firstPictureMs: null,
   wake: null,
   clockSource: null,
 
@@ -48,6 +50,7 @@ const page = {
     if (this.pictures.length > 16) this.spareImages.push(this.pictures.shift().image);  // a hidden page paints nothing
   },
   paint(image) {
+    if (this.firstPictureMs === null) this.firstPictureMs = performance.now() - this.startedAt;
     if (this.canvas.width !== image.width || this.canvas.height !== image.height) {
       this.canvas.width = image.width;
       this.canvas.height = image.height;
@@ -99,7 +102,7 @@ const page = {
       // Switching clocks keeps the time running on from where it was.
       this.clockOffset = (this.clockSource ? this.lastClock : 0) - now;
       this.clockSource = source;
-      this.showStatus();
+      this.soundChanged();
     }
     this.lastClock = now + this.clockOffset;
     return this.lastClock;
@@ -125,21 +128,33 @@ const page = {
   control(what, value = 0) {
     if (!['playing', 'paused', 'seeking'].includes(this.state)) return;
     Module._bf_control(what, value);
+    this.wakeShow();
+  },
+  // A show waiting paused goes on to look at what has changed.
+  wakeShow() {
     if (this.wake) {
       const wake = this.wake;
       this.wake = null;
       wake();
     }
   },
+  // The sound has started, stopped or missed its deadline: the corner says
+  // so, and the show retitles itself.
+  soundChanged() {
+    this.showStatus();
+    this.wakeShow();
+  },
   async start(settings) {
     if (this.state !== 'cover' && this.state !== 'ended') return;
     this.state = 'starting';
     this.pictures = [];
+    this.startedAt = performance.now();
+    this.firstPictureMs = null;  // from the click (a figure for the tests)
     document.getElementById('cover').hidden = true;
     document.getElementById('ended').hidden = true;
     this.state = settings.paused || settings.t > 0 ? 'seeking' : 'playing';
     // The show starts at once; the sound joins it when it runs.
-    this.sound.start(() => this.showStatus());
+    this.sound.start(() => this.soundChanged());
     const rate = this.sound.rate;
     let code;
     try {
@@ -263,6 +278,7 @@ function offerStart() {
     document.getElementById('cover-text').textContent = 'cannot start: ' + page.settings.problem;
     return;
   }
+  Module._bf_prepare();
   page.state = 'cover';
   document.getElementById('cover-text').textContent = 'click to start';
   document.getElementById('cover').addEventListener('click', () => page.start(page.settings), { once: true });

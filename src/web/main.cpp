@@ -30,6 +30,8 @@ EMSCRIPTEN_KEEPALIVE int bf_run(const char* machine, const char* clock, const ch
   return web::RunPageShow(s);
 }
 
+EMSCRIPTEN_KEEPALIVE void bf_prepare() { web::PrepareShow(); }
+
 EMSCRIPTEN_KEEPALIVE void bf_control(int control, double value) {
   web::QueueControl(static_cast<web::Control>(control), value);
 }

@@ -169,6 +169,7 @@ class ShowRun final : public machine::FrameSink {
       while (g_page.paused && !seeking()) {
         PageWait(-1);
         ApplyControls();
+        UpdateTitle();  // the sound may have come or gone meanwhile
       }
       if (seeking()) return;
       held_.Present();
@@ -305,6 +306,8 @@ class ShowRun final : public machine::FrameSink {
 }  // namespace
 
 void QueueControl(Control control, double value) { g_page.requests.push_back({control, value}); }
+
+void PrepareShow() { WriteSong(kDosDir); }
 
 int RunPageShow(const PageSettings& settings) {
   const std::optional<machine::MachineProfile> profile = machine::FindMachineProfile(settings.machine);

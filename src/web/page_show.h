@@ -36,6 +36,10 @@ enum class Control : int {
 // point.
 void QueueControl(Control control, double value);
 
+// Composes the song into the DOS folder while the page waits for its
+// click, so that the first run starts at once (it composes it otherwise).
+void PrepareShow();
+
 // Runs the show to its end (Esc, the end of the sequence, a run-time error)
 // and returns its exit code; 2 for settings that name no machine.
 int RunPageShow(const PageSettings& settings);

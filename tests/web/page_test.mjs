@@ -158,6 +158,12 @@ async function checkPictures(browser, work) {
     check(page.shownWidth === 960 && page.shownHeight === 720 && page.rendering === 'pixelated',
       `the picture fills the 960x720 page at 4:3 with sharp pixels (${page.shownWidth}x${page.shownHeight}, ${page.rendering})`);
     if (c.t === 100 && pagePng) writeFileSync(pagePng, await browser.screenshot());
+    if (!withDevice) {
+      const title = await browser.waitFor(
+        "(beatflash.sound.running ? !document.title.includes('no sound') : document.title.endsWith(' - no sound')) && document.title",
+        3000, 'the title of the held picture to say whether there is sound');
+      check(true, `held paused, the title says whether there is sound: "${title}"`);
+    }
   }
 }
 
@@ -189,7 +195,7 @@ async function checkSeekKeys(browser, work) {
 
 // What the page says of its sound, and the figures of its start.
 const kSoundState = `({ running: beatflash.sound.running, status: document.getElementById('status').textContent,
-  title: document.title, show: beatflash.showSeconds, first: beatflash.sound.firstSoundMs,
+  title: document.title, show: beatflash.showSeconds, first: beatflash.sound.firstSoundMs, picture: beatflash.firstPictureMs,
   level: beatflash.sound.level(), underruns: beatflash.sound.report.underruns,
   timings: Object.fromEntries(Object.entries(beatflash.sound.timings).map((e) => [e[0], Math.round(e[1] - beatflash.sound.startedAt)])) })`;
 
@@ -231,7 +237,7 @@ async function checkPlay(browser) {
   const cpu = browserCpuSeconds(browser.pid) - startCpu;
   const played = end.show - startShow;
   console.log(`figures (${engine}, sound ${sound}): from the click, ms: ${JSON.stringify(end.timings)}, first sound ` +
-    `${end.first === null ? 'none' : Math.round(end.first)}; ${played.toFixed(2)} s of show in ${wall.toFixed(2)} s of wall time; ` +
+    `${end.first === null ? 'none' : Math.round(end.first)}, first picture ${end.picture === null ? "none" : Math.round(end.picture)}; ${played.toFixed(2)} s of show in ${wall.toFixed(2)} s of wall time; ` +
     `${end.underruns - startUnderruns} gaps in the sound; the browser used ${(cpu / wall).toFixed(2)} cores`);
   check(played > 0.8 * wall && played < 1.1 * wall, `the show keeps time: ${played.toFixed(2)} s of show in ${wall.toFixed(2)} s`);
 }
