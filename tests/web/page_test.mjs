@@ -25,13 +25,14 @@
 // PAGE_PNG, when given, gets a picture of the page at 1:40.
 // Ports: BEATFLASH_WEB_PORT (default 9250) for the static server, the next
 // one for the browser's remote protocol.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { Browser, kInsecureHost, sleep } from './browser.mjs';
 import { readPng } from './png.mjs';
+import { serveFolder } from './static_server.mjs';
 
 const [site, nativeBinary, engine, sound, pagePng] = process.argv.slice(2);
 if (!site || !nativeBinary || !['chromium', 'firefox'].includes(engine) || !['device', 'none'].includes(sound)) {
@@ -63,20 +64,6 @@ function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${engine}, sound ${sound}: ${what}`);
   if (ok) passes++;
   else failures++;
-}
-
-async function startServer() {
-  const server = spawn('python3', ['-m', 'http.server', String(kServerPort), '--bind', '127.0.0.1', '--directory', site],
-    { stdio: 'ignore' });
-  process.on('exit', () => server.kill());
-  for (let i = 0; i < 100; i++) {
-    try {
-      if ((await fetch(base)).ok) return server;
-    } catch { /* not up yet */ }
-    await sleep(100);
-  }
-  server.kill();
-  throw new Error('the static server did not start');
 }
 
 function nativeScreenshot(dir, t, words, machine = '486') {
@@ -349,8 +336,7 @@ async function checkEmbed(browser) {
 async function checkOffline(browser, server) {
   await openCover(browser, `${base}?clock=${kClock}`);
   await browser.waitFor('navigator.serviceWorker.ready.then((r) => !!r.active)', 20000, 'the service worker');
-  server.kill();
-  await new Promise((resolve) => server.once('exit', resolve));
+  await server.stop();
   let down = false;
   try { await fetch(base); } catch { down = true; }
   await openCover(browser, `${base}?clock=${kClock}`);
@@ -362,7 +348,7 @@ async function checkOffline(browser, server) {
 
 async function main() {
   const work = mkdtempSync(join(tmpdir(), 'beatflash-page-test-'));
-  const server = await startServer();
+  const server = await serveFolder(site, kServerPort);
   const browser = await Browser.launch({ engine, port: kBrowserPort, width: 1024, height: 768 });
   await browser.setViewport(960, 720);
   const errors = [];
@@ -385,7 +371,7 @@ async function main() {
     check(errors.length === 0, `no errors in the console${errors.length ? ':\n  ' + errors.join('\n  ') : ''}`);
   } finally {
     await browser.close();
-    server.kill();
+    await server.stop();
     rmSync(work, { recursive: true, force: true });
   }
   console.log(`${engine}-${sound}: ${passes} passed, ${failures} failed`);
