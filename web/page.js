@@ -24,7 +24,8 @@ const page = {
   clockSource: null,
   localClock: '',    // the viewer's time of day when the page opened
   surveyed: null,    // the survey of the show's parts, under way or done
-  run: null,         // the run under way, a promise of its exit code
+  startedAt: 0,      // performance.now() of the click
+  firstPictureMs: null,  // from the click to the first picture (a figure for the tests)
 
   // --- called by the show -------------------------------------------------
   present(rgba, width, height, showSeconds) {
@@ -37,6 +38,7 @@ const page = {
     }
     this.context2d.putImageData(this.image, 0, 0);
     this.showSeconds = showSeconds;
+    if (this.firstPictureMs === null && !this.covered) this.firstPictureMs = performance.now() - this.startedAt;
   },
   play(frames) {
     this.sound.play(frames);
@@ -172,6 +174,8 @@ const page = {
   start(again) {
     if (this.state !== 'cover' && this.state !== 'ended') return;
     this.covered = false;
+    this.startedAt = performance.now();
+    this.firstPictureMs = null;
     this.state = this.running && this.runState ? this.runState : 'starting';
     document.getElementById('cover').hidden = true;
     document.getElementById('ended').hidden = true;
@@ -248,6 +252,7 @@ function offerStart() {
     document.getElementById('cover-text').textContent = 'cannot start: ' + problem;
     return;
   }
+  Module._bf_prepare();
   const held = Module.ccall('bf_starts_paused', 'number', ['string', 'string'], [location.search, page.localClock]) === 1;
   page.controls.listen();
   page.surveyed = Module.ccall('bf_survey', null, ['string', 'string'], [location.search, page.localClock], { async: true });

@@ -116,7 +116,9 @@ class PageSound {
     this.deadlinePassed = false;
     this.lastTime = undefined;  // the device's clock when last looked at
     this.lastMoved = -Infinity; // performance.now() when it last moved
-    // Milliseconds from the page's start to each step, for the tests' figures.
+    // performance.now() of each step, for the tests' figures: the context
+    // made, the sink ready, the context's state running ("resumed"), its
+    // clock moving ("running").
     this.timings = {};
     this.prepared = this.prepare();
   }
@@ -126,8 +128,9 @@ class PageSound {
   async prepare() {
     try {
       this.context = new AudioContext({ latencyHint: 'interactive' });
-      this.context.onstatechange = () => this.changed(null);
+      this.context.onstatechange = () => this.changed(this.context.state === 'running' ? 'resumed' : null);
       this.timings.context = performance.now();
+      if (this.context.state === 'running') this.timings.resumed = this.timings.context;
       this.analyser = this.context.createAnalyser();
       this.gain = this.context.createGain();
       this.analyser.connect(this.gain).connect(this.context.destination);

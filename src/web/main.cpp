@@ -21,6 +21,10 @@ EMSCRIPTEN_KEEPALIVE int bf_starts_paused(const char* query, const char* local_c
   return web::PageStartsPaused(query, local_clock) ? 1 : 0;
 }
 
+// Composes the song into the DOS folder while the cover waits, so that the
+// survey and the first run find it ready.
+EMSCRIPTEN_KEEPALIVE void bf_prepare() { web::PrepareShow(); }
+
 // The show's outline for these settings, found ahead of bf_run.
 EMSCRIPTEN_KEEPALIVE void bf_survey(const char* query, const char* local_clock) {
   web::SurveyPageShow(query, local_clock);

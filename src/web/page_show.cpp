@@ -86,9 +86,12 @@ std::string HelpTable() {
   return table;
 }
 
+void PrepareShow() { WriteSong(kDosDir); }
+
 void SurveyPageShow(std::string_view query, std::string_view local_clock) {
   const player::AddressSettings read = ReadSettings(query, local_clock);
   if (!read.problem.empty()) return;
+  WriteSong(kDosDir);
   PageWallClock clock;
   player::ShowOutline outline = Survey(read.settings, *machine::FindMachineProfile(read.settings.machine), clock);
   g_surveyed = Surveyed{std::string(query), std::string(local_clock), std::move(outline)};

@@ -30,9 +30,17 @@ std::string ChapterNearOnBar(double fraction, double reach);
 // Every control with its keys: "keys<TAB>what it does" a line.
 std::string HelpTable();
 
+// Composes the song into the DOS folder ahead of the survey and the run
+// (which compose it themselves otherwise).
+void PrepareShow();
+
 // Finds the show's parts and length for these settings ahead of the run
 // (while the cover waits for a click); RunPageShow then needs no survey.
 void SurveyPageShow(std::string_view query, std::string_view local_clock);
+
+// Composes the song into the DOS folder while the page waits for its
+// click, so that the first run starts at once (it composes it otherwise).
+void PrepareShow();
 
 // Runs the show to its end (Esc, the end of the sequence, a run-time error)
 // and returns its exit code; 2 for settings that cannot start it.

@@ -34,8 +34,8 @@ const kEngines = {
 };
 
 // Keys that WebDriver BiDi takes by their value rather than puppeteer's
-// name ('\uE006' is the keypad's Enter).
-const kBidiKeys = { Space: ' ', NumpadEnter: '\uE006' };
+// name (Firefox gives '\uE007' the keypad Enter's code).
+const kBidiKeys = { Space: ' ', NumpadEnter: '\uE007' };
 
 export class Browser {
   static async launch({ engine, port, width = 1024, height = 768 }) {

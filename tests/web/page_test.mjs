@@ -28,7 +28,7 @@
 // web-phone.png beside it one of the page on a phone, paused with its bar.
 // Ports: BEATFLASH_WEB_PORT (default 9250) for the static server, the next
 // one for the browser's remote protocol.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -36,6 +36,7 @@ import { dirname, join } from 'node:path';
 import { Browser, kInsecureHost, sleep } from './browser.mjs';
 import { controlSteps } from './controls_steps.mjs';
 import { readPng } from './png.mjs';
+import { serveFolder } from './static_server.mjs';
 
 const [site, nativeBinary, engine, sound, pagePng] = process.argv.slice(2);
 if (!site || !nativeBinary || !['chromium', 'firefox'].includes(engine) || !['device', 'none'].includes(sound)) {
@@ -67,20 +68,6 @@ function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${engine}, sound ${sound}: ${what}`);
   if (ok) passes++;
   else failures++;
-}
-
-async function startServer() {
-  const server = spawn('python3', ['-m', 'http.server', String(kServerPort), '--bind', '127.0.0.1', '--directory', site],
-    { stdio: 'ignore' });
-  process.on('exit', () => server.kill());
-  for (let i = 0; i < 100; i++) {
-    try {
-      if ((await fetch(base)).ok) return server;
-    } catch { /* not up yet */ }
-    await sleep(100);
-  }
-  server.kill();
-  throw new Error('the static server did not start');
 }
 
 function nativeScreenshot(dir, t, words, machine = '486') {
@@ -163,6 +150,12 @@ async function checkPictures(browser, work) {
     check(page.shownWidth === 960 && page.shownHeight === 720 && page.rendering === 'pixelated',
       `the picture fills the 960x720 page at 4:3 with sharp pixels (${page.shownWidth}x${page.shownHeight}, ${page.rendering})`);
     if (c.t === 100 && pagePng) writeFileSync(pagePng, await browser.screenshot());
+    if (!withDevice) {
+      const title = await browser.waitFor(
+        "(beatflash.sound.running ? !document.title.includes('no sound') : document.title.includes(' · no sound · ')) && document.title",
+        3000, 'the title of the held picture to say whether there is sound');
+      check(true, `held paused, the title says whether there is sound: "${title}"`);
+    }
   }
 }
 
@@ -194,7 +187,7 @@ async function checkSeekKeys(browser, work) {
 
 // What the page says of its sound, and the figures of its start.
 const kSoundState = `({ running: beatflash.sound.running, status: document.getElementById('status').textContent,
-  title: document.title, show: beatflash.showSeconds, first: beatflash.sound.firstSoundMs,
+  title: document.title, show: beatflash.showSeconds, first: beatflash.sound.firstSoundMs, picture: beatflash.firstPictureMs,
   level: beatflash.sound.level(), underruns: beatflash.sound.report.underruns,
   timings: Object.fromEntries(Object.entries(beatflash.sound.timings).map((e) => [e[0], Math.round(e[1] - beatflash.sound.startedAt)])) })`;
 
@@ -236,7 +229,7 @@ async function checkPlay(browser) {
   const cpu = browserCpuSeconds(browser.pid) - startCpu;
   const played = end.show - startShow;
   console.log(`figures (${engine}, sound ${sound}): from the click, ms: ${JSON.stringify(end.timings)}, first sound ` +
-    `${end.first === null ? 'none' : Math.round(end.first)}; ${played.toFixed(2)} s of show in ${wall.toFixed(2)} s of wall time; ` +
+    `${end.first === null ? 'none' : Math.round(end.first)}, first picture ${end.picture === null ? "none" : Math.round(end.picture)}; ${played.toFixed(2)} s of show in ${wall.toFixed(2)} s of wall time; ` +
     `${end.underruns - startUnderruns} gaps in the sound; the browser used ${(cpu / wall).toFixed(2)} cores`);
   check(played > 0.8 * wall && played < 1.1 * wall, `the show keeps time: ${played.toFixed(2)} s of show in ${wall.toFixed(2)} s`);
 }
@@ -357,8 +350,7 @@ async function checkEmbed(browser) {
 async function checkOffline(browser, server) {
   await openCover(browser, `${base}?clock=${kClock}`);
   await browser.waitFor('navigator.serviceWorker.ready.then((r) => !!r.active)', 20000, 'the service worker');
-  server.kill();
-  await new Promise((resolve) => server.once('exit', resolve));
+  await server.stop();
   let down = false;
   try { await fetch(base); } catch { down = true; }
   await openCover(browser, `${base}?clock=${kClock}`);
@@ -370,7 +362,7 @@ async function checkOffline(browser, server) {
 
 async function main() {
   const work = mkdtempSync(join(tmpdir(), 'beatflash-page-test-'));
-  const server = await startServer();
+  const server = await serveFolder(site, kServerPort);
   const browser = await Browser.launch({ engine, port: kBrowserPort, width: 1024, height: 768 });
   await browser.setViewport(960, 720);
   const errors = [];
@@ -404,7 +396,7 @@ async function main() {
     check(errors.length === 0, `no errors in the console${errors.length ? ':\n  ' + errors.join('\n  ') : ''}`);
   } finally {
     await browser.close();
-    server.kill();
+    await server.stop();
     rmSync(work, { recursive: true, force: true });
   }
   console.log(`${engine}-${sound}: ${passes} passed, ${failures} failed`);
