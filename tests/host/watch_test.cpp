@@ -137,6 +137,7 @@ TEST(WatchSeek, ASeekShowsThePictureAHeadlessRunHasAtThatTime) {
     const Watched w = Watch(ShowOptions(14), clock, viewer, &sound, "seek");
     ASSERT_EQ(w.exit_code, 0);
     EXPECT_EQ(w.report["window"]["seeks"], 1);
+    ASSERT_EQ(w.report["window"]["seek_seconds"].size(), 1u) << "the seek's wait is measured";
     const double target = press.bar_fraction >= 0 ? player::SeekFromFraction(kBarFraction, viewer.bar_.total)
                                                   : viewer.seek_target_;
     ASSERT_GT(target, 5.0);

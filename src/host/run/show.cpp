@@ -103,9 +103,22 @@ player::ShowOutline SurveyShow(const Options& options, const RunContext& run) {
 }
 
 nlohmann::json WindowReport(const player::WatchFigures& f) {
-  return {{"frames_presented", f.frames_presented}, {"frames_dropped", f.frames_dropped},
-          {"paused_seconds", f.paused_seconds},     {"seeks", f.seeks},
-          {"renderer", f.renderer},                 {"sound", f.sound}};
+  return {{"frames_presented", f.frames_presented},
+          {"frames_dropped", f.frames_dropped},
+          {"paused_seconds", f.paused_seconds},
+          {"seeks", f.seeks},
+          {"seek_seconds", f.seek_seconds},
+          {"underruns_at_seeks", f.underruns_at_seeks},
+          {"underruns_otherwise", f.underruns_otherwise},
+          {"renderer", f.renderer},
+          {"sound", f.sound}};
+}
+
+// True when the run writes what happens in it (pictures, sound, the
+// program's output, port traffic): a seek then replays, so that each
+// stretch is written as a run from the start writes it.
+bool WritesTheRun(const Options& o) {
+  return o.frames_dir || !o.screenshots.empty() || o.dos_stdout || o.trace || o.wav || o.record;
 }
 
 // One machine from the program's start to its end, or to a seek, which
@@ -226,9 +239,12 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
 #endif
     return RunOnce(options, run);
   }
-  // A long replay looks at the window now and then, so Esc and the close
-  // button end it and a new seek takes over.
+  // A seek forward runs the same machine on, which costs the distance
+  // rather than the whole way from the start. A long replay looks at the
+  // window now and then, so Esc and the close button end it and a new seek
+  // takes over.
   player::WatchOptions watch_options;
+  watch_options.run_on_forward = !WritesTheRun(options);
   watch_options.hand_back_every = kLookWhileSeeking;
   player::WatchSession session(devices, SurveyShow(options, run),
                                {options.start_seconds.value_or(0), false, options.fullscreen}, watch_options);
