@@ -164,6 +164,7 @@ void WatchSession::HoldWhilePaused() {
     held_count_ = 0;
   }
   Announce(WatchState::kPaused);
+  seek_asked_at_.reset();
   UpdateTitle();
   const double since = devices_.clock->Seconds();
   while (paused_ && !closed_ && !seek_to_) {
@@ -315,7 +316,8 @@ void WatchSession::ChangeWindowWhenSafe() {
 
 void WatchSession::AskSeek(double seconds) {
   seek_to_ = seconds;
-  if (!seek_asked_at_) seek_asked_at_ = devices_.clock->Seconds();
+  // Paused, the seek lands on a still picture: there is no wait to measure.
+  if (!seek_asked_at_ && !paused_) seek_asked_at_ = devices_.clock->Seconds();
 }
 
 void WatchSession::CountUnderruns() {

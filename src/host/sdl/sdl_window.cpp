@@ -291,7 +291,10 @@ void SdlWindow::PollInput(player::ViewerInput& input) {
         input.OnClose();
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Present();
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE && hover_x_) hover_x_.reset();  // no label left behind
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_LEAVE)
+          Present();
         break;
       case SDL_MOUSEMOTION:
       case SDL_MOUSEBUTTONDOWN:
