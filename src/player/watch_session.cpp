@@ -440,13 +440,16 @@ ShowPosition WatchSession::Position() const {
     // Before the first part has marked itself (the show's start), or
     // between parts: the part running there by the outline, else the first.
     const Chapter* c = ChapterAt(chapters_, at.seconds);
-    if (!c) c = &chapters_.front();
-    at.part_number = c->number;
-    at.part_name = outline_.parts[c->number - 1].name;
+    TakePart(at, c ? *c : chapters_.front());
   }
   at.total = outline_.end_seconds;
   at.part_count = static_cast<int>(outline_.parts.size());
   return at;
+}
+
+void WatchSession::TakePart(ShowPosition& at, const Chapter& chapter) const {
+  at.part_number = chapter.number;
+  at.part_name = outline_.parts[chapter.number - 1].name;  // as the program marks it
 }
 
 bool WatchSession::UpdateBar() {
@@ -456,10 +459,7 @@ bool WatchSession::UpdateBar() {
   ShowPosition at = Position();
   if (drag_seconds_) {
     at.seconds = *drag_seconds_;
-    if (const Chapter* c = ChapterAt(chapters_, at.seconds)) {
-      at.part_number = c->number;
-      at.part_name = outline_.parts[c->number - 1].name;
-    }
+    if (const Chapter* c = ChapterAt(chapters_, at.seconds)) TakePart(at, *c);
   }
   bar.seconds = at.seconds;
   bar.total = outline_.end_seconds;

@@ -158,6 +158,7 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   bool FollowsDrag(double seconds) const;
   void ChangeWindowWhenSafe();
   ShowPosition Position() const;
+  void TakePart(ShowPosition& at, const Chapter& chapter) const;  // the outline's part, where none is marked
   double now_seconds() const;
   // The replay has reached the target: the run is watched from here.
   bool arrived() const { return replay_ && replay_->arrived(); }
