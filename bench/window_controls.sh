@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The controls of a watched window as a person uses them, on the desktop of
-# bench/desktop.sh, driven with xdotool: from --start 50, Right at 0:57
+# bench/lib/desktop.sh, driven with xdotool: from --start 50, Right at 0:57
 # and at 1:24, Left, Home, two resizes, the whole screen on and off, Esc.
 # Prints, for each build given (side by side when several, e.g. the build
 # before a change and after it), the report's figures: wall seconds from
@@ -14,8 +14,8 @@ set -euo pipefail
 builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=(build)
 command -v xdotool > /dev/null || { echo "window_controls: xdotool is not installed; skipped"; exit 0; }
-# shellcheck source=bench/desktop.sh
-. "$(dirname "$0")/desktop.sh"
+# shellcheck source=bench/lib/desktop.sh
+. "$(dirname "$0")/lib/desktop.sh"
 export XDG_STATE_HOME="$work/state"  # the person's own volume stays theirs
 
 for build in "${builds[@]}"; do

@@ -10,8 +10,8 @@
 set -euo pipefail
 build=${1:-build}
 shift || true
-# shellcheck source=bench/desktop.sh
-. "$(dirname "$0")/desktop.sh"
+# shellcheck source=bench/lib/desktop.sh
+. "$(dirname "$0")/lib/desktop.sh"
 
 TIMEFORMAT="%R %U %S"
 { time "$build/beatflash" --quiet --clock 12:00:00 --report "$work/report.json" "$@" > /dev/null 2> "$work/stderr"; } 2> "$work/time"

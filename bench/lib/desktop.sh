@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the window benchmarks: a desktop without a GPU to run the
 # window on. Xvfb (on $BENCH_DISPLAY, or a free display number), openbox
 # when installed, and sound through a PulseAudio null sink (or SDL's disk
@@ -27,14 +28,15 @@ else
   pids+=($!)
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 fi
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 if command -v openbox > /dev/null; then
   openbox > /dev/null 2>&1 &
   pids+=($!)
 fi
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-sound="pulseaudio null sink"
+export sound="pulseaudio null sink"
 if command -v pulseaudio > /dev/null; then
   HOME="$work" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
     --load="module-null-sink sink_name=bench" --load=module-native-protocol-unix > /dev/null 2>&1 &
