@@ -1,8 +1,9 @@
 // The terminal in raw mode while the module player takes keys from it:
 // no line editing, no echo, reads that never wait; Ctrl+C still signals.
-// The settings it found are put back when it ends, and by any signal that
+// The settings it found are put back when it ends, by any signal that
 // ends the process (a second Ctrl+C, SIGTERM, SIGQUIT, a crash), since
-// tcsetattr may be called from a signal handler.
+// tcsetattr may be called from a signal handler, and while Ctrl+Z has the
+// player stopped. A player in the background leaves the terminal alone.
 #pragma once
 #include <string>
 
