@@ -10,6 +10,7 @@
 # moving picture within 0.3 s of a seek's key and no underrun but the one
 # a seek restarts.
 #   bench/window_controls.sh [BUILD...]
+# BENCH_SCALE=N sizes the window (default 2: 640x480; 0: as large as fits).
 set -euo pipefail
 builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=(build)
@@ -17,11 +18,13 @@ command -v xdotool > /dev/null || { echo "window_controls: xdotool is not instal
 # shellcheck source=bench/lib/desktop.sh
 . "$(dirname "$0")/lib/desktop.sh"
 export XDG_STATE_HOME="$work/state"  # the person's own volume stays theirs
+scale=()
+[ "${BENCH_SCALE:-2}" = 0 ] || scale=(--scale "${BENCH_SCALE:-2}")
 
 for build in "${builds[@]}"; do
   report="$work/report.json"
   rm -f "$report"
-  "$build/beatflash" --quiet --clock 12:00:00 --start 50 --scale 2 --report "$report" > /dev/null 2> "$work/stderr" &
+  "$build/beatflash" --quiet --clock 12:00:00 --start 50 "${scale[@]}" --report "$report" > /dev/null 2> "$work/stderr" &
   pid=$!
   window=""
   for _ in $(seq 100); do
