@@ -104,6 +104,8 @@ class FakeSound final : public player::SoundDevice {
   }
   void SetVolume(double db, bool muted) override { volumes_.push_back({db, muted}); }
   uint64_t underruns() const override { return underruns_; }
+  // An underrun from outside the run (the host too busy to feed the device).
+  void Starve() { ++underruns_; }
 
   struct Volume {
     double db;
@@ -170,6 +172,7 @@ class FakeViewer final : public player::Viewer {
     double bar_fraction = -1;
     bool hold = false;
     bool pointer = false;
+    bool starve = false;  // the sound device runs dry (sound_ must be set)
   };
 
   FakeViewer(FakeClock& clock, double present_cost, std::vector<Press> script = {})
@@ -222,7 +225,9 @@ class FakeViewer final : public player::Viewer {
       capture_next_ = true;
     }
     if (p.capture_after) capture_next_ = true;
-    if (p.pointer) {
+    if (p.starve) {
+      sound_->Starve();
+    } else if (p.pointer) {
       input.OnPointer();
     } else if (p.bar_fraction >= 0) {
       input.OnSeekDrag(player::SeekFromFraction(p.bar_fraction, bar_.total), !p.hold);
