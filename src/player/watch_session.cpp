@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "machine/keyboard.h"
 #include "player/moment_link.h"
@@ -26,7 +27,8 @@ WatchSession::WatchSession(WatchDevices devices, ShowOutline outline, WatchStart
       options_(options),
       target_seconds_(std::max(0.0, start.seconds)),
       paused_(start.paused),
-      full_screen_(start.full_screen) {
+      full_screen_(start.full_screen),
+      full_screen_wanted_(start.full_screen) {
   if (target_seconds_ > 0) overlay_since_ = -1;  // announce where the start landed
   if (devices_.settings) {
     const ListenSettings kept = ParseListenSettings(devices_.settings->Load());
@@ -93,6 +95,7 @@ void WatchSession::OnFrame(const machine::Frame& frame) {
 void WatchSession::Arrive(const machine::Frame* shown) {
   const double ran = now_seconds() - replay_from_;
   if (ran >= kMeasuredReplay) replay_cost_ = (devices_.clock->Seconds() - replay_began_) / ran;
+  settled_at_ = devices_.clock->Seconds() + kSeekSettle;
   pace_event_ = pc_->scheduler().Hook(machine::EventId::kHostPace, &WatchSession::OnPace, this);
   wall_started_ = false;
   if (devices_.sound) {
@@ -133,9 +136,11 @@ void WatchSession::OnPace(void* self, machine::Time /*due*/) { static_cast<Watch
 
 void WatchSession::AtFrame() {
   if (devices_.stop && devices_.stop->TakeStop()) OnClose();
+  CountUnderruns();
   devices_.viewer->PollInput(*this);
   AfterInput();
   if (!arrived()) return;  // a seek forward runs on
+  ChangeWindowWhenSafe();
   Announce(WatchState::kPlaying);  // also after a pause taken back before it began
   PresentDue();
   UpdateTitle();
@@ -160,6 +165,7 @@ void WatchSession::HoldWhilePaused() {
     held_count_ = 0;
   }
   Announce(WatchState::kPaused);
+  seek_asked_at_.reset();
   UpdateTitle();
   const double since = devices_.clock->Seconds();
   while (paused_ && !closed_ && !seek_to_) {
@@ -216,6 +222,10 @@ void WatchSession::Present(const machine::Frame& frame) {
   present_cost_ = std::max(took, present_cost_ * kPresentCostDecay);
   ++figures_.frames_presented;
   shown_since_arrival_ = true;
+  if (seek_asked_at_) {
+    figures_.seek_seconds.push_back(devices_.clock->Seconds() - *seek_asked_at_);
+    seek_asked_at_.reset();
+  }
 }
 
 void WatchSession::WaitForWallClock() {
@@ -247,19 +257,19 @@ void WatchSession::OnControl(Control control) {
       Say(paused_ ? kPausedLine : PositionLine(Position()));
       break;
     case Control::kBack:
-      seek_to_ = std::max(0.0, now - kSeekStep);
+      AskSeek(std::max(0.0, now - kSeekStep));
       break;
     case Control::kForward:
-      seek_to_ = now + kSeekStep;
+      AskSeek(now + kSeekStep);
       break;
     case Control::kPreviousPart:
-      seek_to_ = outline_.PreviousStart(now);
+      AskSeek(outline_.PreviousStart(now));
       break;
     case Control::kNextPart:
-      if (const std::optional<double> next = outline_.NextStart(now)) seek_to_ = *next;
+      if (const std::optional<double> next = outline_.NextStart(now)) AskSeek(*next);
       break;
     case Control::kRestart:
-      seek_to_ = 0.0;
+      AskSeek(0.0);
       break;
     case Control::kVolumeUp:
     case Control::kVolumeDown:
@@ -270,8 +280,9 @@ void WatchSession::OnControl(Control control) {
       SetVolume(volume_db_, !muted_);
       break;
     case Control::kFullScreen:
-      full_screen_ = devices_.viewer->SetFullScreen(!full_screen_);
-      Say(FullScreenLine(full_screen_));
+      full_screen_wanted_ = !full_screen_wanted_;
+      present_cost_ = std::max(present_cost_, kWindowChangeCost);  // the queue grows for it
+      ChangeWindowWhenSafe();
       break;
     case Control::kScreenshot:
       Say(ScreenshotLine(devices_.viewer->SaveScreenshot()));
@@ -293,6 +304,36 @@ void WatchSession::SetVolume(double db, bool muted) {
   Say(VolumeLine(volume_db_, muted_));
 }
 
+void WatchSession::ChangeWindowWhenSafe() {
+  if (full_screen_wanted_ == full_screen_) return;
+  SoundDevice* sound = devices_.sound;
+  const bool flowing = sound && sound->playing() && !paused_ && arrived();
+  if (flowing && sound->QueuedSeconds() < kWindowChangeCost) return;  // at a later frame
+  const double before = devices_.clock->Seconds();
+  full_screen_ = devices_.viewer->SetFullScreen(full_screen_wanted_);
+  full_screen_wanted_ = full_screen_;
+  present_cost_ = std::max(present_cost_, devices_.clock->Seconds() - before);
+  Say(FullScreenLine(full_screen_));
+}
+
+void WatchSession::AskSeek(double seconds) {
+  seek_to_ = seconds;
+  // Paused, the seek lands on a still picture: there is no wait to measure.
+  if (!seek_asked_at_ && !paused_) seek_asked_at_ = devices_.clock->Seconds();
+}
+
+void WatchSession::CountUnderruns() {
+  if (!devices_.sound) return;
+  const uint64_t now = devices_.sound->underruns();
+  const uint64_t fresh = now - underruns_seen_;
+  underruns_seen_ = now;
+  if (devices_.clock->Seconds() < settled_at_) {
+    figures_.underruns_at_seeks += fresh;
+  } else {
+    figures_.underruns_otherwise += fresh;
+  }
+}
+
 void WatchSession::OnPointer() { pointer_at_ = devices_.clock->Seconds(); }
 
 void WatchSession::OnHideBar() { pointer_at_ = -1e9; }
@@ -309,7 +350,7 @@ void WatchSession::OnSeekDrag(double seconds, bool released) {
   if (released) {
     drag_seconds_.reset();
     // Where the drag already took the picture, there is nothing more to do.
-    if (!drag_sought_ || std::abs(*drag_sought_ - seconds) >= kDragStep) seek_to_ = seconds;
+    if (!drag_sought_ || std::abs(*drag_sought_ - seconds) >= kDragStep) AskSeek(seconds);
     drag_sought_.reset();
     return;
   }
@@ -317,7 +358,7 @@ void WatchSession::OnSeekDrag(double seconds, bool released) {
   if (drag_sought_ && std::abs(*drag_sought_ - seconds) < kDragStep) return;
   if (!FollowsDrag(seconds)) return;
   drag_sought_ = seconds;
-  seek_to_ = seconds;
+  AskSeek(seconds);
 }
 
 bool WatchSession::FollowsDrag(double seconds) const {
@@ -356,6 +397,8 @@ void WatchSession::Seek(double seconds) {
   overlay_ = kSeekingLine;
   overlay_since_ = devices_.clock->Seconds();
   replay_began_ = overlay_since_;
+  CountUnderruns();
+  settled_at_ = std::numeric_limits<double>::infinity();
   UpdateOverlay();
   UpdateBar();
   devices_.viewer->Refresh();
@@ -406,13 +449,16 @@ ShowPosition WatchSession::Position() const {
     // Before the first part has marked itself (the show's start), or
     // between parts: the part running there by the outline, else the first.
     const Chapter* c = ChapterAt(chapters_, at.seconds);
-    if (!c) c = &chapters_.front();
-    at.part_number = c->number;
-    at.part_name = outline_.parts[c->number - 1].name;
+    TakePart(at, c ? *c : chapters_.front());
   }
   at.total = outline_.end_seconds;
   at.part_count = static_cast<int>(outline_.parts.size());
   return at;
+}
+
+void WatchSession::TakePart(ShowPosition& at, const Chapter& chapter) const {
+  at.part_number = chapter.number;
+  at.part_name = outline_.parts[chapter.number - 1].name;  // as the program marks it
 }
 
 bool WatchSession::UpdateBar() {
@@ -422,10 +468,7 @@ bool WatchSession::UpdateBar() {
   ShowPosition at = Position();
   if (drag_seconds_) {
     at.seconds = *drag_seconds_;
-    if (const Chapter* c = ChapterAt(chapters_, at.seconds)) {
-      at.part_number = c->number;
-      at.part_name = outline_.parts[c->number - 1].name;
-    }
+    if (const Chapter* c = ChapterAt(chapters_, at.seconds)) TakePart(at, *c);
   }
   bar.seconds = at.seconds;
   bar.total = outline_.end_seconds;
@@ -446,7 +489,8 @@ void WatchSession::UpdateTitle() {
   devices_.viewer->SetTitle(WindowTitle(Position(), devices_.sound && devices_.sound->audible(), paused_));
 }
 
-WatchFigures WatchSession::Figures() const {
+WatchFigures WatchSession::Figures() {
+  CountUnderruns();
   WatchFigures f = figures_;
   f.renderer = devices_.viewer->renderer();
   f.sound = devices_.sound != nullptr;

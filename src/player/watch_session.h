@@ -35,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/machine.h"
 #include "player/card_sound.h"
@@ -79,6 +80,12 @@ struct WatchFigures {
   uint64_t frames_dropped = 0;
   double paused_seconds = 0;
   int seeks = 0;
+  // Wall seconds from each seek's control to the first moving picture after it.
+  std::vector<double> seek_seconds;
+  // The device's underruns within kSeekSettle of a seek's restart, and all others
+  // (presenting, resizing, the whole screen going on or off).
+  uint64_t underruns_at_seeks = 0;
+  uint64_t underruns_otherwise = 0;
   std::string renderer;
   bool sound = false;
 };
@@ -95,6 +102,12 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   // A drag on the seek bar moves the picture along while a replay to the
   // place dragged to is expected to take at most this long (wall seconds).
   static constexpr double kDragFollowCost = 0.15;
+  // The whole screen goes on or off once this much sound is queued: the
+  // window blocks while it changes, and its first pictures at the new size
+  // cost more (both measured up to 40 ms under X with the software renderer).
+  static constexpr double kWindowChangeCost = 0.050;
+  // Underruns this long after a seek's sound restarts are the seek's.
+  static constexpr double kSeekSettle = 0.5;
 
   WatchSession(WatchDevices devices, ShowOutline outline, WatchStart start, WatchOptions options = {});
   ~WatchSession() override;
@@ -117,7 +130,7 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void OnProgramKey(uint8_t byte) override;
   void OnClose() override;
 
-  WatchFigures Figures() const;
+  WatchFigures Figures();
   bool paused() const { return paused_; }
   ListenSettings listen_settings() const { return {volume_db_, muted_}; }
   const LiveKeyLog& keys() const { return keys_; }
@@ -142,8 +155,12 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   bool UpdateBar();      // true when the bar shown changed
   void UpdateTitle();
   void SetVolume(double db, bool muted);
+  void AskSeek(double seconds);
+  void CountUnderruns();
   bool FollowsDrag(double seconds) const;
+  void ChangeWindowWhenSafe();
   ShowPosition Position() const;
+  void TakePart(ShowPosition& at, const Chapter& chapter) const;  // the outline's part, where none is marked
   double now_seconds() const;
   // The replay has reached the target: the run is watched from here.
   bool arrived() const { return replay_ && replay_->arrived(); }
@@ -176,6 +193,7 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   double volume_db_ = 0;
   bool muted_ = false;
   bool full_screen_ = false;
+  bool full_screen_wanted_ = false;
   bool help_ = false;
   double pointer_at_ = -1e9;  // wall time of the last pointer input
   std::optional<double> drag_seconds_;  // where the seek bar is held
@@ -186,6 +204,9 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   std::optional<double> replay_cost_;
   double replay_began_ = 0;
   double replay_from_ = 0;  // show time the replay began at
+  std::optional<double> seek_asked_at_;  // wall time of the seek not yet shown moving
+  double settled_at_ = 0;   // wall time a seek's underruns end; infinite while it seeks
+  uint64_t underruns_seen_ = 0;
   std::string overlay_;
   double overlay_since_ = 0;
   std::string shown_overlay_;

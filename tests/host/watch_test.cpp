@@ -137,6 +137,7 @@ TEST(WatchSeek, ASeekShowsThePictureAHeadlessRunHasAtThatTime) {
     const Watched w = Watch(ShowOptions(14), clock, viewer, &sound, "seek");
     ASSERT_EQ(w.exit_code, 0);
     EXPECT_EQ(w.report["window"]["seeks"], 1);
+    ASSERT_EQ(w.report["window"]["seek_seconds"].size(), 1u) << "the seek's wait is measured";
     const double target = press.bar_fraction >= 0 ? player::SeekFromFraction(kBarFraction, viewer.bar_.total)
                                                   : viewer.seek_target_;
     ASSERT_GT(target, 5.0);
@@ -233,6 +234,23 @@ TEST(WatchKeys, EscPressedLiveEndsTheShowAtOnceDespiteLaterScriptedKeys) {
   EXPECT_EQ(w.exit_code, 0);
   EXPECT_GE(w.report["show_seconds"].get<double>(), 2.0);
   EXPECT_LT(w.report["show_seconds"].get<double>(), 2.05) << "the Esc waited behind the scripted keys";
+}
+
+TEST(WatchSeek, TheReportCountsUnderrunsAtSeeksApartFromTheOthers) {
+  // The device runs dry at 2 s (while playing on), then right after a
+  // seek's landing, and once more a second later.
+  FakeViewer::Press dry_at_2{player::Control::kPause, 2.0, -1}, dry_after_seek{player::Control::kPause, 13.1, -1},
+      dry_later{player::Control::kPause, 14.2, -1};
+  for (FakeViewer::Press* p : {&dry_at_2, &dry_after_seek, &dry_later}) p->starve = true;
+  FakeClock clock;
+  FakeSound sound(clock);
+  FakeViewer viewer(clock, 0.002, {dry_at_2, {player::Control::kForward, 3.0, -1}, dry_after_seek, dry_later});
+  viewer.sound_ = &sound;
+  const Watched w = Watch(ShowOptions(16), clock, viewer, &sound, "underruns");
+  ASSERT_EQ(w.exit_code, 0);
+  EXPECT_EQ(w.report["window"]["underruns_at_seeks"], 1);
+  EXPECT_EQ(w.report["window"]["underruns_otherwise"], 2);
+  EXPECT_EQ(w.report["gf1"]["audio_underruns"], 3);
 }
 
 TEST(WatchControls, EscEndsTheShowWhilePausedAndWhileSeeking) {

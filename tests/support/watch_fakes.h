@@ -106,6 +106,8 @@ class FakeSound final : public player::SoundDevice {
   uint64_t underruns() const override { return underruns_; }
   bool audible() override { return audible_; }
   bool audible_ = true;  // false: a device that never started
+  // An underrun from outside the run (the host too busy to feed the device).
+  void Starve() { ++underruns_; }
 
   struct Volume {
     double db;
@@ -174,6 +176,7 @@ class FakeViewer final : public player::Viewer {
     bool pointer = false;
     bool hide_bar = false;   // a tap on the picture while the bar shows
     bool copy_link = false;  // the page's "copy link" button
+    bool starve = false;  // the sound device runs dry (sound_ must be set)
   };
 
   FakeViewer(FakeClock& clock, double present_cost, std::vector<Press> script = {})
@@ -230,7 +233,9 @@ class FakeViewer final : public player::Viewer {
       capture_next_ = true;
     }
     if (p.capture_after) capture_next_ = true;
-    if (p.pointer) {
+    if (p.starve) {
+      sound_->Starve();
+    } else if (p.pointer) {
       input.OnPointer();
     } else if (p.hide_bar) {
       input.OnHideBar();

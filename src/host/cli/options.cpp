@@ -15,6 +15,7 @@
 #include "host/record/video_file_check.h"
 #include "machine/dos.h"
 #include "machine/profile.h"
+#include "player/controls.h"
 
 namespace host {
 namespace {
@@ -33,28 +34,25 @@ std::optional<std::string> InputFileProblem(const std::string& option, const std
   return "cannot read " + option + " file '" + path + "': " + std::strerror(errno);
 }
 
-// What --help says after the options: the DOS words, times, keys, exit codes.
-constexpr char kHelpFooter[] =
-    "WORDs after the options are the DOS command line, e.g. `beatflash -- -ei ääniä`.\n"
-    "Times T are show time in seconds (12.5) or minutes and seconds (1:02.5).\n"
-    "\n"
-    "Keys in the window:\n"
-    "  Esc                   end the show (the program's own exit)\n"
-    "  Space                 pause and go on\n"
-    "  Left, Right           seek back, forward\n"
-    "  PgUp, PgDn            the previous, the next part\n"
-    "  Home                  start the show again\n"
-    "  Up, Down              volume up, down\n"
-    "  M                     sound off and on\n"
-    "  F, F11, Alt+Enter     whole screen on and off\n"
-    "  F12                   save the picture shown as PNG files\n"
-    "  Ctrl+C, close button  end as Esc does; a second Ctrl+C quits at once\n"
-    "\n"
-    "Exit codes:\n"
-    "  0  the show's end, Esc, Ctrl+C, --until (for --play: the song's end)\n"
-    "  1  a capture or the video could not be finished, or the console fonts are missing\n"
-    "  2  a mistake on the command line (one line says what to do), or --play FILE is no playable module\n"
-    "  N  a run-time error N of the program (for example 101: standard output could not be written)";
+// What --help says after the options: the DOS words, times, keys (the
+// player core's table, as the window's help shows it), exit codes.
+std::string HelpFooter() {
+  std::string footer =
+      "WORDs after the options are the DOS command line, e.g. `beatflash -- -ei ääniä`.\n"
+      "Times T are show time in seconds (12.5) or minutes and seconds (1:02.5).\n"
+      "\n"
+      "Keys in the window (--play on a terminal: Space, Left, Right, Esc and q):\n";
+  for (const std::string& line : player::HelpLines()) footer += "  " + line + "\n";
+  footer +=
+      "Ctrl+C and the close button end the show as Esc does; a second Ctrl+C quits at once.\n"
+      "\n"
+      "Exit codes:\n"
+      "  0  the show's end, Esc, Ctrl+C, --until (for --play: the song's end)\n"
+      "  1  a capture or the video could not be finished, or the console fonts are missing\n"
+      "  2  a mistake on the command line (one line says what to do), or --play FILE is no playable module\n"
+      "  N  a run-time error N of the program (for example 101: standard output could not be written)";
+  return footer;
+}
 
 }  // namespace
 
@@ -100,7 +98,7 @@ std::optional<std::pair<int, int>> ParseRecordSize(const std::string& text) {
 ParseResult ParseOptions(int argc, const char* const* argv) {
   Options o;
   CLI::App app{"beatflash: a self-running audiovisual show on its own emulated PC.", "beatflash"};
-  app.footer(kHelpFooter);
+  app.footer(HelpFooter());
   std::string clock_text, until_text, dos_dir_text;
   std::vector<std::string> key_texts;
   std::string dos_stdout_text, trace_text, report_text, music_text, wav_text, gus_base_text;

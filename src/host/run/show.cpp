@@ -5,6 +5,9 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
+
+#include <unistd.h>
 
 #include "frame/main_block.h"
 #include "frame/play_module.h"
@@ -15,9 +18,11 @@
 #include "host/run/listener_fanout.h"
 #include "host/cli/problem.h"
 #include "host/run/progress.h"
+#include "host/run/raw_terminal.h"
 #include "host/run/run_outputs.h"
 #include "host/run/state_file.h"
 #include "host/run/system_clock.h"
+#include "host/run/terminal_viewer.h"
 #include "player/run_settings.h"
 #include "player/run_stop.h"
 #include "player/show_survey.h"
@@ -93,19 +98,38 @@ void ConfigureMachine(machine::Machine& pc, const Options& options, const ClockT
   if (options.until_seconds) player::StopShowAt(pc, *options.until_seconds);
 }
 
+// The program a run of these options runs: the show, or the module player.
+void (*ProgramOf(const Options& options, const RunContext& run))() {
+  if (run.program) return run.program;
+  return options.play ? &PlayModuleEntry : &ProgramEntry;
+}
+
 // The parts and the length of the show these options give: the same run
 // headless, quietly.
 player::ShowOutline SurveyShow(const Options& options, const RunContext& run) {
   machine::Machine pc(*machine::FindMachineProfile(options.machine), options.gus_base);
   ConfigureMachine(pc, options, run.clock);
   pc.runtime().SetDiagnosticSink(&IgnoreDiagnostic, nullptr);
-  return player::SurveyShow(pc, run.program ? run.program : &ProgramEntry);
+  return player::SurveyShow(pc, ProgramOf(options, run));
 }
 
 nlohmann::json WindowReport(const player::WatchFigures& f) {
-  return {{"frames_presented", f.frames_presented}, {"frames_dropped", f.frames_dropped},
-          {"paused_seconds", f.paused_seconds},     {"seeks", f.seeks},
-          {"renderer", f.renderer},                 {"sound", f.sound}};
+  return {{"frames_presented", f.frames_presented},
+          {"frames_dropped", f.frames_dropped},
+          {"paused_seconds", f.paused_seconds},
+          {"seeks", f.seeks},
+          {"seek_seconds", f.seek_seconds},
+          {"underruns_at_seeks", f.underruns_at_seeks},
+          {"underruns_otherwise", f.underruns_otherwise},
+          {"renderer", f.renderer},
+          {"sound", f.sound}};
+}
+
+// True when the run writes what happens in it (pictures, sound, the
+// program's output, port traffic): a seek then replays, so that each
+// stretch is written as a run from the start writes it.
+bool WritesTheRun(const Options& o) {
+  return o.frames_dir || !o.screenshots.empty() || o.dos_stdout || o.trace || o.wav || o.record;
 }
 
 // One machine from the program's start to its end, or to a seek, which
@@ -155,7 +179,7 @@ int RunOnce(const Options& options, const RunContext& run) {
                                            show_progress)
                              : ProgressBar(pc, ExpectedShowSeconds(DosWords(options), options.until_seconds),
                                            show_progress);
-  void (*program)() = run.program ? run.program : options.play ? &PlayModuleEntry : &ProgramEntry;
+  void (*program)() = ProgramOf(options, run);
   machine::ProgramTerminated end;
   try {
     end = machine::RunProgram(pc, program);
@@ -191,12 +215,29 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
   player::WatchDevices devices;
   SignalStopCheck signal_stop;
   StateFile state_file;
+  std::optional<RawTerminal> keys;
+  std::optional<TerminalViewer> terminal;
 #ifdef BEATFLASH_WINDOW
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<SdlAudio> sound;
 #endif
   if (watch_devices) {
     devices = *watch_devices;
+  } else if (options.play && !options.headless && !WritesTheRun(options)) {
+#ifdef BEATFLASH_WINDOW
+    // The module player heard in real time takes its keys from the terminal.
+    std::string error;
+    sound = SdlAudio::Open(&error);
+    if (!sound) {
+      PrintMessage("no sound: cannot open the audio device (" + error + ")");
+      return RunOnce(options, run);
+    }
+    {
+      keys.emplace();
+      terminal.emplace(*keys, !options.quiet && isatty(STDERR_FILENO));
+      devices = {&*terminal, sound.get(), &SystemWallClock(), &signal_stop, nullptr};
+    }
+#endif
   } else if (!options.headless && !options.play && DisplayAvailable()) {
 #ifdef BEATFLASH_WINDOW
     std::string error;
@@ -216,7 +257,7 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
       return kNoWindow;
     }
 #ifdef BEATFLASH_WINDOW
-    // The module player plays to the sound device, display or not.
+    // The module player written to a file, or heard while it is written.
     if (options.play && !options.headless && !watch_devices) {
       std::string error;
       sound = SdlAudio::Open(&error);
@@ -226,9 +267,12 @@ int RunShow(const Options& options, void (*program)(), machine::FrameSink* watch
 #endif
     return RunOnce(options, run);
   }
-  // A long replay looks at the window now and then, so Esc and the close
-  // button end it and a new seek takes over.
+  // A seek forward runs the same machine on, which costs the distance
+  // rather than the whole way from the start. A long replay looks at the
+  // window now and then, so Esc and the close button end it and a new seek
+  // takes over.
   player::WatchOptions watch_options;
+  watch_options.run_on_forward = !WritesTheRun(options);
   watch_options.hand_back_every = kLookWhileSeeking;
   player::WatchSession session(devices, SurveyShow(options, run),
                                {options.start_seconds.value_or(0), false, options.fullscreen}, watch_options);

@@ -266,13 +266,8 @@ std::string SdlWindow::SaveScreenshot() {
 // The window's own keys and the controls; false for the program's keys.
 bool SdlWindow::HandleKey(bool down, int scancode, int modifiers, bool repeat, player::ViewerInput& input) {
   const auto key = static_cast<SDL_Scancode>(scancode);
-  // Alt+Enter for the whole screen, and "?" (Shift and the key right of
-  // the full stop on most layouts) for the help.
-  std::optional<Control> chord;
-  if (key == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) chord = Control::kFullScreen;
-  if (key == SDL_SCANCODE_SLASH && (modifiers & KMOD_SHIFT)) chord = Control::kHelp;
-  if (chord) {
-    if (down && !repeat) input.OnControl(*chord);
+  if (key == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
+    if (down && !repeat) input.OnControl(Control::kFullScreen);
     return true;
   }
   for (const ControlKey& c : kControlKeys) {
@@ -291,7 +286,15 @@ void SdlWindow::PollInput(player::ViewerInput& input) {
         input.OnClose();
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Present();
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE && hover_x_) hover_x_.reset();  // no label left behind
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_LEAVE)
+          Present();
+        break;
+      case SDL_TEXTINPUT:
+        // "?" is typed with different keys on different layouts: the text
+        // says it was typed.
+        if (std::strcmp(e.text.text, "?") == 0) input.OnControl(Control::kHelp);
         break;
       case SDL_MOUSEMOTION:
       case SDL_MOUSEBUTTONDOWN:
