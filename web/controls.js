@@ -29,6 +29,7 @@ class PageControls {
     this.line = document.getElementById('line');
     this.help = document.getElementById('help');
     this.shown = { opacity: 0, paused: false, help: false };
+    this.drawn = false;       // the bar has been drawn once
     this.lastPointerMs = -Infinity;
     this.lastTap = null;      // { at, third } of the last tap on the picture
     this.dragging = false;
@@ -38,7 +39,13 @@ class PageControls {
 
   // --- from the core -------------------------------------------------------
   setBar(b) {
+    const wasHidden = this.shown.opacity === 0;
     this.shown = b;
+    if (b.help !== !this.help.hidden) this.help.hidden = !b.help;
+    // A hidden bar is not redrawn as the time moves on (that would cost a
+    // style pass a tenth of a second); it is when it shows again.
+    if (wasHidden && b.opacity === 0 && this.drawn) return;
+    this.drawn = true;
     this.bar.style.opacity = String(b.opacity);
     this.bar.classList.toggle('gone', b.opacity === 0);
     document.body.classList.toggle('bar-shown', b.opacity > 0);
@@ -54,7 +61,6 @@ class PageControls {
     this.setText('volume', b.volumeText);
     this.setButton('full', b.fullScreen ? 'window' : 'full screen', b.fullScreen ? 'leave full screen' : 'full screen');
     document.getElementById('helpButton').setAttribute('aria-pressed', String(b.help));
-    if (b.help !== !this.help.hidden) this.help.hidden = !b.help;
   }
 
   setText(id, text) {
