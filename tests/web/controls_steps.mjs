@@ -79,7 +79,18 @@ export function controlSteps(t) {
     const [hx, hy] = await centre(browser, 'help-keys');
     await browser.click(hx, hy);
     await browser.waitFor(`!${kBar}.help`, 2000, 'the help to go');
-    check(help.helpRows === 13, `F1 shows the help with every key of the core's table (${help.helpRows} rows); a click takes it away`);
+    await browser.key('?');
+    await browser.waitFor(`${kBar}.help`, 2000, '"?" to show the help');
+    await browser.key('F1');
+    await browser.waitFor(`!${kBar}.help`, 2000, 'F1 to take it away');
+    check(help.helpRows === 13, `F1 shows the help with every key of the core's table (${help.helpRows} rows); a click takes it away, "?" and F1 too`);
+
+    // Keys without a button say what they did too.
+    for (const [key, says] of [['F12', /^saved beatflash-\d\dm\d\d\.\d\ds\.png$/], ['Home', /^0:00 \/ \d+:\d\d {2}part 1 of 18$/]]) {
+      await browser.key(key);
+      const line = await browser.waitFor(`${says}.test(${kBar}.line) && ${kBar}.line`, 10000, `the line after ${key}`);
+      check(true, `${key} says "${line}"`);
+    }
 
     // Paused, a click on the seek bar lands on that time's native picture;
     // hovering at a part start names it.
@@ -103,7 +114,11 @@ export function controlSteps(t) {
     await t.openCover(`${base}?clock=${clock}`);
     await browser.click(480, 360);
     await browser.waitFor("beatflash.state === 'playing' && beatflash.showSeconds > 0.5", 10000, 'the show');
-    for (let i = 0; i < 6; i++) await browser.key('ArrowRight');
+    // A seek far on (seconds of replay) is still under way when Esc comes.
+    await browser.move(480, 600);
+    await browser.waitFor(`${kBar}.opacity === 1`, 2000, 'the bar');
+    const [fx, fy] = await onSeekBar(browser, 0.95);
+    await browser.click(fx, fy);
     const seeking = await browser.waitFor("beatflash.state === 'seeking' && beatflash.state", 3000, 'the seek');
     await browser.key('Escape');
     await browser.waitFor("beatflash.state === 'ended' && beatflash.exitCode === 0", 5000, 'Esc while seeking');
