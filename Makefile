@@ -69,19 +69,24 @@ sanitize-shows: sanitize
 soak: sanitize
 	bash scripts/soak-modules.sh $(ASAN_BUILD)
 
-# The show as a web page: $(WEB_BUILD)/index.html, index.js and index.wasm,
-# built with Debian's emscripten. The song comes from the native build.
+# The show as a web page, built with Debian's emscripten: the files a site
+# serves, and nothing else, in $(WEB_BUILD)/site/ (with .gz and .br copies).
+# The native build draws the icon and the link-preview picture.
+# SITE_URL=https://host/path/ gives the preview an absolute address.
+SITE_URL ?=
 web: configure
-	cmake --build $(BUILD) --target musiikki
-	@[ -f $(WEB_BUILD)/build.ninja ] || $(EM_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja \
-	  -DBEATFLASH_SONG=$(abspath $(BUILD))/assets/musiikki.s3m > /dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target beatflash title_icon_png
+	@$(EM_ENV) emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DBEATFLASH_NATIVE=$(abspath $(BUILD)) \
+	  -DBEATFLASH_SITE_URL=$(SITE_URL) > /dev/null
 	$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
+SERVE_PORT ?= 8000
 serve: web
-	@echo "beatflash: http://127.0.0.1:8000/"
-	python3 -m http.server 8000 --bind 127.0.0.1 --directory $(WEB_BUILD)
+	@echo "beatflash: http://127.0.0.1:$(SERVE_PORT)/"
+	python3 -m http.server $(SERVE_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
-# The page in headless chromium against the native program's screenshots;
+# The site folder, and the page in headless Chromium and Firefox, with a
+# sound device and without, against the native program's screenshots;
 # PAGE_PNG=docs/web-page.png also takes the README's picture of the page.
 test-web: build web
-	node --experimental-websocket --no-warnings tests/web/page_test.mjs $(WEB_BUILD) $(BUILD)/beatflash $(PAGE_PNG)
+	bash tests/web/run.sh $(WEB_BUILD)/site $(BUILD)/beatflash $(PAGE_PNG)

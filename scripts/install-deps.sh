@@ -10,6 +10,9 @@ packages=(
   ffmpeg sox xvfb xauth
   emscripten nodejs chromium
   debhelper lintian
+  # the page's site folder and its tests (tests/web/run.sh takes
+  # puppeteer-core from npm)
+  brotli imagemagick firefox-esr pulseaudio
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -17,6 +20,8 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# A Node.js that carries its own npm conflicts with Debian's npm package.
+command -v npm > /dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi

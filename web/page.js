@@ -1,119 +1,34 @@
-// The browser glue around the show: the canvas, Web Audio, the keys as the
-// browser names them, full screen. Appended to emscripten's output
-// (--post-js); the C++ side (the player core and its page face, src/web)
+// The browser glue around the show: the canvas, the keys as the browser
+// names them, full screen; the sound is web/sound.js. Appended to
+// emscripten's output (--post-js); the C++ side (the player core and its page face, src/web)
 // reads the address's settings, paces the show and decides what each key
 // does; it calls Module.page (src/web/page_bridge.cpp) and is run through
 // bf_run.
 'use strict';
 
-// Stereo float frames queued for the audio device. Used inside the audio
-// worklet (its source is sent there as text) or, where worklets are not
-// available (a page not served from a secure origin), by a script
-// processor on the page.
-class SoundQueue {
-  constructor(rate) {
-    this.blocks = [];
-    this.offset = 0;
-    this.queued = 0;
-    this.started = false;
-    this.startFrames = Math.round(0.03 * rate);  // a little sound before playing, so a late block is no gap
-    this.underruns = 0;
-    this.sounding = false;
-    this.held = false;  // paused: nothing is taken, nothing counts as a gap
-  }
-  push(block) {
-    this.blocks.push(block);
-    this.queued += block.length / 2;
-  }
-  clear() {
-    this.blocks = [];
-    this.offset = 0;
-    this.queued = 0;
-    this.started = false;
-  }
-  // Fills the two channels; silence where there is nothing to play.
-  fill(left, right) {
-    const n = left.length;
-    let i = 0;
-    if (this.held) {
-      left.fill(0);
-      right.fill(0);
-      return;
-    }
-    if (!this.started && this.queued >= this.startFrames) this.started = true;
-    while (this.started && i < n) {
-      if (this.blocks.length === 0) {
-        this.started = false;
-        this.underruns++;
-        break;
-      }
-      const b = this.blocks[0];
-      const take = Math.min(n - i, (b.length - this.offset) / 2);
-      for (let k = 0; k < take; k++, i++) {
-        left[i] = b[this.offset++];
-        right[i] = b[this.offset++];
-        if (left[i] !== 0 || right[i] !== 0) this.sounding = true;
-      }
-      this.queued -= take;
-      if (this.offset >= b.length) {
-        this.blocks.shift();
-        this.offset = 0;
-      }
-    }
-    left.fill(0, i);
-    right.fill(0, i);
-  }
-}
-
-function soundWorkletSource() {
-  return SoundQueue.toString() + `
-class BeatflashSound extends AudioWorkletProcessor {
-  constructor() {
-    super();
-    this.queue = new SoundQueue(sampleRate);
-    this.reported = 0;
-    this.port.onmessage = (e) => {
-      if (e.data === 'clear') this.queue.clear();
-      else if (e.data === 'hold' || e.data === 'go') this.queue.held = e.data === 'hold';
-      else this.queue.push(e.data);
-    };
-  }
-  process(inputs, outputs) {
-    const out = outputs[0];
-    this.queue.fill(out[0], out[1] || new Float32Array(out[0].length));
-    if (currentTime - this.reported > 0.25) {
-      this.reported = currentTime;
-      this.port.postMessage({ underruns: this.queue.underruns, queued: this.queue.queued, sounding: this.queue.sounding });
-    }
-    return true;
-  }
-}
-registerProcessor('beatflash-sound', BeatflashSound);
-`;
-}
-
 const kStates = ['playing', 'paused', 'seeking'];
+const kSettingsKey = 'beatflash.listen';  // volume and mute, in local storage
 
 const page = {
-  state: 'loading',
+  state: 'loading',  // loading, cover, starting, playing, paused, seeking, ended
+  runState: null,    // where the run is, also while the cover hides it
+  running: false,    // a run is under way (it may wait under the cover)
+  covered: true,
   canvas: document.getElementById('screen'),
   context2d: null,
   image: null,       // the picture's ImageData, kept while its size stays
   side: document.getElementById('inside'),  // the inside view's canvas
   sideImage: null,
   sideAlone: false,  // the view in place of the show, not beside it
-  audio: null,
-  sink: null,        // the worklet node or the script processor's queue
-  gain: null,
-  analyser: null,
-  soundReport: { underruns: 0, queued: 0, sounding: false },
-  clickedAt: 0,
-  firstSoundMs: null,
+  sound: new PageSound(),
+  controls: null,
   showSeconds: 0,
   seekTarget: -1,
   clockSource: null,
   localClock: '',    // the viewer's time of day when the page opened
   surveyed: null,    // the survey of the show's parts, under way or done
+  startedAt: 0,      // performance.now() of the click
+  firstPictureMs: null,  // from the click to the first picture (a figure for the tests)
 
   // --- called by the show -------------------------------------------------
   present(rgba, width, height, showSeconds) {
@@ -127,6 +42,7 @@ const page = {
     this.context2d.putImageData(this.image, 0, 0);
     pageLook.draw();
     this.showSeconds = showSeconds;
+    if (this.firstPictureMs === null && !this.covered) this.firstPictureMs = performance.now() - this.startedAt;
   },
   presentSide(rgba, width, height, alone) {
     if (!this.sideImage || this.sideImage.width !== width || this.sideImage.height !== height) {
@@ -147,38 +63,59 @@ const page = {
     this.layout();
   },
   play(frames) {
-    if (!this.sink) return;
-    const block = frames.slice();  // the heap view is reused
-    if (this.sink.port) this.sink.port.postMessage(block, [block.buffer]);
-    else this.sink.push(block);
+    this.sound.play(frames);
   },
   silence() {
-    if (!this.sink) return;
-    if (this.sink.port) this.sink.port.postMessage('clear');
-    else this.sink.clear();
+    this.sound.clear();
   },
   holdSound(held) {
-    if (!this.sink) return;
-    if (this.sink.port) this.sink.port.postMessage(held ? 'hold' : 'go');
-    else this.sink.held = held;
+    this.sound.hold(held);
   },
   setGain(gain) {
-    if (this.gain) this.gain.gain.value = gain;
+    this.sound.setGain(gain);
   },
   soundLatency() {
-    return this.audio ? this.audio.outputLatency || this.audio.baseLatency || 0 : 0;
+    return this.sound.outputDelay;
+  },
+  soundUnderruns() {
+    return this.sound.report.underruns;
   },
   setTitle(title) {
     document.title = title;
   },
   setOverlay(text, opacity) {
-    const status = document.getElementById('status');
-    status.textContent = text;
-    status.style.opacity = String(opacity);
+    this.controls.setOverlay(text, opacity);
+  },
+  setBar(bar) {
+    this.controls.setBar(bar);
+  },
+  setChapters(lines) {
+    this.controls.setChapters(lines);
+  },
+  setFullScreen(on) {
+    return this.controls.setFullScreen(on);
+  },
+  savePicture(name) {
+    return this.controls.savePicture(name);
+  },
+  copyLink(query) {
+    return this.controls.copyLink(query);
+  },
+  loadSettings() {
+    try { return localStorage.getItem(kSettingsKey) || ''; } catch (e) { return ''; }
+  },
+  saveSettings(text) {
+    try { localStorage.setItem(kSettingsKey, text); } catch (e) { /* storage refused: this visit only */ }
   },
   setState(state, seekSeconds) {
-    this.state = kStates[state];
-    if (this.state === 'seeking') this.seekTarget = seekSeconds;
+    this.runState = kStates[state];
+    if (!this.covered) this.state = this.runState;
+    if (this.runState === 'seeking') this.seekTarget = seekSeconds;
+  },
+  // The corner says "no sound" while the sound has not started.
+  showStatus() {
+    const missing = this.sound.missing && this.state !== 'ended';
+    document.getElementById('status').textContent = missing ? 'no sound' : '';
   },
   // The look the core draws the picture in, by its name; the button shows it.
   setLook(name) {
@@ -187,18 +124,20 @@ const page = {
   },
   // The audio device's clock while sound runs, else the page's.
   clock() {
-    const audioRunning = this.audio && this.audio.state === 'running';
+    const audioRunning = this.sound.running;
     const source = audioRunning ? 'audio' : 'page';
-    const now = audioRunning ? this.audio.currentTime : performance.now() / 1000;
+    const now = audioRunning ? this.sound.context.currentTime : performance.now() / 1000;
     if (source !== this.clockSource) {
       // Switching clocks keeps the time running on from where it was.
       this.clockOffset = (this.clockSource ? this.lastClock : 0) - now;
       this.clockSource = source;
+      this.showStatus();
     }
     this.lastClock = now + this.clockOffset;
     return this.lastClock;
   },
   wait(milliseconds) {
+    this.sound.send();
     if (milliseconds > 0) return new Promise((resolve) => setTimeout(resolve, milliseconds));
     // A message returns sooner than a zero timeout, which browsers stretch.
     return new Promise((resolve) => {
@@ -219,11 +158,11 @@ const page = {
     this.side.style.height = Math.floor(w * 3 / 4) + 'px';
     pageLook.layout(Math.floor(w), Math.floor(w * 3 / 4));
   },
-  // A key for the show, while it runs; true when the show took it. (Not
-  // through ccall: while the show waits, a ccall would take over the
-  // promise that the show's own ccall resolves at its end.)
+  // A key for the show, while it runs uncovered; true when the show took
+  // it. (Not through ccall: while the show waits, a ccall would take over
+  // the promise that the show's own ccall resolves at its end.)
   key(code, down, repeat) {
-    if (!['playing', 'paused', 'seeking'].includes(this.state)) return false;
+    if (!this.running || this.covered) return false;
     const size = lengthBytesUTF8(code) + 1;
     const text = Module._malloc(size);
     stringToUTF8(code, text, size);
@@ -231,100 +170,81 @@ const page = {
     Module._free(text);
     return taken;
   },
-  soundLevel() {
-    if (!this.analyser) return 0;
-    const data = new Float32Array(this.analyser.fftSize);
-    this.analyser.getFloatTimeDomainData(data);
-    let sum = 0;
-    for (const v of data) sum += v * v;
-    return Math.sqrt(sum / data.length);
+  // A button of the bar: its key, pressed and let go.
+  press(code) {
+    this.key(code, true, false);
+    this.key(code, false, false);
   },
-  async openSound() {
-    try {
-      this.audio = new AudioContext({ latencyHint: 'interactive' });
-      this.analyser = this.audio.createAnalyser();
-      this.gain = this.audio.createGain();
-      this.analyser.connect(this.gain).connect(this.audio.destination);
-      if (this.audio.audioWorklet) {
-        const url = URL.createObjectURL(new Blob([soundWorkletSource()], { type: 'text/javascript' }));
-        await this.audio.audioWorklet.addModule(url);
-        URL.revokeObjectURL(url);
-        const node = new AudioWorkletNode(this.audio, 'beatflash-sound', { outputChannelCount: [2] });
-        node.port.onmessage = (e) => this.noteSound(e.data);
-        node.connect(this.analyser);
-        this.sink = node;
-      } else {
-        const queue = new SoundQueue(this.audio.sampleRate);
-        const node = this.audio.createScriptProcessor(1024, 0, 2);
-        node.onaudioprocess = (e) => {
-          queue.fill(e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
-          this.noteSound({ underruns: queue.underruns, queued: queue.queued, sounding: queue.sounding });
-        };
-        node.connect(this.analyser);
-        this.sink = queue;
-        this.scriptNode = node;
-      }
-      await this.audio.resume();
-    } catch (e) {
-      console.warn('beatflash: no sound:', e);
-      this.sink = null;
-    }
-  },
-  noteSound(report) {
-    this.soundReport = report;
-    if (report.sounding && this.firstSoundMs === null) this.firstSoundMs = performance.now() - this.clickedAt;
-  },
-  // The show with the address's settings; `fromStart`: at 0:00, playing.
-  async start(fromStart) {
-    if (this.state !== 'cover' && this.state !== 'ended') return;
-    this.state = 'starting';
-    this.clickedAt = performance.now();
-    this.firstSoundMs = null;
-    document.getElementById('cover').hidden = true;
-    document.getElementById('ended').hidden = true;
-    if (!this.audio) await this.openSound();
-    const rate = this.sink ? this.audio.sampleRate : 0;
+  // The run with the address's settings (`again`: playing, whatever the
+  // address says), to its end.
+  async runShow(again) {
+    this.running = true;
+    const rate = this.sound.rate;
     let code;
     try {
       await this.surveyed;
       code = await Module.ccall('bf_run', 'number', ['string', 'string', 'number', 'number'],
-        [location.search, this.localClock, rate, fromStart ? 1 : 0], { async: true });
+        [location.search, this.localClock, rate, again ? 1 : 0], { async: true });
     } catch (e) {
       console.error('beatflash: the show stopped:', e);
       code = -1;
     }
+    this.running = false;
     this.silence();
     this.state = 'ended';
     this.exitCode = code;
     this.setOverlay('', 0);
+    this.controls.setBar(Object.assign({}, this.controls.shown, { opacity: 0, help: false }));
     document.getElementById('ended-text').textContent =
       code === 0 ? 'the show has ended' : 'the show has ended (exit code ' + code + ')';
     document.getElementById('ended').hidden = false;
     document.getElementById('again').focus();
   },
-  onKey(e, down) {
-    if (e.ctrlKey || e.altKey || e.metaKey) return;
-    if (this.state === 'cover' && down && (e.code === 'Enter' || e.code === 'Space')) {
-      e.preventDefault();
-      this.start(false);
-      return;
-    }
-    if (e.code === 'KeyF') {  // the browser's own full screen
-      if (down && !e.repeat) this.toggleFullscreen();
-      e.preventDefault();
-      return;
-    }
-    if (this.key(e.code, down, e.repeat)) e.preventDefault();
+  // The click or tap on the cover (or "watch again"): a run held under the
+  // cover is shown, else one starts.
+  start(again) {
+    if (this.state !== 'cover' && this.state !== 'ended') return;
+    this.covered = false;
+    this.startedAt = performance.now();
+    this.firstPictureMs = null;
+    this.state = this.running && this.runState ? this.runState : 'starting';
+    document.getElementById('cover').hidden = true;
+    document.getElementById('ended').hidden = true;
+    // The show starts at once; the sound joins it when it runs.
+    this.sound.start(() => this.showStatus());
+    if (!this.running) this.runShow(again);
   },
-  toggleFullscreen() {
-    if (document.fullscreenElement) {
-      document.exitFullscreen();
+  onKey(e, down) {
+    if (e.metaKey || e.ctrlKey) return;
+    // Space and both Enter keys start the cover, and "watch again" when it
+    // has the focus (taken here, as browsers differ in which keys press a
+    // button and when).
+    const again = this.state === 'ended' && document.activeElement === document.getElementById('again');
+    if (down && (this.state === 'cover' || again) && ['Enter', 'NumpadEnter', 'Space'].includes(e.code)) {
+      e.preventDefault();
+      this.start(again);
       return;
     }
-    // Esc then still reaches the show (held down, it leaves the whole screen).
-    document.documentElement.requestFullscreen()
-      .then(() => navigator.keyboard && navigator.keyboard.lock && navigator.keyboard.lock(['Escape']))
-      .catch(() => {});
+    // Space or Enter on a focused button of the bar presses that button.
+    const onButton = document.activeElement && document.activeElement.closest && document.activeElement.closest('#bar button');
+    if (onButton && ['Enter', 'NumpadEnter', 'Space'].includes(e.code)) return;
+    // The two chords of the core's table, by what they type.
+    let code = e.code;
+    if (e.altKey) {
+      if (e.code !== 'Enter') return;
+      code = 'AltEnter';
+    } else if (e.key === '?') {
+      code = 'Question';
+    }
+    if (this.key(code, down, e.repeat)) e.preventDefault();
+  },
+  // A line at the top of the page for a few seconds.
+  tell(line) {
+    const notice = document.getElementById('notice');
+    notice.textContent = line;
+    notice.hidden = false;
+    clearTimeout(this.noticeTimer);
+    this.noticeTimer = setTimeout(() => { notice.hidden = true; }, 4000);
   },
 };
 
@@ -336,13 +256,18 @@ function localClock() {
   return `${two(now.getHours())}:${two(now.getMinutes())}:${two(now.getSeconds())}`;
 }
 
-page.context2d = page.canvas.getContext('2d', { alpha: false });
+// A screen touched rather than pointed at.
+function touchScreen() {
+  return navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches;
+}
+
+// A canvas kept in memory rather than on the GPU: without a GPU (software
+// GL) uploading each picture cost more than drawing it; and one that need
+// not wait for the page's other changes to be shown (web/bench/page_cpu.sh:
+// both together take the renderer from 28% of a core to 18%).
+page.context2d = page.canvas.getContext('2d', { alpha: false, willReadFrequently: true, desynchronized: true });
+page.controls = new PageControls(page);
 pageLook.init(page.canvas);
-// The button is the L key: the core chooses the next look and says it.
-document.getElementById('look').addEventListener('click', (e) => {
-  e.stopPropagation();
-  page.key('KeyL', true, false);
-});
 Module.page = page;
 window.beatflash = page;
 addEventListener('resize', () => page.layout());
@@ -350,12 +275,6 @@ addEventListener('keydown', (e) => page.onKey(e, true));
 addEventListener('keyup', (e) => page.onKey(e, false));
 page.layout();
 document.getElementById('again').addEventListener('click', () => page.start(true));
-// The inside view's button is Tab, as the show's controls take it.
-document.getElementById('inside-button').addEventListener('click', (e) => {
-  page.key('Tab', true, false);
-  page.key('Tab', false, false);
-  e.currentTarget.blur();  // Space and the arrows stay the show's
-});
 function offerStart() {
   // The DOS clock's default is the time the page was opened: the show's
   // outline is found for it while the cover waits.
@@ -365,10 +284,17 @@ function offerStart() {
     document.getElementById('cover-text').textContent = 'cannot start: ' + problem;
     return;
   }
+  Module._bf_prepare();
+  const held = Module.ccall('bf_starts_paused', 'number', ['string', 'string'], [location.search, page.localClock]) === 1;
+  page.controls.listen();
   page.surveyed = Module.ccall('bf_survey', null, ['string', 'string'], [location.search, page.localClock], { async: true });
   page.state = 'cover';
-  document.getElementById('cover-text').textContent = 'click to start';
+  document.getElementById('cover-text').textContent = touchScreen() ? 'tap to start' : 'click to start';
   document.getElementById('cover').addEventListener('click', () => page.start(false), { once: true });
+  // A held picture is made ready under the cover, shown as soon as it is.
+  if (!held) return;
+  document.getElementById('cover').classList.add('over-picture');
+  page.runShow(false);
 }
 if (runtimeInitialized) offerStart();
 else Module.onRuntimeInitialized = offerStart;

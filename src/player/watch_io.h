@@ -9,6 +9,7 @@
 #include <string>
 
 #include "machine/frame_sink.h"
+#include "player/control_bar.h"
 #include "player/controls.h"
 #include "player/look/look.h"
 
@@ -50,6 +51,9 @@ class SoundDevice {
   // Playback volume, after everything the recordings get.
   virtual void SetVolume(double db, bool muted) = 0;
   virtual uint64_t underruns() const = 0;
+  // False while nothing is heard from it (the page's device that did not
+  // start in time): the title then says "no sound".
+  virtual bool audible() { return true; }
 };
 
 // A stop asked for from outside the show (Ctrl+C in the terminal).
@@ -58,6 +62,14 @@ class StopCheck {
   virtual ~StopCheck() = default;
   // True once for each request: the run then ends as Esc ends it.
   virtual bool TakeStop() = 0;
+};
+
+// Where a face keeps the listening settings between runs (player/listen_settings.h).
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  virtual std::string Load() = 0;  // "" when nothing is kept yet
+  virtual void Save(const std::string& text) = 0;
 };
 
 // Where a watched run is, for a face that shows it beside the picture.
@@ -72,6 +84,17 @@ class ViewerInput {
  public:
   virtual ~ViewerInput() = default;
   virtual void OnControl(Control control) = 0;
+  // The pointer moved or pressed over the show: the control bar shows.
+  virtual void OnPointer() = 0;
+  // A press or drag on the seek bar at `seconds`; `released` once it lets
+  // go. The picture follows the drag where a replay there is quick enough,
+  // otherwise it seeks on release.
+  virtual void OnSeekDrag(double seconds, bool released) = 0;
+  // A tap on the picture while the bar shows: the bar goes at once (it
+  // stays while paused).
+  virtual void OnHideBar() {}
+  // The face's "copy link" button: a link to the moment shown.
+  virtual void OnCopyLink() {}
   // One byte of scan code set 1 for the emulated keyboard.
   virtual void OnProgramKey(uint8_t byte) = 0;
   // The close button: the show ends as Esc ends it, paused or not.
@@ -97,6 +120,16 @@ class Viewer {
   virtual void SetLook(Look /*look*/) {}
   // Where the run is; `seek_seconds` is the target while seeking.
   virtual void SetState(WatchState /*state*/, double /*seek_seconds*/) {}
+  // The control bar as it is now; drawn over the picture at the next Show or Refresh.
+  virtual void SetControlBar(const ControlBarState& /*bar*/) {}
+  // Turns the whole screen on or off; returns whether it is on now.
+  virtual bool SetFullScreen(bool /*on*/) { return false; }
+  // Saves the picture shown (F12); returns the name of the picture saved,
+  // "" when none was.
+  virtual std::string SaveScreenshot() { return ""; }
+  // Copies a link to the picture shown (paused: one that opens paused);
+  // returns the link copied, "" when none was.
+  virtual std::string CopyLink(bool /*paused*/) { return ""; }
   // Handles the face's pending input, sending what matters to `input`.
   virtual void PollInput(ViewerInput& input) = 0;
   // How pictures reach the screen, for the report ("software", "opengl").

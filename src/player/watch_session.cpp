@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "machine/keyboard.h"
+#include "player/moment_link.h"
 #include "player/run_settings.h"
 #include "player/run_stop.h"
 
@@ -13,6 +16,8 @@ constexpr double kPausePoll = 0.01;       // seconds between looks at the face w
 constexpr double kMaxWallLag = 0.25;      // without sound: further behind starts afresh
 constexpr double kPresentCostDecay = 0.98;  // per presented picture
 constexpr double kDroppedCostDecay = 0.9;   // per dropped one, so presenting is tried again
+constexpr double kDragStep = 0.05;          // show seconds a drag moves before it seeks again
+constexpr double kMeasuredReplay = 1.0;     // show seconds a replay runs before its cost counts
 
 std::vector<std::string> PartNames(const ShowOutline& outline) {
   std::vector<std::string> names;
@@ -25,14 +30,22 @@ std::vector<std::string> PartNames(const ShowOutline& outline) {
 WatchSession::WatchSession(WatchDevices devices, ShowOutline outline, WatchStart start, WatchOptions options)
     : devices_(devices),
       outline_(std::move(outline)),
+      chapters_(ChaptersOf(outline_)),
       options_(options),
       target_seconds_(std::max(0.0, start.seconds)),
       paused_(start.paused),
       look_(start.look),
+      full_screen_(start.full_screen),
+      full_screen_wanted_(start.full_screen),
       inside_(kSongDosName, PartNames(outline_), options.view_only) {
   static_assert(HeldInsideView::kSlots == kHeldFrames, "a view's model for every frame held");
   if (target_seconds_ > 0) overlay_since_ = -1;  // announce where the start landed
   devices_.viewer->SetLook(look_);
+  if (devices_.settings) {
+    const ListenSettings kept = ParseListenSettings(devices_.settings->Load());
+    volume_db_ = kept.volume_db;
+    muted_ = kept.muted;
+  }
 }
 
 WatchSession::~WatchSession() { EndRun(); }
@@ -47,11 +60,13 @@ void WatchSession::BeginRun(machine::Machine& pc, CardSound& sound) {
   inside_.BeginRun(pc);
   Announce(WatchState::kSeeking);
   handed_back_at_ = devices_.clock->Seconds();
+  if (figures_.seeks == 0) replay_began_ = handed_back_at_;  // a seek's replay began at the seek
   StartReplay(machine::SecondsToUnits(target_seconds_));
 }
 
 void WatchSession::StartReplay(machine::Time target) {
   held_count_ = 0;
+  replay_from_ = now_seconds();
   replay_ = std::make_unique<ReplayToTarget>(
       *pc_, target, [this] { return CheckWhileSeeking(); }, [this](const machine::Frame* shown) { Arrive(shown); });
 }
@@ -92,6 +107,9 @@ void WatchSession::OnFrame(const machine::Frame& frame) {
 }
 
 void WatchSession::Arrive(const machine::Frame* shown) {
+  const double ran = now_seconds() - replay_from_;
+  if (ran >= kMeasuredReplay) replay_cost_ = (devices_.clock->Seconds() - replay_began_) / ran;
+  settled_at_ = devices_.clock->Seconds() + kSeekSettle;
   pace_event_ = pc_->scheduler().Hook(machine::EventId::kHostPace, &WatchSession::OnPace, this);
   wall_started_ = false;
   if (devices_.sound) {
@@ -103,6 +121,7 @@ void WatchSession::Arrive(const machine::Frame* shown) {
   shown_since_arrival_ = shown != nullptr;
   if (shown) {
     UpdateOverlay();
+    UpdateBar();
     devices_.viewer->Show(*shown, now_seconds());
   }
   // A paused run says so once its picture is there (HoldWhilePaused).
@@ -131,10 +150,12 @@ void WatchSession::OnPace(void* self, machine::Time /*due*/) { static_cast<Watch
 
 void WatchSession::AtFrame() {
   if (devices_.stop && devices_.stop->TakeStop()) OnClose();
+  CountUnderruns();
   devices_.viewer->PollInput(*this);
   SayClipsDone();
   AfterInput();
   if (!arrived()) return;  // a seek forward runs on
+  ChangeWindowWhenSafe();
   Announce(WatchState::kPlaying);  // also after a pause taken back before it began
   PresentDue();
   UpdateTitle();
@@ -159,11 +180,14 @@ void WatchSession::HoldWhilePaused() {
     held_count_ = 0;
   }
   Announce(WatchState::kPaused);
+  seek_asked_at_.reset();
   UpdateTitle();
   const double since = devices_.clock->Seconds();
   while (paused_ && !closed_ && !seek_to_) {
     if (devices_.stop && devices_.stop->TakeStop()) OnClose();  // the program must see its Esc
-    if (UpdateOverlay()) devices_.viewer->Refresh();
+    const bool line_changed = UpdateOverlay();
+    if (UpdateBar() || line_changed) devices_.viewer->Refresh();
+    UpdateTitle();  // a sound device that comes up while paused is named at once
     devices_.clock->Sleep(kPausePoll);
     devices_.viewer->PollInput(*this);
   }
@@ -207,6 +231,7 @@ void WatchSession::PresentDue() {
 void WatchSession::Present(size_t i) {
   const machine::Frame& frame = Held(i);
   UpdateOverlay();
+  UpdateBar();
   const double before = devices_.clock->Seconds();
   devices_.viewer->SetSidePicture(inside_.Draw((held_first_ + i) % kHeldFrames), options_.view_only);
   devices_.viewer->Show(frame, machine::UnitsToSeconds(frame.time));
@@ -214,6 +239,10 @@ void WatchSession::Present(size_t i) {
   present_cost_ = std::max(took, present_cost_ * kPresentCostDecay);
   ++figures_.frames_presented;
   shown_since_arrival_ = true;
+  if (seek_asked_at_) {
+    figures_.seek_seconds.push_back(devices_.clock->Seconds() - *seek_asked_at_);
+    seek_asked_at_.reset();
+  }
 }
 
 void WatchSession::WaitForWallClock() {
@@ -245,31 +274,38 @@ void WatchSession::OnControl(Control control) {
       Say(paused_ ? kPausedLine : PositionLine(Position()));
       break;
     case Control::kBack:
-      seek_to_ = std::max(0.0, now - kSeekStep);
+      AskSeek(std::max(0.0, now - kSeekStep));
       break;
     case Control::kForward:
-      seek_to_ = now + kSeekStep;
+      AskSeek(now + kSeekStep);
       break;
     case Control::kPreviousPart:
-      seek_to_ = outline_.PreviousStart(now);
+      AskSeek(outline_.PreviousStart(now));
       break;
     case Control::kNextPart:
-      if (const std::optional<double> next = outline_.NextStart(now)) seek_to_ = *next;
+      if (const std::optional<double> next = outline_.NextStart(now)) AskSeek(*next);
       break;
     case Control::kRestart:
-      seek_to_ = 0.0;
+      AskSeek(0.0);
       break;
     case Control::kVolumeUp:
     case Control::kVolumeDown:
-      volume_db_ = std::clamp(volume_db_ + (control == Control::kVolumeUp ? kVolumeStep : -kVolumeStep), kMinVolume, 0.0);
-      muted_ = false;
-      if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
-      Say(VolumeLine(volume_db_, false));
+      SetVolume(std::clamp(volume_db_ + (control == Control::kVolumeUp ? kVolumeStep : -kVolumeStep), kMinVolume, 0.0),
+                false);
       break;
     case Control::kMute:
-      muted_ = !muted_;
-      if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
-      Say(VolumeLine(volume_db_, muted_));
+      SetVolume(volume_db_, !muted_);
+      break;
+    case Control::kFullScreen:
+      full_screen_wanted_ = !full_screen_wanted_;
+      present_cost_ = std::max(present_cost_, kWindowChangeCost);  // the queue grows for it
+      ChangeWindowWhenSafe();
+      break;
+    case Control::kScreenshot:
+      Say(ScreenshotLine(devices_.viewer->SaveScreenshot()));
+      break;
+    case Control::kHelp:
+      help_ = !help_;
       break;
     case Control::kLook:
       look_ = NextLook(look_);
@@ -313,8 +349,88 @@ void WatchSession::SayClipsDone() {
   if (!devices_.clips) return;
   if (const std::string line = devices_.clips->TakeDone(); !line.empty()) Say(line);
 }
+
+void WatchSession::SetVolume(double db, bool muted) {
+  volume_db_ = db;
+  muted_ = muted;
+  if (devices_.sound) devices_.sound->SetVolume(volume_db_, muted_);
+  if (devices_.settings) devices_.settings->Save(FormatListenSettings(listen_settings()));
+  Say(VolumeLine(volume_db_, muted_));
+}
+
+void WatchSession::ChangeWindowWhenSafe() {
+  if (full_screen_wanted_ == full_screen_) return;
+  SoundDevice* sound = devices_.sound;
+  const bool flowing = sound && sound->playing() && !paused_ && arrived();
+  if (flowing && sound->QueuedSeconds() < kWindowChangeCost) return;  // at a later frame
+  const double before = devices_.clock->Seconds();
+  full_screen_ = devices_.viewer->SetFullScreen(full_screen_wanted_);
+  full_screen_wanted_ = full_screen_;
+  present_cost_ = std::max(present_cost_, devices_.clock->Seconds() - before);
+  Say(FullScreenLine(full_screen_));
+}
+
+void WatchSession::AskSeek(double seconds) {
+  seek_to_ = seconds;
+  // Paused, the seek lands on a still picture: there is no wait to measure.
+  if (!seek_asked_at_ && !paused_) seek_asked_at_ = devices_.clock->Seconds();
+}
+
+void WatchSession::CountUnderruns() {
+  if (!devices_.sound) return;
+  const uint64_t now = devices_.sound->underruns();
+  const uint64_t fresh = now - underruns_seen_;
+  underruns_seen_ = now;
+  if (devices_.clock->Seconds() < settled_at_) {
+    figures_.underruns_at_seeks += fresh;
+  } else {
+    figures_.underruns_otherwise += fresh;
+  }
+}
+
+void WatchSession::OnPointer() { pointer_at_ = devices_.clock->Seconds(); }
+
+void WatchSession::OnHideBar() { pointer_at_ = -1e9; }
+
+void WatchSession::OnCopyLink() {
+  if (!pc_ || closed_) return;
+  Say(LinkLine(devices_.viewer->CopyLink(paused_)));
+}
+
+void WatchSession::OnSeekDrag(double seconds, bool released) {
+  if (!pc_ || closed_) return;
+  OnPointer();
+  seconds = std::max(0.0, seconds);
+  if (released) {
+    drag_seconds_.reset();
+    // Where the drag already took the picture, there is nothing more to do.
+    if (!drag_sought_ || std::abs(*drag_sought_ - seconds) >= kDragStep) AskSeek(seconds);
+    drag_sought_.reset();
+    return;
+  }
+  drag_seconds_ = seconds;
+  if (drag_sought_ && std::abs(*drag_sought_ - seconds) < kDragStep) return;
+  if (!FollowsDrag(seconds)) return;
+  drag_sought_ = seconds;
+  AskSeek(seconds);
+}
+
+bool WatchSession::FollowsDrag(double seconds) const {
+  if (!replay_cost_) return false;  // not measured yet: seek on release
+  const double now = arrived() ? now_seconds() : target_seconds_;
+  const double replayed = options_.run_on_forward && seconds >= now ? seconds - now : seconds;
+  return replayed * *replay_cost_ <= kDragFollowCost;
+}
+
 void WatchSession::OnProgramKey(uint8_t byte) {
-  if (!pc_ || !arrived()) return;
+  if (!pc_) return;
+  // Paused or seeking, the program cannot take its Esc now: the session
+  // ends the run itself, as the close button does.
+  if (byte == machine::scancode::kEsc && (paused_ || !arrived())) {
+    OnClose();
+    return;
+  }
+  if (!arrived()) return;
   pc_->keyboard().QueueScanCode(pc_->now(), byte);
   keys_.Add(pc_->now(), byte);
 }
@@ -334,7 +450,11 @@ void WatchSession::Seek(double seconds) {
   keys_.DropFrom(target);
   overlay_ = kSeekingLine;
   overlay_since_ = devices_.clock->Seconds();
+  replay_began_ = overlay_since_;
+  CountUnderruns();
+  settled_at_ = std::numeric_limits<double>::infinity();
   UpdateOverlay();
+  UpdateBar();
   devices_.viewer->Refresh();
   if (devices_.sound) devices_.sound->Flush();
   Announce(WatchState::kSeeking, true);
@@ -379,16 +499,52 @@ ShowPosition WatchSession::Position() const {
   ShowPosition at;
   at.seconds = now_seconds();
   if (pc_) at = PositionAt(at.seconds, pc_->markers());
+  if (at.part_number == 0 && !chapters_.empty()) {
+    // Before the first part has marked itself (the show's start), or
+    // between parts: the part running there by the outline, else the first.
+    const Chapter* c = ChapterAt(chapters_, at.seconds);
+    TakePart(at, c ? *c : chapters_.front());
+  }
   at.total = outline_.end_seconds;
   at.part_count = static_cast<int>(outline_.parts.size());
   return at;
 }
 
-void WatchSession::UpdateTitle() {
-  devices_.viewer->SetTitle(WatchTitle(Position(), devices_.sound != nullptr, paused_, options_.name_in_title));
+void WatchSession::TakePart(ShowPosition& at, const Chapter& chapter) const {
+  at.part_number = chapter.number;
+  at.part_name = outline_.parts[chapter.number - 1].name;  // as the program marks it
 }
 
-WatchFigures WatchSession::Figures() const {
+bool WatchSession::UpdateBar() {
+  ControlBarState bar;
+  bar.opacity = BarOpacity(devices_.clock->Seconds() - pointer_at_, paused_);
+  bar.paused = paused_;
+  ShowPosition at = Position();
+  if (drag_seconds_) {
+    at.seconds = *drag_seconds_;
+    if (const Chapter* c = ChapterAt(chapters_, at.seconds)) TakePart(at, *c);
+  }
+  bar.seconds = at.seconds;
+  bar.total = outline_.end_seconds;
+  bar.chapters = chapters_;
+  bar.time_text = TimeAgainstTotal(at);
+  bar.part_text = PartText(at);
+  bar.volume_db = volume_db_;
+  bar.muted = muted_;
+  bar.full_screen = full_screen_;
+  bar.help = help_;
+  if (bar.SameLook(shown_bar_)) return false;
+  shown_bar_ = bar;
+  devices_.viewer->SetControlBar(bar);
+  return true;
+}
+
+void WatchSession::UpdateTitle() {
+  devices_.viewer->SetTitle(WindowTitle(Position(), devices_.sound && devices_.sound->audible(), paused_));
+}
+
+WatchFigures WatchSession::Figures() {
+  CountUnderruns();
   WatchFigures f = figures_;
   f.renderer = devices_.viewer->renderer();
   f.sound = devices_.sound != nullptr;

@@ -18,7 +18,13 @@
 //
 // Controls: pause stops the machine at a frame boundary and the device
 // where it is (both continue sample for sample); volume and mute act on the
-// device only, the look on the picture only; every seek (10 s back or forward, the part starts, restart)
+// device only and are kept between runs (player/listen_settings.h), the
+// look acts on the picture only; full screen, the screenshot and the help
+// ask the face and say what happened;
+// Esc ends the show at any moment: playing, the program's own Esc does it;
+// paused or seeking, the session ends the run as the close button does.
+// The control bar (player/control_bar.h) is the session's to update: it
+// shows while the pointer moves or the show is paused. Every seek (10 s back or forward, the part starts, restart)
 // is a replay (player/replay.h): the run unwinds with a SeekRequest, the
 // face builds a fresh run, and BeginRun takes it headless to the target.
 // With run_on_forward a seek forward runs the same machine on headless to
@@ -30,12 +36,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machine/machine.h"
 #include "player/card_sound.h"
 #include "player/clip_maker.h"
+#include "player/control_bar.h"
 #include "player/controls.h"
 #include "player/inside_view/held_inside_view.h"
+#include "player/listen_settings.h"
 #include "player/replay.h"
 #include "player/show_outline.h"
 #include "player/watch_io.h"
@@ -49,6 +58,7 @@ struct WatchDevices {
   WallClock* clock = nullptr;
   StopCheck* stop = nullptr;     // null: no stop from outside
   ClipMaker* clips = nullptr;    // null: the face writes no clips
+  SettingsStore* settings = nullptr;  // null: every run starts at 0 dB, not muted
 };
 
 // How a face watches: the faces' real differences, as choices of the core.
@@ -59,8 +69,6 @@ struct WatchOptions {
   // While it seeks, hand control back to the face this often (seconds of
   // wall clock; 0: never): a page lets its browser paint and take input.
   double hand_back_every = 0;
-  // The title starts with the program's name (a browser tab shows nothing else).
-  bool name_in_title = false;
   // The inside view in place of the show, from the start and always (the
   // module player's face, where the show has no picture of its own).
   bool view_only = false;
@@ -71,6 +79,7 @@ struct WatchStart {
   double seconds = 0;
   bool paused = false;  // held at the first picture there
   Look look = kDefaultLook;  // how the viewer draws the picture; L goes on to the next
+  bool full_screen = false;  // the face opened on the whole screen
 };
 
 // What the run's report says of the watching.
@@ -79,6 +88,12 @@ struct WatchFigures {
   uint64_t frames_dropped = 0;
   double paused_seconds = 0;
   int seeks = 0;
+  // Wall seconds from each seek's control to the first moving picture after it.
+  std::vector<double> seek_seconds;
+  // The device's underruns within kSeekSettle of a seek's restart, and all others
+  // (presenting, resizing, the whole screen going on or off).
+  uint64_t underruns_at_seeks = 0;
+  uint64_t underruns_otherwise = 0;
   std::string renderer;
   bool sound = false;
 };
@@ -92,6 +107,15 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   // spare, up to kMaxQueue (more would put the sound too far behind keys).
   static constexpr double kQueueHeadroom = 0.010;
   static constexpr double kMaxQueue = 0.100;
+  // A drag on the seek bar moves the picture along while a replay to the
+  // place dragged to is expected to take at most this long (wall seconds).
+  static constexpr double kDragFollowCost = 0.15;
+  // The whole screen goes on or off once this much sound is queued: the
+  // window blocks while it changes, and its first pictures at the new size
+  // cost more (both measured up to 40 ms under X with the software renderer).
+  static constexpr double kWindowChangeCost = 0.050;
+  // Underruns this long after a seek's sound restarts are the seek's.
+  static constexpr double kSeekSettle = 0.5;
 
   WatchSession(WatchDevices devices, ShowOutline outline, WatchStart start, WatchOptions options = {});
   ~WatchSession() override;
@@ -107,11 +131,16 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void OnFrame(const machine::Frame& frame) override;
   // ViewerInput
   void OnControl(Control control) override;
+  void OnPointer() override;
+  void OnSeekDrag(double seconds, bool released) override;
+  void OnHideBar() override;
+  void OnCopyLink() override;
   void OnProgramKey(uint8_t byte) override;
   void OnClose() override;
 
-  WatchFigures Figures() const;
+  WatchFigures Figures();
   bool paused() const { return paused_; }
+  ListenSettings listen_settings() const { return {volume_db_, muted_}; }
   const LiveKeyLog& keys() const { return keys_; }
 
  private:
@@ -132,8 +161,15 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void Announce(WatchState state, bool again = false);
   void Say(const std::string& line);
   bool UpdateOverlay();  // true when the line shown changed
+  bool UpdateBar();      // true when the bar shown changed
   void UpdateTitle();
+  void SetVolume(double db, bool muted);
+  void AskSeek(double seconds);
+  void CountUnderruns();
+  bool FollowsDrag(double seconds) const;
+  void ChangeWindowWhenSafe();
   ShowPosition Position() const;
+  void TakePart(ShowPosition& at, const Chapter& chapter) const;  // the outline's part, where none is marked
   double now_seconds() const;
   // The replay has reached the target: the run is watched from here.
   bool arrived() const { return replay_ && replay_->arrived(); }
@@ -143,6 +179,7 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
 
   WatchDevices devices_;
   ShowOutline outline_;
+  std::vector<Chapter> chapters_;
   WatchOptions options_;
   LiveKeyLog keys_;
   double target_seconds_ = 0;
@@ -168,6 +205,21 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   double volume_db_ = 0;
   bool muted_ = false;
   Look look_;
+  bool full_screen_ = false;
+  bool full_screen_wanted_ = false;
+  bool help_ = false;
+  double pointer_at_ = -1e9;  // wall time of the last pointer input
+  std::optional<double> drag_seconds_;  // where the seek bar is held
+  std::optional<double> drag_sought_;   // the last place a drag sought to
+  ControlBarState shown_bar_ = NoBarShown();
+  // Wall seconds a replay took per show second it ran through, from the
+  // last one long enough to tell; it tells whether a drag can follow.
+  std::optional<double> replay_cost_;
+  double replay_began_ = 0;
+  double replay_from_ = 0;  // show time the replay began at
+  std::optional<double> seek_asked_at_;  // wall time of the seek not yet shown moving
+  double settled_at_ = 0;   // wall time a seek's underruns end; infinite while it seeks
+  uint64_t underruns_seen_ = 0;
   std::string overlay_;
   double overlay_since_ = 0;
   std::string shown_overlay_;

@@ -39,35 +39,28 @@ std::string ClockText(double seconds) {
   return buf;
 }
 
-namespace {
-
 std::string TimeAgainstTotal(const ShowPosition& at) {
   std::string text = ClockText(at.seconds);
   if (at.total > 0) text += " / " + ClockText(at.total);
   return text;
 }
 
-}  // namespace
-
-std::string WindowTitle(const ShowPosition& at, bool sound) {
-  std::string title = TimeAgainstTotal(at);
-  if (at.part_number > 0) {
-    title += " - " + std::to_string(at.part_number);
-    if (at.part_count > 0) title += "/" + std::to_string(at.part_count);
-    if (!at.part_name.empty()) title += " " + ReadablePartName(at.part_name);
-  }
-  if (!sound) title += " - no sound";
-  return title;
+std::string PartText(const ShowPosition& at) {
+  if (at.part_number <= 0) return "";
+  std::string text = std::to_string(at.part_number);
+  if (at.part_count > 0) text += "/" + std::to_string(at.part_count);
+  if (!at.part_name.empty()) text += " " + ReadablePartName(at.part_name);
+  return text;
 }
 
-std::string WatchTitle(const ShowPosition& at, bool sound, bool paused, bool with_name) {
-  std::string title = WindowTitle(at, sound);
-  if (paused) title += " - paused";
-  return with_name ? "beatflash " + title : title;
-}
-
-std::string VolumeLine(double db, bool muted) {
-  return muted ? "muted" : "volume " + std::to_string(static_cast<int>(std::lround(db))) + " dB";
+std::string WindowTitle(const ShowPosition& at, bool sound, bool paused) {
+  const std::string separator = " \u00b7 ";
+  std::string title;
+  if (const std::string part = PartText(at); !part.empty()) title = part + separator;
+  title += TimeAgainstTotal(at);
+  if (paused) title += separator + "paused";
+  if (!sound) title += separator + "no sound";
+  return title + separator + "beatflash";
 }
 
 std::string PositionLine(const ShowPosition& at) {
@@ -77,6 +70,17 @@ std::string PositionLine(const ShowPosition& at) {
     if (at.part_count > 0) line += " of " + std::to_string(at.part_count);
   }
   return line;
+}
+
+std::string VolumeLine(double db, bool muted) {
+  if (muted) return "muted";
+  return "volume " + std::to_string(static_cast<int>(std::lround(db))) + " dB";
+}
+
+std::string FullScreenLine(bool full_screen) { return full_screen ? "full screen" : "window"; }
+
+std::string ScreenshotLine(const std::string& saved_name) {
+  return saved_name.empty() ? "no picture saved" : "saved " + saved_name;
 }
 
 std::string ScreenshotName(double show_seconds) {

@@ -24,12 +24,13 @@ ShowPosition PositionAt(double seconds, const machine::MarkerLog& markers);
 std::string ReadablePartName(const std::string& marked);
 // "1:02", "12:05": whole seconds.
 std::string ClockText(double seconds);
-// "1:02 / 1:57 - 12/18 Plaid", with " - no sound" when the run has no
-// audio device.
-std::string WindowTitle(const ShowPosition& at, bool sound);
-// The title of a watched run: the above, " - paused" while it is, and the
-// program's name first where the face asks for it ("beatflash 1:02 ...").
-std::string WatchTitle(const ShowPosition& at, bool sound, bool paused, bool with_name);
+// "1:02 / 1:57" (the length left out when it is not known).
+std::string TimeAgainstTotal(const ShowPosition& at);
+// "12/18 Plaid"; empty between parts.
+std::string PartText(const ShowPosition& at);
+// "12/18 Plaid · 1:02 / 1:57 · beatflash", with "paused" and "no sound"
+// (a run without an audio device) before the program's name.
+std::string WindowTitle(const ShowPosition& at, bool sound, bool paused);
 // The on-screen line after a seek: "1:02 / 1:57  part 12 of 18".
 std::string PositionLine(const ShowPosition& at);
 // The lines over the picture after a control.
@@ -37,8 +38,10 @@ constexpr char kPausedLine[] = "paused";
 constexpr char kSeekingLine[] = "seeking...";
 constexpr char kInsideViewLine[] = "inside view";  // the view shown beside the show
 constexpr char kShowOnlyLine[] = "show only";      // and hidden again
-// "volume -4 dB", or "muted".
-std::string VolumeLine(double db, bool muted);
+std::string VolumeLine(double db, bool muted);  // "volume -4 dB", "muted"
+std::string FullScreenLine(bool full_screen);    // "full screen", "window"
+// "saved beatflash-01m02.50s.png"; "" (nothing saved): "no picture saved".
+std::string ScreenshotLine(const std::string& saved_name);
 // "beatflash-01m02.50s.png": sorts in show order, no colon in the name.
 std::string ScreenshotName(double show_seconds);
 // "01m02.5s": a show time as clip names and lines give it, to a tenth.

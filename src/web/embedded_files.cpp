@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
+#include "composer/song.h"
 #include "web/embedded_files.h"
 
 namespace web {
@@ -13,13 +15,13 @@ const EmbeddedFile* FindEmbeddedFile(std::string_view name) {
 }
 
 void WriteSong(const std::string& dir) {
-  const EmbeddedFile* song = FindEmbeddedFile("musiikki.s3m");
   const std::string path = dir + "/musiikki.s3m";
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (!song || std::filesystem::exists(path, ec)) return;
+  if (std::filesystem::exists(path, ec)) return;
+  const std::vector<uint8_t> song = composer::ComposeMusiikki();
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(song->data, 1, song->size, f);
+    std::fwrite(song.data(), 1, song.size(), f);
     std::fclose(f);
   }
 }

@@ -1,5 +1,5 @@
-// The files the page carries inside its WebAssembly: the song and the
-// console fonts (decompressed when the page was built).
+// The files the page carries inside its WebAssembly: the console fonts
+// (decompressed when the page was built); the song it composes itself.
 #pragma once
 #include <cstddef>
 #include <span>
@@ -9,7 +9,7 @@
 namespace web {
 
 struct EmbeddedFile {
-  std::string_view name;  // the font's file name, or "musiikki.s3m"
+  std::string_view name;  // the font's file name
   const unsigned char* data;
   size_t size;
 };
@@ -17,8 +17,9 @@ struct EmbeddedFile {
 std::span<const EmbeddedFile> EmbeddedFiles();
 // The file called `name`, or null.
 const EmbeddedFile* FindEmbeddedFile(std::string_view name);
-// Writes the song into `dir` (in the page's memory file system), where the
-// program finds it as its DOS folder's "musiikki.s3m".
+// Composes the song into `dir` (in the page's memory file system), where
+// the program finds it as its DOS folder's "musiikki.s3m"; the same bytes
+// as the native build's song, since the composer counts only in integers.
 void WriteSong(const std::string& dir);
 
 }  // namespace web

@@ -39,6 +39,31 @@ void PageSetState(int state, double seek_seconds);
 // Seconds of the clock the show keeps time with (the audio device's when
 // sound runs).
 double PageClock();
+// False once the page has given up waiting for its sound device to start
+// (it may still start later).
+bool PageHasSound();
+// The control bar as the core has it now (player/control_bar.h).
+struct PageBar {
+  double opacity = 0;
+  bool paused = false;
+  double fraction = 0;  // the position on the seek bar, 0..1
+  double seconds = 0, total = 0;
+  std::string time_text, part_text, volume_text;
+  bool muted = false, full_screen = false, help = false;
+};
+void PageSetBar(const PageBar& bar);
+// The part starts on the seek bar: "fraction<TAB>label" a line.
+void PageSetChapters(const std::string& lines);
+// Asks the browser for the whole screen (or out of it); returns the state
+// it is going to.
+bool PageSetFullScreen(bool on);
+// Offers the picture on the canvas as a download called `name`.
+bool PageSavePicture(const std::string& name);
+// Puts a link to `query` (this page's address with it) on the clipboard.
+bool PageCopyLink(const std::string& query);
+// The text kept in local storage for the next visit ("" when none).
+std::string PageLoadSettings();
+void PageSaveSettings(const std::string& text);
 // Returns to the browser for `milliseconds` (0: just long enough to paint
 // and take input).
 void PageWait(double milliseconds);

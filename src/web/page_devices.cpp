@@ -5,6 +5,8 @@
 
 #include "machine/gf1_card.h"
 #include "machine/keyboard.h"
+#include "player/moment_link.h"
+#include "player/window_title.h"
 #include "web/page_bridge.h"
 #include "web/page_keys.h"
 
@@ -78,17 +80,33 @@ void PageSound::SetVolume(double db, bool muted) { PageSetGain(muted ? 0.0 : std
 
 uint64_t PageSound::underruns() const { return PageSoundUnderruns(); }
 
+bool PageSound::audible() { return PageHasSound(); }
+
+std::string PageSettingsStore::Load() { return PageLoadSettings(); }
+
+void PageSettingsStore::Save(const std::string& text) { PageSaveSettings(text); }
+
 bool PageViewer::QueueKey(const PageKeyEvent& key) {
   const std::optional<PageKey> meaning = PageKeyFor(key.code);
   if (!meaning) return false;
-  keys_.push_back(key);
+  inputs_.push_back(key);
   return true;
 }
 
 void PageViewer::PollInput(player::ViewerInput& input) {
-  while (!keys_.empty()) {
-    const PageKeyEvent key = keys_.front();
-    keys_.pop_front();
+  while (!inputs_.empty()) {
+    const Input next = inputs_.front();
+    inputs_.pop_front();
+    if (const auto* pointer = std::get_if<PagePointerEvent>(&next)) {
+      switch (pointer->kind) {
+        case PagePointerEvent::Kind::kMoved: input.OnPointer(); break;
+        case PagePointerEvent::Kind::kSeekBar: input.OnSeekDrag(player::SeekFromFraction(pointer->fraction, total_), pointer->released); break;
+        case PagePointerEvent::Kind::kHideBar: input.OnHideBar(); break;
+        case PagePointerEvent::Kind::kCopyLink: input.OnCopyLink(); break;
+      }
+      continue;
+    }
+    const PageKeyEvent& key = std::get<PageKeyEvent>(next);
     const PageKey meaning = *PageKeyFor(key.code);
     if (meaning.control) {
       if (key.down && (player::Describe(*meaning.control).repeats || !key.repeat)) input.OnControl(*meaning.control);
@@ -101,6 +119,44 @@ void PageViewer::PollInput(player::ViewerInput& input) {
 void PageViewer::Show(const machine::Frame& frame, double show_seconds) {
   ToRgba(frame, rgba_);
   PagePresent(rgba_.data(), frame.width, frame.height, show_seconds);
+  shown_seconds_ = show_seconds;
+}
+
+void PageViewer::SetControlBar(const player::ControlBarState& bar) {
+  // The chapters are the same all run: sent with the first bar.
+  if (bar.chapters.data() != chapters_sent_) {
+    chapters_sent_ = bar.chapters.data();
+    std::string lines;
+    for (const player::Chapter& c : bar.chapters)
+      lines += std::to_string(player::FractionOf(c.start, bar.total)) + "\t" + player::ChapterLabel(c) + "\n";
+    PageSetChapters(lines);
+  }
+  total_ = bar.total;
+  PageBar shown;
+  shown.opacity = bar.opacity;
+  shown.paused = bar.paused;
+  shown.fraction = player::FractionOf(bar.seconds, bar.total);
+  shown.seconds = bar.seconds;
+  shown.total = bar.total;
+  shown.time_text = bar.time_text;
+  shown.part_text = bar.part_text;
+  shown.volume_text = player::VolumeLine(bar.volume_db, bar.muted);
+  shown.muted = bar.muted;
+  shown.full_screen = bar.full_screen;
+  shown.help = bar.help;
+  PageSetBar(shown);
+}
+
+bool PageViewer::SetFullScreen(bool on) { return PageSetFullScreen(on); }
+
+std::string PageViewer::SaveScreenshot() {
+  const std::string name = player::ScreenshotName(shown_seconds_);
+  return PageSavePicture(name) ? name : "";
+}
+
+std::string PageViewer::CopyLink(bool paused) {
+  const std::string link = player::MomentQuery(query_, shown_seconds_, paused);
+  return PageCopyLink(link) ? link : "";
 }
 
 void PageViewer::SetSidePicture(const machine::Frame* picture, bool alone) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "player/watch_io.h"
@@ -41,6 +42,7 @@ class PageSound final : public player::SoundDevice {
   void Drain(double limit_seconds) override;
   void SetVolume(double db, bool muted) override;
   uint64_t underruns() const override;
+  bool audible() override;
 
  private:
   double rate_;
@@ -53,6 +55,13 @@ class PageSound final : public player::SoundDevice {
   double held_seconds_ = 0;  // queued when paused
 };
 
+// Volume and mute between visits, in the browser's local storage.
+class PageSettingsStore final : public player::SettingsStore {
+ public:
+  std::string Load() override;
+  void Save(const std::string& text) override;
+};
+
 // A key as the browser saw it (KeyboardEvent.code).
 struct PageKeyEvent {
   std::string code;
@@ -60,10 +69,23 @@ struct PageKeyEvent {
   bool repeat = false;
 };
 
+// What the pointer or a finger did over the show.
+struct PagePointerEvent {
+  enum class Kind { kMoved, kSeekBar, kHideBar, kCopyLink };
+  Kind kind = Kind::kMoved;
+  double fraction = 0;    // kSeekBar: where on the bar, 0..1
+  bool released = false;  // kSeekBar: it let go there
+};
+
 class PageViewer final : public player::Viewer {
  public:
+  PageViewer() = default;
+  // `query`: the address's, for links to a moment.
+  explicit PageViewer(std::string query) : query_(std::move(query)) {}
+
   // Takes a key for the show; false when the show leaves it to the browser.
   bool QueueKey(const PageKeyEvent& key);
+  void QueuePointer(const PagePointerEvent& event) { inputs_.push_back(event); }
 
   void Show(const machine::Frame& frame, double show_seconds) override;
   void Refresh() override {}  // the canvas keeps its picture
@@ -73,16 +95,25 @@ class PageViewer final : public player::Viewer {
   void SetTitle(const std::string& title) override;
   void SetLook(player::Look look) override;
   void SetState(player::WatchState state, double seek_seconds) override;
+  void SetControlBar(const player::ControlBarState& bar) override;
+  bool SetFullScreen(bool on) override;
+  std::string SaveScreenshot() override;
+  std::string CopyLink(bool paused) override;
   void PollInput(player::ViewerInput& input) override;
   std::string renderer() const override { return "canvas"; }
   player::Look look() const { return look_; }
 
  private:
-  std::deque<PageKeyEvent> keys_;
+  using Input = std::variant<PageKeyEvent, PagePointerEvent>;
+  std::deque<Input> inputs_;
   std::vector<uint8_t> rgba_;
   bool side_shown_ = false;
   std::string title_;
   player::Look look_ = player::kDefaultLook;
+  std::string query_;
+  double shown_seconds_ = 0;
+  const player::Chapter* chapters_sent_ = nullptr;
+  double total_ = 0;  // the show's length, as the bar spans it
 };
 
 }  // namespace web

@@ -14,11 +14,16 @@ struct ControlKey {
   Control control;
 };
 // As the window places them (Esc ends the show: a page has no close button).
+// The page names two chords itself: "AltEnter" and "Question" (the key
+// that types "?", wherever the layout puts it).
 constexpr ControlKey kControlKeys[] = {
     {"Space", Control::kPause},      {"ArrowLeft", Control::kBack},      {"ArrowRight", Control::kForward},
     {"PageUp", Control::kPreviousPart}, {"PageDown", Control::kNextPart}, {"Home", Control::kRestart},
     {"ArrowUp", Control::kVolumeUp},  {"ArrowDown", Control::kVolumeDown}, {"KeyM", Control::kMute},
-    {"KeyL", Control::kLook},         {"Escape", Control::kEnd},        {"Tab", Control::kInsideView},
+    {"KeyL", Control::kLook},         {"Tab", Control::kInsideView},
+    {"KeyF", Control::kFullScreen},   {"F11", Control::kFullScreen},   {"AltEnter", Control::kFullScreen},
+    {"F12", Control::kScreenshot},    {"F1", Control::kHelp},          {"Question", Control::kHelp},
+    {"Escape", Control::kEnd},
 };
 
 // "KeyA" -> "a", "Digit1" -> "1", "Enter" -> "enter".
@@ -30,6 +35,13 @@ std::string CoreName(std::string_view code) {
 }
 
 }  // namespace
+
+bool PageHasKeyFor(player::Control control) {
+  for (const ControlKey& k : kControlKeys) {
+    if (k.control == control) return true;
+  }
+  return false;
+}
 
 std::optional<PageKey> PageKeyFor(std::string_view code) {
   for (const ControlKey& k : kControlKeys) {

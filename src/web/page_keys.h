@@ -17,5 +17,8 @@ struct PageKey {
 
 // Nothing for a key the show leaves to the browser.
 std::optional<PageKey> PageKeyFor(std::string_view code);
+// False for a control the page has no key for (the window's clips): its
+// help leaves it out.
+bool PageHasKeyFor(player::Control control);
 
 }  // namespace web

@@ -7,11 +7,14 @@
 #include "frame/main_block.h"
 #include "machine/machine.h"
 #include "player/address_settings.h"
+#include "player/control_bar.h"
+#include "player/controls.h"
 #include "player/card_sound.h"
 #include "player/problem.h"
 #include "player/show_survey.h"
 #include "player/watch_session.h"
 #include "web/embedded_files.h"
+#include "web/page_keys.h"
 
 namespace web {
 namespace {
@@ -63,43 +66,66 @@ std::string PageSettingsProblem(std::string_view query, std::string_view local_c
   return ReadSettings(query, local_clock).problem;
 }
 
+bool PageStartsPaused(std::string_view query, std::string_view local_clock) {
+  return ReadSettings(query, local_clock).settings.paused;
+}
+
 bool QueuePageKey(const PageKeyEvent& key) { return g_viewer.QueueKey(key); }
+
+void QueuePagePointer(const PagePointerEvent& event) { g_viewer.QueuePointer(event); }
+
+std::string ChapterNearOnBar(double fraction, double reach) {
+  if (!g_surveyed) return "";
+  const std::vector<player::Chapter> chapters = player::ChaptersOf(g_surveyed->outline);
+  const player::Chapter* c = player::ChapterNear(chapters, g_surveyed->outline.end_seconds, fraction, reach);
+  return c ? player::ChapterLabel(*c) : "";
+}
+
+std::string HelpTable() {
+  std::string table;
+  for (const player::ControlInfo& c : player::Controls()) {
+    if (PageHasKeyFor(c.control)) table += std::string(c.keys) + "\t" + c.what + "\n";
+  }
+  return table;
+}
+
+void PrepareShow() { WriteSong(kDosDir); }
 
 void SurveyPageShow(std::string_view query, std::string_view local_clock) {
   const player::AddressSettings read = ReadSettings(query, local_clock);
   if (!read.problem.empty()) return;
+  WriteSong(kDosDir);
   PageWallClock clock;
   player::ShowOutline outline = Survey(read.settings, *machine::FindMachineProfile(read.settings.machine), clock);
   g_surveyed = Surveyed{std::string(query), std::string(local_clock), std::move(outline)};
 }
 
-int RunPageShow(std::string_view query, std::string_view local_clock, double audio_rate, bool from_start) {
+int RunPageShow(std::string_view query, std::string_view local_clock, double audio_rate, bool again) {
   const player::AddressSettings read = ReadSettings(query, local_clock);
   if (!read.problem.empty()) {
     player::PrintMessage(read.problem);
     return 2;
   }
   player::RunSettings settings = read.settings;
-  if (from_start) {
-    settings.start_seconds = 0;
-    settings.paused = false;
+  if (again) {
+    settings.paused = false;          // from where the address said, playing
     settings.look = g_viewer.look();  // the look chosen last time stays
   }
   const machine::MachineProfile profile = *machine::FindMachineProfile(settings.machine);
   WriteSong(kDosDir);
-  g_viewer = PageViewer();
+  g_viewer = PageViewer(std::string(query));
+  PageSettingsStore kept;
   PageWallClock clock;
   std::optional<PageSound> sound;
   if (audio_rate > 0) sound.emplace(audio_rate);
   player::WatchOptions options;
   options.run_on_forward = true;
   options.hand_back_every = kHandBackSeconds;
-  options.name_in_title = true;
   try {
     if (!g_surveyed || g_surveyed->query != query || g_surveyed->local_clock != local_clock)
       g_surveyed = Surveyed{std::string(query), std::string(local_clock), Survey(settings, profile, clock)};
-    player::WatchSession session({&g_viewer, sound ? &*sound : nullptr, &clock, nullptr}, g_surveyed->outline,
-                                 {settings.start_seconds, settings.paused, settings.look}, options);
+    player::WatchSession session({&g_viewer, sound ? &*sound : nullptr, &clock, nullptr, nullptr, &kept},
+                                 g_surveyed->outline, {settings.start_seconds, settings.paused, settings.look}, options);
     for (;;) {
       machine::Machine pc(profile);
       Configure(pc, settings);

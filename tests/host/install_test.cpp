@@ -105,7 +105,7 @@ TEST_F(Install, MakeInstallLaysOutTheFilesAndUninstallTakesThemAway) {
   // Files are FILE and folders DIR; the keys and the exit codes follow the options.
   for (const char* shown : {"--music FILE", "--play FILE", "--report FILE", "--wav FILE", "--record FILE",
                             "--dos-stdout FILE", "--trace FILE", "--screenshot T=FILE", "--dir DIR", "--frames DIR",
-                            "\nKeys in the window:\n", "\n  F12 ", "\nExit codes:\n", "\n  2  "})
+                            "\nKeys in the window", "\n  F12 ", "\nExit codes:\n", "\n  2  "})
     EXPECT_NE(help.output.find(shown), std::string::npos) << shown;
   EXPECT_EQ(in_page, in_help);
   for (const char* section : {".SH KEYS", ".SH EXIT STATUS", ".SH FILES", ".SH EXAMPLES"})

@@ -12,7 +12,10 @@
 
 #include "host/cli/options.h"
 #include "host/run/show.h"
+#include "host/run/terminal_viewer.h"
+#include "player/watch_session.h"
 #include "support/s3m_builder.h"
+#include "support/watch_fakes.h"
 
 namespace {
 
@@ -126,6 +129,58 @@ TEST_F(PlayMode, UntilEndsItEarlierAndABrokenFileIsNothingToPlay) {
     EXPECT_NE(errors.find("; nothing to play\n"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("runs without music"), std::string::npos) << errors;
     EXPECT_EQ(p.report["music"]["rows_played"], 0);
+  }
+}
+
+TEST_F(PlayMode, HeardInRealTimeItPausesSeeksAndEndsOnItsKeys) {
+  // Four patterns of 64 rows: about 31 s of song. Right at 1 s, a pause of
+  // a second at 12 s, q at 14 s.
+  const Cell kNothing = At(1).Vol(32);
+  const std::vector<test::S3mPattern> patterns(4, Rows(64, kNothing));
+  const fs::path file = dir / "long.s3m";
+  const auto song = test::BuildS3m(Song({0, 1, 2, 3, 255}, patterns)).bytes;
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(song.data()), song.size());
+  const fs::path report = dir / "report.json";
+  const char* args[] = {"beatflash", "--quiet", "--play", file.c_str(), "--report", report.c_str()};
+  const host::ParseResult parsed = host::ParseOptions(6, args);
+  ASSERT_TRUE(parsed.options) << parsed.message;
+
+  using player::Control;
+  testing_support::FakeClock clock;
+  testing_support::FakeSound sound(clock);
+  testing_support::FakeViewer keys(clock, 0.0,
+                                   {{Control::kForward, 1.0, -1}, {Control::kPause, 12.0, -1},
+                                    {Control::kPause, -1, 1.0}, {Control::kEnd, 14.0, -1}});
+  const player::WatchDevices devices{&keys, &sound, &clock};
+  ASSERT_EQ(host::RunShow(*parsed.options, nullptr, nullptr, &devices), 0);
+  std::ifstream in(report);
+  const nlohmann::json r = nlohmann::json::parse(in);
+  EXPECT_NEAR(r["show_seconds"].get<double>(), 14.0, 0.1);
+  EXPECT_EQ(r["window"]["seeks"], 1);
+  EXPECT_NEAR(r["window"]["paused_seconds"].get<double>(), 1.0, 0.02);
+  // The status shows the song's length: the player surveyed it to its end.
+  EXPECT_NEAR(keys.bar_.total, 4 * 64 * kRowSeconds, 0.2);
+  const std::string& time = keys.bar_.time_text;  // 256 rows of 0.12 s
+  EXPECT_EQ(time.substr(time.size() - 7), " / 0:30") << time;
+}
+
+TEST(TerminalKeys, SpaceArrowsQAndEscAloneAreTheControls) {
+  using player::Control;
+  struct Case {
+    std::string typed;
+    std::vector<Control> controls;
+  };
+  for (const Case& c : std::vector<Case>{
+           {" ", {Control::kPause}},
+           {"\x1b[C\x1b[D", {Control::kForward, Control::kBack}},
+           {"\x1bOC", {Control::kForward}},  // the application cursor mode
+           {"q", {Control::kEnd}},
+           {"Q", {Control::kEnd}},
+           {"\x1b", {Control::kEnd}},
+           {"\x1b[1;5C", {}},  // Ctrl+Right: not a control here
+           {"x\x1b[A", {}},
+       }) {
+    EXPECT_EQ(host::TerminalControls(c.typed), c.controls) << c.typed.size();
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "host/sdl/bar_layout.h"
 #include "host/sdl/window_screenshot.h"
 
 #include "host/cli/options.h"
@@ -65,23 +66,61 @@ TEST(WindowGeometry, WholeScalesAndTheFourThreeRectangle) {
   EXPECT_EQ(host::LargestScaleThatFits(1920, 1050), 4);
   EXPECT_EQ(host::LargestScaleThatFits(1280, 1024), 4);
   EXPECT_EQ(host::LargestScaleThatFits(300, 200), 1);
-  const host::Rect43 wide = host::FourThreeRect(1920, 1080);
+  const host::Box wide = host::FourThreeRect(1920, 1080);
   EXPECT_EQ(wide.w, 1440);
   EXPECT_EQ(wide.h, 1080);
   EXPECT_EQ(wide.x, 240);
-  const host::Rect43 tall = host::FourThreeRect(800, 900);
+  const host::Box tall = host::FourThreeRect(800, 900);
   EXPECT_EQ(tall.w, 800);
   EXPECT_EQ(tall.h, 600);
   EXPECT_EQ(tall.y, 150);
   // With the inside view beside it, the show keeps 960x720 on a 1920x1080 screen.
-  const host::Rect43 both = host::TwoPictureRect(1920, 1080);
+  const host::Box both = host::TwoPictureRect(1920, 1080);
   EXPECT_EQ(both.w / 2, 960);
   EXPECT_EQ(both.h, 720);
   EXPECT_EQ(both.y, 180);
-  const host::Rect43 narrow = host::TwoPictureRect(1280, 960);
+  const host::Box narrow = host::TwoPictureRect(1280, 960);
   EXPECT_EQ(narrow.w, 1280);
   EXPECT_EQ(narrow.h, 480);
   EXPECT_EQ(narrow.y, 240);
+}
+
+TEST(WindowBar, PiecesSitAlongTheBottomAndNarrowPicturesDropTheTextsFirst) {
+  const host::BarTexts texts{11, 19};  // "1:02 / 1:57", "16/18 Rolling Bars.."
+  struct Case {
+    host::Box picture;
+    int scale;
+    bool time, part;  // shown
+  };
+  for (const Case& c : {Case{{240, 0, 1440, 1080}, 2, true, true}, Case{{0, 0, 640, 480}, 1, true, true},
+                        Case{{0, 0, 400, 300}, 1, true, false}, Case{{0, 0, 320, 240}, 1, true, false},
+                        Case{{0, 0, 200, 150}, 1, false, false}}) {
+    SCOPED_TRACE(c.picture.w);
+    const host::BarLayout l = host::LayOutBar(c.picture, c.scale, texts);
+    EXPECT_EQ(l.bar.y + l.bar.h, c.picture.y + c.picture.h) << "along the bottom of the picture";
+    EXPECT_EQ(l.bar.h, 24 * c.scale);
+    EXPECT_EQ(l.time.w > 0, c.time);
+    EXPECT_EQ(l.part.w > 0, c.part);
+    EXPECT_LE(l.help.x + l.help.w, c.picture.x + c.picture.w);
+    EXPECT_GE(l.play.x, c.picture.x);
+    const int y = l.bar.y + l.bar.h / 2;
+    struct Hit {
+      const host::Box& box;
+      host::BarPiece piece;
+    };
+    for (const Hit& h : {Hit{l.play, host::BarPiece::kPlay}, Hit{l.seek, host::BarPiece::kSeek},
+                         Hit{l.volume, host::BarPiece::kVolume}, Hit{l.full_screen, host::BarPiece::kFullScreen},
+                         Hit{l.help, host::BarPiece::kHelp}}) {
+      EXPECT_EQ(l.At(h.box.x, y), h.piece);
+      EXPECT_EQ(l.At(h.box.x + h.box.w - 1, y), h.piece);
+    }
+    EXPECT_EQ(l.At(l.play.x, l.bar.y - 1), host::BarPiece::kNone) << "above the bar is the picture";
+    // The seek bar's ends are the show's start and end, and its middle the middle.
+    EXPECT_EQ(l.SeekFraction(l.track.x - 5), 0.0);
+    EXPECT_EQ(l.SeekFraction(l.track.x + l.track.w + 5), 1.0);
+    EXPECT_EQ(l.SeekFraction(l.track.x + l.track.w - 1), 1.0);
+    EXPECT_NEAR(l.SeekFraction(l.SeekX(0.5)), 0.5, 1.0 / l.track.w);
+  }
 }
 
 // The executable with its own environment, as a person at a terminal runs it.
@@ -150,7 +189,7 @@ TEST_F(OffscreenWindow, F12SavesTheRawPictureAndTheShownOneIntoThePicturesFolder
   frame.height = 200;
   for (int i = 0; i < 320 * 200; ++i) frame.pixels.push_back(static_cast<uint32_t>(i % 320 < 160 ? 0xFF0000 : 0x0000FF));
   window_->Show(frame, 62.5);
-  window_->SaveScreenshots();
+  EXPECT_EQ(window_->SaveScreenshot(), "beatflash-01m02.50s.png");
   unsetenv("XDG_PICTURES_DIR");
   // The window is 320x240 at scale 1: the 4:3 picture fills it.
   EXPECT_TRUE(std::filesystem::exists(pictures / "beatflash" / "beatflash-01m02.50s.png"));

@@ -21,6 +21,7 @@
 #include "host/record/clip_writer.h"
 #include "host/record/replay_command.h"
 #include "host/run/show.h"
+#include "host/run/state_file.h"
 #include "player/watch_session.h"
 #include "machine/machine.h"
 #include "record/recorded_video.h"
@@ -61,9 +62,10 @@ struct Watched {
   double wall_seconds = 0;
 };
 
-Watched Watch(host::Options o, FakeClock& clock, FakeViewer& viewer, FakeSound* sound, const std::string& name) {
+Watched Watch(host::Options o, FakeClock& clock, FakeViewer& viewer, FakeSound* sound, const std::string& name,
+              player::SettingsStore* settings = nullptr) {
   o.report = TempFile(name + ".json");
-  player::WatchDevices devices{&viewer, sound, &clock};
+  player::WatchDevices devices{&viewer, sound, &clock, nullptr, nullptr, settings};
   const double start = clock.Seconds();
   Watched w;
   w.exit_code = host::RunShow(o, nullptr, nullptr, &devices);
@@ -189,31 +191,81 @@ TEST(WatchLook, LCyclesTheLookWithItsLineAndTheRunStaysTheSame) {
 }
 
 TEST(WatchSeek, ASeekShowsThePictureAHeadlessRunHasAtThatTime) {
-  FakeClock clock;
-  FakeSound sound(clock);
-  FakeViewer viewer(clock, 0.002, {{player::Control::kForward, 1.0, -1}});
-  const Watched w = Watch(ShowOptions(14), clock, viewer, &sound, "seek");
-  ASSERT_EQ(w.exit_code, 0);
-  EXPECT_EQ(w.report["window"]["seeks"], 1);
-  ASSERT_TRUE(viewer.after_seek_);
-  EXPECT_GE(viewer.after_seek_seconds_, viewer.seek_target_);
-  EXPECT_LT(viewer.after_seek_seconds_, viewer.seek_target_ + 0.001);
-  EXPECT_NE(viewer.lines_.end(), std::find(viewer.lines_.begin(), viewer.lines_.end(), "seeking..."));
+  // Right at 1 s, and a press on the seek bar at 80% of the 14 s show.
+  constexpr double kBarFraction = 0.8;
+  const FakeViewer::Press right{player::Control::kForward, 1.0, -1};
+  FakeViewer::Press bar{player::Control::kPause, 1.0, -1, -1, true};
+  bar.bar_fraction = kBarFraction;
+  for (const FakeViewer::Press& press : {right, bar}) {
+    SCOPED_TRACE(press.bar_fraction >= 0 ? "seek bar" : "Right");
+    FakeClock clock;
+    FakeSound sound(clock);
+    FakeViewer viewer(clock, 0.002, {press});
+    const Watched w = Watch(ShowOptions(14), clock, viewer, &sound, "seek");
+    ASSERT_EQ(w.exit_code, 0);
+    EXPECT_EQ(w.report["window"]["seeks"], 1);
+    ASSERT_EQ(w.report["window"]["seek_seconds"].size(), 1u) << "the seek's wait is measured";
+    const double target = press.bar_fraction >= 0 ? player::SeekFromFraction(kBarFraction, viewer.bar_.total)
+                                                  : viewer.seek_target_;
+    ASSERT_GT(target, 5.0);
+    ASSERT_TRUE(viewer.after_seek_);
+    EXPECT_GE(viewer.after_seek_seconds_, target - 1e-6);
+    EXPECT_LT(viewer.after_seek_seconds_, target + 0.001);
+    EXPECT_NE(viewer.lines_.end(), std::find(viewer.lines_.begin(), viewer.lines_.end(), "seeking..."));
 
-  host::Options headless = ShowOptions(14);
-  headless.headless = true;
-  const fs::path shot = TempFile("at-target.png");
-  headless.screenshots.push_back({viewer.seek_target_, shot});
-  ASSERT_EQ(host::RunShow(headless), 0);
-  const testing_support::Png png = testing_support::ReadPng(shot);
-  const machine::Frame& f = *viewer.after_seek_;
-  ASSERT_EQ(png.width, f.width);
-  ASSERT_EQ(png.height, f.height);
-  std::vector<uint8_t> rgb;
-  for (uint32_t p : f.pixels) rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-  EXPECT_TRUE(rgb == png.rgb) << "the picture at " << viewer.seek_target_ << " s differs";
-  // Something is drawn there, not a blank screen.
-  EXPECT_NE(std::count(rgb.begin(), rgb.end(), 0), static_cast<std::ptrdiff_t>(rgb.size()));
+    host::Options headless = ShowOptions(14);
+    headless.headless = true;
+    const fs::path shot = TempFile("at-target.png");
+    headless.screenshots.push_back({target, shot});
+    ASSERT_EQ(host::RunShow(headless), 0);
+    const testing_support::Png png = testing_support::ReadPng(shot);
+    const machine::Frame& f = *viewer.after_seek_;
+    ASSERT_EQ(png.width, f.width);
+    ASSERT_EQ(png.height, f.height);
+    std::vector<uint8_t> rgb;
+    for (uint32_t p : f.pixels) rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    EXPECT_TRUE(rgb == png.rgb) << "the picture at " << target << " s differs";
+    // Something is drawn there, not a blank screen.
+    EXPECT_NE(std::count(rgb.begin(), rgb.end(), 0), static_cast<std::ptrdiff_t>(rgb.size()));
+  }
+}
+
+TEST(WatchSeek, ADragFollowsWhereAReplayIsQuickElseItSeeksOnRelease) {
+  // Right measures what a replay costs; then the bar is pressed at 40%,
+  // dragged to 60% and let go there.
+  FakeViewer::Press at40{player::Control::kPause, 13.0, -1, -1, true}, at60{player::Control::kPause, -1, 0.2, -1, true};
+  FakeViewer::Press release{player::Control::kPause, -1, 0.2, -1, true};
+  at40.bar_fraction = 0.4;
+  at40.hold = true;
+  at60.bar_fraction = 0.6;
+  at60.hold = true;
+  release.bar_fraction = 0.6;
+  struct Case {
+    double tick;  // wall seconds each look at the clock costs
+    int seeks;
+    bool followed;  // the picture went to 40% while the bar was held there
+  };
+  // Instant replays: Right, 40% and 60% seek, the release is already there.
+  // Replays of seconds: Right, then only the release.
+  for (const Case& c : {Case{0.0, 3, true}, Case{1e-3, 2, false}}) {
+    SCOPED_TRACE(c.tick);
+    FakeClock clock;
+    clock.tick_ = c.tick;
+    FakeSound sound(clock);
+    FakeViewer viewer(clock, 0.002, {{player::Control::kForward, 1.0, -1}, at40, at60, release});
+    const Watched w = Watch(ShowOptions(20), clock, viewer, &sound, "drag");
+    ASSERT_EQ(w.exit_code, 0);
+    EXPECT_EQ(w.report["window"]["seeks"], c.seeks);
+    auto landed_at = [&viewer](double fraction) {
+      const double target = player::SeekFromFraction(fraction, viewer.bar_.total);
+      return std::any_of(viewer.landings_.begin(), viewer.landings_.end(), [target](const auto& f) {
+        const double t = machine::UnitsToSeconds(f.time);
+        return t <= target && t > target - 0.015;
+      });
+    };
+    EXPECT_EQ(landed_at(0.4), c.followed);
+    EXPECT_TRUE(landed_at(0.6));
+  }
 }
 
 // Does something to the files once, as the first frame is shown.
@@ -291,6 +343,138 @@ TEST(WatchKeys, EscPressedLiveEndsTheShowAtOnceDespiteLaterScriptedKeys) {
   EXPECT_LT(w.report["show_seconds"].get<double>(), 2.05) << "the Esc waited behind the scripted keys";
 }
 
+TEST(WatchSeek, TheReportCountsUnderrunsAtSeeksApartFromTheOthers) {
+  // The device runs dry at 2 s (while playing on), then right after a
+  // seek's landing, and once more a second later.
+  FakeViewer::Press dry_at_2{player::Control::kPause, 2.0, -1}, dry_after_seek{player::Control::kPause, 13.1, -1},
+      dry_later{player::Control::kPause, 14.2, -1};
+  for (FakeViewer::Press* p : {&dry_at_2, &dry_after_seek, &dry_later}) p->starve = true;
+  FakeClock clock;
+  FakeSound sound(clock);
+  FakeViewer viewer(clock, 0.002, {dry_at_2, {player::Control::kForward, 3.0, -1}, dry_after_seek, dry_later});
+  viewer.sound_ = &sound;
+  const Watched w = Watch(ShowOptions(16), clock, viewer, &sound, "underruns");
+  ASSERT_EQ(w.exit_code, 0);
+  EXPECT_EQ(w.report["window"]["underruns_at_seeks"], 1);
+  EXPECT_EQ(w.report["window"]["underruns_otherwise"], 2);
+  EXPECT_EQ(w.report["gf1"]["audio_underruns"], 3);
+}
+
+TEST(WatchControls, EscEndsTheShowWhilePausedAndWhileSeeking) {
+  {
+    FakeClock clock;
+    FakeSound sound(clock);
+    FakeViewer viewer(clock, 0.002, {{player::Control::kPause, 2.0, -1}, {player::Control::kPause, -1, 0.5, 0x01}});
+    const Watched w = Watch(ShowOptions(12), clock, viewer, &sound, "esc-paused");
+    EXPECT_EQ(w.exit_code, 0);
+    EXPECT_LT(w.report["show_seconds"].get<double>(), 2.1) << "the Esc waited for the pause to end";
+    EXPECT_NEAR(w.report["window"]["paused_seconds"].get<double>(), 0.5, 0.05);
+  }
+  {
+    // A replay that takes wall time, and Esc pressed while it runs.
+    FakeClock clock;
+    clock.tick_ = 1e-3;
+    FakeSound sound(clock);
+    FakeViewer viewer(clock, 0.002, {{player::Control::kForward, 1.0, -1}, {player::Control::kPause, -1, 0.1, 0x01}});
+    const Watched w = Watch(ShowOptions(20), clock, viewer, &sound, "esc-seeking");
+    EXPECT_EQ(w.exit_code, 0);
+    EXPECT_EQ(w.report["window"]["seeks"], 1);
+    EXPECT_EQ(viewer.after_seek_, std::nullopt) << "the seek never arrived";
+    EXPECT_LT(w.report["show_seconds"].get<double>(), 11.0);
+  }
+}
+
+TEST(WatchControls, EveryControlSaysWhatItDid) {
+  FakeClock clock;
+  FakeSound sound(clock);
+  FakeViewer viewer(clock, 0.002,
+                    {{player::Control::kFullScreen, 1.0, -1}, {player::Control::kFullScreen, 1.5, -1},
+                     {player::Control::kScreenshot, 2.0, -1}, {player::Control::kVolumeDown, 2.5, -1},
+                     {player::Control::kMute, 3.0, -1}, {player::Control::kHelp, 3.5, -1},
+                     {player::Control::kRestart, 4.0, -1}});
+  const Watched w = Watch(ShowOptions(6), clock, viewer, &sound, "feedback");
+  ASSERT_EQ(w.exit_code, 0);
+  const std::vector<std::string> expected = {"full screen", "window", "saved beatflash-00m01.00s.png", "volume -2 dB",
+                                             "muted",       "seeking...", "0:00 / 0:06  part 1 of 1"};
+  EXPECT_EQ(viewer.lines_, expected);
+  EXPECT_FALSE(viewer.full_screen_);
+  EXPECT_TRUE(viewer.bar_.help);
+  EXPECT_TRUE(viewer.bar_.muted);
+  EXPECT_EQ(viewer.bar_.volume_db, -2.0);
+}
+
+TEST(WatchControls, VolumeAndMuteAreKeptForTheNextRun) {
+  const fs::path state = TempFile("state");
+  fs::remove_all(state);
+  setenv("XDG_STATE_HOME", state.c_str(), 1);
+  const fs::path file = state / "beatflash" / "player";
+  EXPECT_EQ(host::StateFilePath(), file);
+  {
+    host::StateFile store;
+    FakeClock clock;
+    FakeSound sound(clock);
+    FakeViewer viewer(clock, 0.002, {{player::Control::kVolumeDown, 1.0, -1}, {player::Control::kVolumeDown, 1.2, -1},
+                                     {player::Control::kMute, 1.4, -1}});
+    ASSERT_EQ(Watch(ShowOptions(2), clock, viewer, &sound, "keep", &store).exit_code, 0);
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "volume_db -4\nmuted 1\n");
+  }
+  {
+    host::StateFile store;
+    FakeClock clock;
+    FakeSound sound(clock);
+    FakeViewer viewer(clock, 0.002, {{player::Control::kVolumeUp, 1.0, -1}});
+    ASSERT_EQ(Watch(ShowOptions(2), clock, viewer, &sound, "kept", &store).exit_code, 0);
+    ASSERT_GE(sound.volumes_.size(), 2u);
+    EXPECT_EQ(sound.volumes_.front().db, -4.0) << "the sound starts at the kept volume";
+    EXPECT_TRUE(sound.volumes_.front().muted);
+    EXPECT_EQ(viewer.lines_.back(), "volume -2 dB");
+    EXPECT_EQ(player::ParseListenSettings(store.Load()).volume_db, -2.0);
+  }
+  unsetenv("XDG_STATE_HOME");
+}
+
+TEST(WatchBar, AppearsOnPointerFadesAfterTwoSecondsAndStaysWhilePaused) {
+  FakeClock clock;
+  FakeSound sound(clock);
+  FakeViewer::Press pointer{player::Control::kPause, 1.0, -1};
+  pointer.pointer = true;
+  FakeViewer viewer(clock, 0.002, {pointer, {player::Control::kPause, -1, 4.0}, {player::Control::kPause, -1, 3.0}});
+  const Watched w = Watch(ShowOptions(10), clock, viewer, &sound, "bar");
+  ASSERT_EQ(w.exit_code, 0);
+  const auto& seen = viewer.bar_opacity_;
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().opacity, 0.0) << "hidden until the pointer moves";
+  const auto shown = std::find_if(seen.begin(), seen.end(), [](const auto& o) { return o.opacity == 1.0; });
+  ASSERT_NE(shown, seen.end());
+  const double t0 = shown->wall;
+  // A 14 ms frame apart at most: the bar is drawn with the pictures.
+  constexpr double kFrame = 0.015;
+  for (const auto& o : seen) {
+    SCOPED_TRACE(o.wall - t0);
+    if (o.wall < t0) {
+      EXPECT_EQ(o.opacity, 0.0);
+    } else if (o.wall < t0 + player::kBarHold) {
+      EXPECT_EQ(o.opacity, 1.0);
+    } else if (o.wall > t0 + player::kBarHold + player::kBarFade + kFrame && o.wall < t0 + 4.0) {
+      EXPECT_EQ(o.opacity, 0.0);
+    }
+  }
+  const auto faded = std::find_if(shown, seen.end(), [](const auto& o) { return o.opacity == 0.0; });
+  ASSERT_NE(faded, seen.end());
+  EXPECT_NEAR(faded->wall, t0 + player::kBarHold + player::kBarFade, kFrame);
+  EXPECT_TRUE(std::any_of(shown, faded, [](const auto& o) { return o.opacity > 0.2 && o.opacity < 0.8; }))
+      << "it fades rather than vanishing";
+  // Paused 4 s later: shown for the whole pause, hidden again after it.
+  const auto paused = std::find_if(faded, seen.end(), [](const auto& o) { return o.opacity == 1.0; });
+  ASSERT_NE(paused, seen.end());
+  EXPECT_NEAR(paused->wall, t0 + 4.0, 0.05);
+  const auto after = std::find_if(paused, seen.end(), [](const auto& o) { return o.opacity < 1.0; });
+  ASSERT_NE(after, seen.end());
+  EXPECT_NEAR(after->wall, t0 + 7.0, 0.05);
+}
+
 TEST(WatchTitle, LengthPartAndSound) {
   FakeClock clock;
   FakeViewer viewer(clock, 0.001);
@@ -298,7 +482,7 @@ TEST(WatchTitle, LengthPartAndSound) {
   ASSERT_EQ(w.exit_code, 0);
   // Without a sound device the wall clock paces.
   EXPECT_NEAR(w.wall_seconds, w.report["show_seconds"].get<double>(), 0.1);
-  EXPECT_EQ(viewer.title_, "0:09 / 0:09 - 2/2 Title - no sound");
+  EXPECT_EQ(viewer.title_, "2/2 Title \u00b7 0:09 / 0:09 \u00b7 no sound \u00b7 beatflash");
   EXPECT_EQ(w.report["window"]["sound"], false);
 }
 

@@ -71,7 +71,6 @@ player::WatchOptions PageFace() {
   player::WatchOptions o;
   o.run_on_forward = true;
   o.hand_back_every = 0.03;
-  o.name_in_title = true;
   return o;
 }
 
@@ -84,13 +83,18 @@ struct Watched {
   player::WatchFigures figures;
   player::ShowOutline outline;
   int runs = 0;
+  std::string title;
+  std::vector<FakeViewer::Opacity> bar_opacity;
+  std::vector<bool> links_asked_paused;
 };
 
 // A watched run as a face runs it: a survey, then fresh machines until the
 // program ends, each bound to the session until it ends or seeks.
-Watched Watch(const player::WatchOptions& face, std::vector<Press> script, player::WatchStart start = {}) {
+Watched Watch(const player::WatchOptions& face, std::vector<Press> script, player::WatchStart start = {},
+              bool audible = true) {
   FakeClock clock;
   FakeSound sound(clock);
+  sound.audible_ = audible;
   FakeViewer viewer(clock, 0.001, std::move(script));
   machine::Machine survey(Profile());
   player::ConfigureRun(survey, Settings());
@@ -117,6 +121,9 @@ Watched Watch(const player::WatchOptions& face, std::vector<Press> script, playe
   w.looks = viewer.looks_;
   w.lines = viewer.lines_;
   w.figures = session.Figures();
+  w.title = viewer.title_;
+  w.bar_opacity = viewer.bar_opacity_;
+  w.links_asked_paused = viewer.links_asked_paused_;
   return w;
 }
 
@@ -242,6 +249,39 @@ TEST(WatchFaces, TheLookGoesOnWithLAcrossSeeksAndLeavesThePicturesAlone) {
     EXPECT_EQ(w.figures.seeks, 1);
     ExpectReferencePictures(w, Reference({}), face);
   }
+}
+
+// The page's own inputs: a tap on the picture takes the bar away at once
+// (not while paused), "copy link" says what it copied, and a sound device
+// that is there but never heard makes the title say so.
+TEST(WatchFaces, ATapHidesTheBarCopyLinkSaysWhatItCopiedAndSilenceIsNamed) {
+  Press pointer{Control::kPause, 1.0};
+  pointer.pointer = true;
+  Press hide{Control::kPause, -1, 0.5};
+  hide.hide_bar = true;
+  Press link{Control::kPause, -1, 0.5};
+  link.copy_link = true;
+  Press pause{Control::kPause, -1, 0.5};
+  Press hide_paused = hide;
+  Press link_paused = link;
+  const Watched w = Watch(PageFace(), {pointer, hide, link, pause, hide_paused, link_paused, {Control::kEnd, -1, 0.5}},
+                          {}, false);
+  const auto& seen = w.bar_opacity;
+  const auto shown = std::find_if(seen.begin(), seen.end(), [](const auto& o) { return o.opacity == 1.0; });
+  ASSERT_NE(shown, seen.end());
+  const auto gone = std::find_if(shown, seen.end(), [](const auto& o) { return o.opacity < 1.0; });
+  ASSERT_NE(gone, seen.end());
+  EXPECT_EQ(gone->opacity, 0.0) << "taken away at once, not faded";
+  EXPECT_NEAR(gone->wall - shown->wall, 0.5, 0.05) << "at the tap, not after the 2 s hold";
+  const auto again = std::find_if(gone, seen.end(), [](const auto& o) { return o.opacity == 1.0; });
+  ASSERT_NE(again, seen.end()) << "the pause brings it back";
+  // The tap comes 0.5 s into the pause, the end 1.5 s into it.
+  const double paused_at = again->wall;
+  EXPECT_TRUE(std::none_of(again, seen.end(), [&](const auto& o) { return o.wall < paused_at + 1.4 && o.opacity < 1.0; }))
+      << "a tap while paused leaves it";
+  EXPECT_EQ(w.links_asked_paused, (std::vector<bool>{false, true}));
+  EXPECT_EQ(std::count(w.lines.begin(), w.lines.end(), "link copied: ?t=1.5"), 2);
+  EXPECT_NE(w.title.find("no sound"), std::string::npos) << w.title;
 }
 
 }  // namespace

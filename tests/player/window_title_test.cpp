@@ -7,14 +7,18 @@ namespace {
 
 TEST(WindowTitle, ShowTimeLengthPartAndSound) {
   player::ShowPosition at{62.9, 117.0, 12, 18, "PlaidPart"};
-  EXPECT_EQ(player::WindowTitle(at, true), "1:02 / 1:57 - 12/18 Plaid");
-  EXPECT_EQ(player::WindowTitle(at, false), "1:02 / 1:57 - 12/18 Plaid - no sound");
+  EXPECT_EQ(player::WindowTitle(at, true, false), "12/18 Plaid \u00b7 1:02 / 1:57 \u00b7 beatflash");
+  EXPECT_EQ(player::WindowTitle(at, false, true),
+            "12/18 Plaid \u00b7 1:02 / 1:57 \u00b7 paused \u00b7 no sound \u00b7 beatflash");
   EXPECT_EQ(player::PositionLine(at), "1:02 / 1:57  part 12 of 18");
-  EXPECT_EQ(player::WatchTitle(at, true, true, false), "1:02 / 1:57 - 12/18 Plaid - paused");
-  EXPECT_EQ(player::WatchTitle(at, false, false, true), "beatflash 1:02 / 1:57 - 12/18 Plaid - no sound");
   EXPECT_EQ(player::VolumeLine(-4.0, false), "volume -4 dB");
   EXPECT_EQ(player::VolumeLine(-4.0, true), "muted");
-  EXPECT_EQ(player::WindowTitle({5.0, 117.0, 0, 18, ""}, true), "0:05 / 1:57");
+  EXPECT_EQ(player::FullScreenLine(true), "full screen");
+  EXPECT_EQ(player::FullScreenLine(false), "window");
+  EXPECT_EQ(player::ScreenshotLine("beatflash-01m02.50s.png"), "saved beatflash-01m02.50s.png");
+  EXPECT_EQ(player::ScreenshotLine(""), "no picture saved");
+  EXPECT_EQ(player::WindowTitle({5.0, 117.0, 0, 18, ""}, true, false), "0:05 / 1:57 \u00b7 beatflash");
+  EXPECT_EQ(player::WindowTitle({5.0, 0, 0, 0, ""}, true, false), "0:05 \u00b7 beatflash");
   EXPECT_EQ(player::ReadablePartName("ScaledHyperbolaPart"), "Scaled Hyperbola");
   EXPECT_EQ(player::ReadablePartName("Part"), "Part");
   EXPECT_EQ(player::ScreenshotName(62.5), "beatflash-01m02.50s.png");

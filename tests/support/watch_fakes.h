@@ -38,13 +38,18 @@ struct ShownFrame {
 
 class FakeClock final : public player::WallClock {
  public:
-  double Seconds() override { return now_; }
+  double Seconds() override { return now_ += tick_; }
   void Sleep(double seconds) override {
     if (seconds > 0) now_ += seconds;
   }
 
  private:
   double now_ = 1000.0;
+
+ public:
+  // Wall seconds each look at the clock takes: a run whose work costs time
+  // (a replay that is not instant).
+  double tick_ = 0;
 };
 
 // Plays the card's frames at the card's own rate, in the fake clock's time.
@@ -97,8 +102,18 @@ class FakeSound final : public player::SoundDevice {
     clock_.Sleep(queued_ + 0.001);
     Update();
   }
-  void SetVolume(double /*db*/, bool /*muted*/) override {}
+  void SetVolume(double db, bool muted) override { volumes_.push_back({db, muted}); }
   uint64_t underruns() const override { return underruns_; }
+  bool audible() override { return audible_; }
+  bool audible_ = true;  // false: a device that never started
+  // An underrun from outside the run (the host too busy to feed the device).
+  void Starve() { ++underruns_; }
+
+  struct Volume {
+    double db;
+    bool muted;
+  };
+  std::vector<Volume> volumes_;  // every volume set, in order
 
   const std::vector<int16_t>& received() const { return received_; }
   const std::vector<int16_t>& played() const { return played_; }
@@ -154,6 +169,14 @@ class FakeViewer final : public player::Viewer {
     double after_wall = -1;    // ...or this long after the previous press (the first: after the start)
     int program_key = -1;      // a key for the program instead of the control
     bool capture_after = false;  // keep the next picture shown (a seek's landing)
+    // The pointer on the seek bar at this fraction of it (held: a drag goes
+    // on; otherwise it lets go there), or only moved over the picture.
+    double bar_fraction = -1;
+    bool hold = false;
+    bool pointer = false;
+    bool hide_bar = false;   // a tap on the picture while the bar shows
+    bool copy_link = false;  // the page's "copy link" button
+    bool starve = false;  // the sound device runs dry (sound_ must be set)
   };
 
   FakeViewer(FakeClock& clock, double present_cost, std::vector<Press> script = {})
@@ -188,6 +211,16 @@ class FakeViewer final : public player::Viewer {
   }
   void SetTitle(const std::string& title) override { title_ = title; }
   void SetLook(player::Look look) override { looks_.push_back(look); }
+  void SetControlBar(const player::ControlBarState& bar) override {
+    bar_ = bar;
+    bar_opacity_.push_back({clock_.Seconds(), bar.opacity});
+  }
+  bool SetFullScreen(bool on) override { return full_screen_ = on; }
+  std::string SaveScreenshot() override { return screenshot_name_; }
+  std::string CopyLink(bool paused) override {
+    links_asked_paused_.push_back(paused);
+    return link_;
+  }
   void SetState(player::WatchState state, double /*seek_seconds*/) override {
     if (states_.empty() || states_.back() != state) states_.push_back(state);
   }
@@ -208,7 +241,19 @@ class FakeViewer final : public player::Viewer {
       capture_next_ = true;
     }
     if (p.capture_after) capture_next_ = true;
-    input.OnControl(p.control);
+    if (p.starve) {
+      sound_->Starve();
+    } else if (p.pointer) {
+      input.OnPointer();
+    } else if (p.hide_bar) {
+      input.OnHideBar();
+    } else if (p.copy_link) {
+      input.OnCopyLink();
+    } else if (p.bar_fraction >= 0) {
+      input.OnSeekDrag(player::SeekFromFraction(p.bar_fraction, bar_.total), !p.hold);
+    } else {
+      input.OnControl(p.control);
+    }
   }
   std::string renderer() const override { return "fake"; }
 
@@ -226,6 +271,15 @@ class FakeViewer final : public player::Viewer {
   std::vector<ShownFrame> landings_;      // the pictures kept after seeks
   std::vector<player::WatchState> states_;
   std::vector<player::Look> looks_;  // as the session set them
+  player::ControlBarState bar_;  // the last bar the session drew
+  struct Opacity {
+    double wall, opacity;
+  };
+  std::vector<Opacity> bar_opacity_;  // the bar's opacity at each change
+  bool full_screen_ = false;
+  std::string screenshot_name_ = "beatflash-00m01.00s.png";
+  std::string link_ = "?t=1.5";  // what CopyLink copies ("" : it could not)
+  std::vector<bool> links_asked_paused_;
 
  private:
   FakeClock& clock_;

@@ -6,40 +6,36 @@
 
 #include "host/cli/range_text.h"
 #include "host/cli/version.h"
+#include "player/controls.h"
 
 namespace host {
 namespace {
 
-// What --help says after the options: the DOS words, times, keys, exit codes.
-constexpr char kHelpFooter[] =
-    "WORDs after the options are the DOS command line, e.g. `beatflash -- -ei ääniä`.\n"
-    "Times T are show time in seconds (12.5) or minutes and seconds (1:02.5).\n"
-    "\n"
-    "Keys in the window:\n"
-    "  Esc                   end the show (the program's own exit)\n"
-    "  Space                 pause and go on\n"
-    "  Left, Right           seek back, forward\n"
-    "  PgUp, PgDn            the previous, the next part\n"
-    "  Home                  start the show again\n"
-    "  Up, Down              volume up, down\n"
-    "  M                     sound off and on\n"
-    "  L                     the next look: pixel, sharp, crt\n"
-    "  R                     mark a clip's start, then its end (saved in the background)\n"
-    "  F, F11, Alt+Enter     whole screen on and off\n"
-    "  F12                   save the picture shown as PNG files\n"
-    "  Ctrl+C, close button  end as Esc does; a second Ctrl+C quits at once\n"
-    "\n"
-    "Exit codes:\n"
-    "  0  the show's end, Esc, Ctrl+C, --until (for --play: the song's end)\n"
-    "  1  a capture or the video could not be finished, or the console fonts are missing\n"
-    "  2  a mistake on the command line (one line says what to do), or --play FILE is no playable module\n"
-    "  N  a run-time error N of the program (for example 101: standard output could not be written)";
+// What --help says after the options: the DOS words, times, keys (the
+// player core's table, as the window's help shows it), exit codes.
+std::string HelpFooter() {
+  std::string footer =
+      "WORDs after the options are the DOS command line, e.g. `beatflash -- -ei ääniä`.\n"
+      "Times T are show time in seconds (12.5) or minutes and seconds (1:02.5).\n"
+      "\n"
+      "Keys in the window (--play on a terminal: Space, Left, Right, Esc and q):\n";
+  for (const std::string& line : player::HelpLines()) footer += "  " + line + "\n";
+  footer +=
+      "Ctrl+C and the close button end the show as Esc does; a second Ctrl+C quits at once.\n"
+      "\n"
+      "Exit codes:\n"
+      "  0  the show's end, Esc, Ctrl+C, --until (for --play: the song's end)\n"
+      "  1  a capture or the video could not be finished, or the console fonts are missing\n"
+      "  2  a mistake on the command line (one line says what to do), or --play FILE is no playable module\n"
+      "  N  a run-time error N of the program (for example 101: standard output could not be written)";
+  return footer;
+}
 
 }  // namespace
 
 void RegisterOptions(CLI::App& app, Options& o, OptionTexts& t) {
   const Options defaults;
-  app.footer(kHelpFooter);
+  app.footer(HelpFooter());
   app.add_flag("--headless", o.headless, "run without a window, as fast as the host can (the default without a display)");
   app.add_flag("--fullscreen", o.fullscreen, "start the window on the whole screen (Alt+Enter toggles)");
   app.add_option("--scale", t.scale,

@@ -46,15 +46,20 @@ std::string ProgressLine(double show_seconds, double expected_seconds, double ho
   return buf;
 }
 
-std::string PlayStatusLine(const machine::MarkerLog& markers, double show_seconds, double host_seconds) {
+std::string RowText(const machine::MarkerLog& markers) {
   const auto& events = markers.events();
   const auto row = std::find_if(events.rbegin(), events.rend(),
                                 [](const machine::MarkedEvent& e) { return e.tag == kRowStartMarker; });
   char where[64] = "before the first row";
   if (row != events.rend()) std::snprintf(where, sizeof where, "order %u  pattern %u  row %u", row->a, row->b, row->c);
+  return where;
+}
+
+std::string PlayStatusLine(const machine::MarkerLog& markers, double show_seconds, double host_seconds) {
+  const std::string where = RowText(markers);
   const double speed = host_seconds > 0 ? show_seconds / host_seconds : 0.0;
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%s  time %s.%d  %.1fx real time", where, player::ClockText(show_seconds).c_str(),
+  std::snprintf(buf, sizeof buf, "%s  time %s.%d  %.1fx real time", where.c_str(), player::ClockText(show_seconds).c_str(),
                 static_cast<int>(std::fmod(std::max(0.0, show_seconds), 1.0) * 10), speed);
   return buf;
 }

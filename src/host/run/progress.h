@@ -50,8 +50,11 @@ double LengthSeconds(const SequenceLength& length);
 
 // The line drawn for a state of the run (kept apart for tests).
 std::string ProgressLine(double show_seconds, double expected_seconds, double host_seconds, int width);
-// The module player's status: the last row the player started (from its
-// row markers) and the time.
+// The last row the module player started, from its row markers:
+// "order 2  pattern 7  row 16", or "before the first row".
+std::string RowText(const machine::MarkerLog& markers);
+// The module player's status as fast as the host can: that row, the time
+// and the speed.
 std::string PlayStatusLine(const machine::MarkerLog& markers, double show_seconds, double host_seconds);
 
 }  // namespace host

@@ -5,6 +5,9 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
+
+#include <unistd.h>
 
 #include "frame/main_block.h"
 #include "frame/play_module.h"
@@ -17,10 +20,13 @@
 #include "host/record/clip_writer.h"
 #include "host/record/song_for_replays.h"
 #include "host/run/progress.h"
+#include "host/run/raw_terminal.h"
 #include "host/run/run_outputs.h"
 #include "host/cli/range_text.h"
 #include "host/run/song_file.h"
+#include "host/run/state_file.h"
 #include "host/run/system_clock.h"
+#include "host/run/terminal_viewer.h"
 #include "player/run_settings.h"
 #include "player/run_stop.h"
 #include "player/show_survey.h"
@@ -42,6 +48,7 @@ constexpr int kNoDevice = 2;
 // The exit code of a song file that cannot be read whole: a mistake on the
 // command line, found as the file is read.
 constexpr int kCannotRead = 2;
+constexpr double kLookWhileSeeking = 0.05;  // wall seconds
 
 // A window is the default where there is a display to show it on.
 bool DisplayAvailable() {
@@ -133,9 +140,22 @@ player::ShowOutline SurveyShow(const Options& options, const RunContext& run) {
 }
 
 nlohmann::json WindowReport(const player::WatchFigures& f) {
-  return {{"frames_presented", f.frames_presented}, {"frames_dropped", f.frames_dropped},
-          {"paused_seconds", f.paused_seconds},     {"seeks", f.seeks},
-          {"renderer", f.renderer},                 {"sound", f.sound}};
+  return {{"frames_presented", f.frames_presented},
+          {"frames_dropped", f.frames_dropped},
+          {"paused_seconds", f.paused_seconds},
+          {"seeks", f.seeks},
+          {"seek_seconds", f.seek_seconds},
+          {"underruns_at_seeks", f.underruns_at_seeks},
+          {"underruns_otherwise", f.underruns_otherwise},
+          {"renderer", f.renderer},
+          {"sound", f.sound}};
+}
+
+// True when the run writes what happens in it (pictures, sound, the
+// program's output, port traffic): a seek then replays, so that each
+// stretch is written as a run from the start writes it.
+bool WritesTheRun(const Options& o) {
+  return o.frames_dir || !o.screenshots.empty() || o.dos_stdout || o.trace || o.wav || o.record;
 }
 
 // One machine from the program's start to its end, or to a seek, which
@@ -247,6 +267,9 @@ int RunShow(const Options& given, void (*program)(), machine::FrameSink* watcher
   // Clips from the window (R) are written until the last one is done,
   // after the window has closed.
   std::unique_ptr<ClipWriter> clips;
+  StateFile state_file;
+  std::optional<RawTerminal> keys;
+  std::optional<TerminalViewer> terminal;
 #ifdef BEATFLASH_WINDOW
   std::unique_ptr<SdlWindow> window;
   std::unique_ptr<SdlAudio> sound;
@@ -265,7 +288,21 @@ int RunShow(const Options& given, void (*program)(), machine::FrameSink* watcher
     sound = SdlAudio::Open(&error);
     if (!sound) PrintMessage("no sound: cannot open the audio device (" + error + ")");
     clips = std::make_unique<ClipWriter>(options, ClipWriter::DefaultFolder());
-    devices = {window.get(), sound.get(), &SystemWallClock(), &signal_stop, clips.get()};
+    devices = {window.get(), sound.get(), &SystemWallClock(), &signal_stop, clips.get(), &state_file};
+#endif
+  } else if (options.play && !options.headless && !WritesTheRun(options)) {
+#ifdef BEATFLASH_WINDOW
+    // Without a display, the module player heard in real time takes its
+    // keys from the terminal.
+    std::string error;
+    sound = SdlAudio::Open(&error);
+    if (!sound) {
+      PrintMessage("--play: no sound device can be opened (" + error + "); give --wav FILE to write the song to a file");
+      return kNoDevice;
+    }
+    keys.emplace();
+    terminal.emplace(*keys, !options.quiet && isatty(STDERR_FILENO));
+    devices = {&*terminal, sound.get(), &SystemWallClock(), &signal_stop};
 #endif
   }
   if (!devices.viewer) {
@@ -274,8 +311,8 @@ int RunShow(const Options& given, void (*program)(), machine::FrameSink* watcher
                                 : "--start is for watching in a window; a headless run starts at 0");
       return kNoDevice;
     }
-    // The module player plays to the sound device, display or not; with
-    // no device it has nothing to do.
+    // The module player written to a file; with no sound device to play
+    // to, it has nothing to do.
     if (options.play && !options.headless && !watch_devices) {
 #ifdef BEATFLASH_WINDOW
       std::string error;
@@ -291,10 +328,17 @@ int RunShow(const Options& given, void (*program)(), machine::FrameSink* watcher
     }
     return RunOnce(options, run);
   }
+  // A seek forward runs the same machine on, which costs the distance
+  // rather than the whole way from the start. A long replay looks at the
+  // window now and then, so Esc and the close button end it and a new seek
+  // takes over.
   player::WatchOptions watch_options;
-  watch_options.view_only = options.play.has_value();
+  watch_options.view_only = options.play.has_value() && !terminal;
+  watch_options.run_on_forward = !WritesTheRun(options);
+  watch_options.hand_back_every = kLookWhileSeeking;
   player::WatchSession session(devices, SurveyShow(options, run),
-                               {options.start_seconds.value_or(0), false, options.look}, watch_options);
+                               {options.start_seconds.value_or(0), false, options.look, options.fullscreen},
+                               watch_options);
   run.watch = &session;
   for (;;) {
     try {

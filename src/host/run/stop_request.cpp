@@ -3,6 +3,7 @@
 #include <csignal>
 #include <iterator>
 
+#include "host/run/raw_terminal.h"
 #include "player/run_stop.h"
 
 namespace host {
@@ -19,7 +20,9 @@ struct sigaction previous[std::size(kStopSignals)]{};
 
 extern "C" void OnStopSignal(int signal_number) {
   if (stop_signal) {
-    // The second request: the user wants out now.
+    // The second request: the user wants out now, with the terminal as
+    // the module player found it.
+    RestoreTerminal();
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
     return;

@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/sdl/bar_drawing.h"
 #include "host/sdl/sdl_keys.h"
 #include "host/sdl/window_screenshot.h"
-#include "machine/vga_fonts.h"
+#include "player/window_title.h"
 
 namespace host {
 namespace {
@@ -54,11 +55,23 @@ constexpr ControlKey kControlKeys[] = {
     {SDL_SCANCODE_UP, Control::kVolumeUp},       {SDL_SCANCODE_DOWN, Control::kVolumeDown},
     {SDL_SCANCODE_M, Control::kMute},            {SDL_SCANCODE_TAB, Control::kInsideView},
     {SDL_SCANCODE_L, Control::kLook},            {SDL_SCANCODE_R, Control::kClip},
+    {SDL_SCANCODE_F, Control::kFullScreen},      {SDL_SCANCODE_F11, Control::kFullScreen},
+    {SDL_SCANCODE_F12, Control::kScreenshot},    {SDL_SCANCODE_F1, Control::kHelp},
 };
 
-constexpr uint32_t kOverlayInk = 0xFFFFFFFF;
-constexpr uint32_t kOverlayPaper = 0xA0000000;  // translucent black behind the letters
-constexpr int kOverlayPad = 3;                  // pixels of paper around the text, before scaling
+// The longest texts the bar shows in a show of this outline.
+BarTexts WidestTexts(const player::ControlBarState& bar) {
+  player::ShowPosition at;
+  at.seconds = at.total = bar.total;
+  BarTexts texts{player::TimeAgainstTotal(at).size(), 0};
+  at.part_count = static_cast<int>(bar.chapters.size());
+  for (const player::Chapter& c : bar.chapters) {
+    at.part_number = c.number;
+    at.part_name = c.name;
+    texts.part_chars = std::max(texts.part_chars, player::PartText(at).size());
+  }
+  return texts;
+}
 
 }  // namespace
 
@@ -66,17 +79,19 @@ int LargestScaleThatFits(int w, int h) {
   return std::max(1, std::min(w / SdlWindow::kBaseWidth, h / SdlWindow::kBaseHeight));
 }
 
-Rect43 TwoPictureRect(int w, int h) {
+Box TwoPictureRect(int w, int h) {
   const int width = std::min(w, h * 8 / 3) / 2 * 2;
   const int height = width * 3 / 8;
   return {(w - width) / 2, (h - height) / 2, width, height};
 }
 
-Rect43 FourThreeRect(int w, int h) {
+Box FourThreeRect(int w, int h) {
   const int width = std::min(w, h * 4 / 3);
   const int height = width * 3 / 4;
   return {(w - width) / 2, (h - height) / 2, width, height};
 }
+
+int TextScale(int picture_h) { return std::max(1, picture_h / 400); }
 
 bool IsSoftwareGl(const std::string& gl_renderer) {
   for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SwiftShader"}) {
@@ -165,12 +180,16 @@ bool SdlWindow::CreateRenderer(std::string* error) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     renderer_name_ = "software";
   }
-  if (!renderer_) *error = SDL_GetError();
-  return renderer_ != nullptr;
+  if (!renderer_) {
+    *error = SDL_GetError();
+    return false;
+  }
+  text_ = std::make_unique<ConsoleText>(renderer_);
+  return true;
 }
 
 SdlWindow::~SdlWindow() {
-  if (overlay_texture_) SDL_DestroyTexture(overlay_texture_);
+  text_.reset();
   if (frame_texture_) SDL_DestroyTexture(frame_texture_);
   if (side_texture_) SDL_DestroyTexture(side_texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -228,34 +247,8 @@ void SdlWindow::WidenForSide(bool wide) {
 }
 
 void SdlWindow::SetOverlay(const std::string& text, double opacity) {
-  overlay_opacity_ = opacity;
-  if (text == overlay_text_) return;
   overlay_text_ = text;
-  if (overlay_texture_) SDL_DestroyTexture(overlay_texture_);
-  overlay_texture_ = nullptr;
-  if (text.empty()) return;
-  // The line in the console font: 8x16 cells, ink on translucent paper.
-  const machine::VgaFonts& fonts = machine::SystemFonts();
-  overlay_w_ = static_cast<int>(text.size()) * 8 + 2 * kOverlayPad;
-  overlay_h_ = 16 + 2 * kOverlayPad;
-  std::vector<uint32_t> pixels(static_cast<size_t>(overlay_w_) * overlay_h_, kOverlayPaper);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto& glyph = fonts.glyph8x16[static_cast<unsigned char>(text[i])];
-    for (int row = 0; row < 16; ++row) {
-      for (int bit = 0; bit < 8; ++bit) {
-        if (glyph[row] & (0x80 >> bit)) {
-          pixels[static_cast<size_t>(row + kOverlayPad) * overlay_w_ + kOverlayPad + 8 * static_cast<int>(i) + bit] =
-              kOverlayInk;
-        }
-      }
-    }
-  }
-  overlay_texture_ =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, overlay_w_, overlay_h_);
-  if (!overlay_texture_) return;
-  SDL_UpdateTexture(overlay_texture_, nullptr, pixels.data(), overlay_w_ * 4);
-  SDL_SetTextureBlendMode(overlay_texture_, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(overlay_texture_, SDL_ScaleModeNearest);
+  overlay_opacity_ = opacity;
 }
 
 void SdlWindow::SetTitle(const std::string& title) {
@@ -266,11 +259,10 @@ void SdlWindow::SetTitle(const std::string& title) {
 
 void SdlWindow::SetLook(player::Look look) { look_ = look; }
 
-void SdlWindow::DrawOverlay(int x, int y, int scale) {
-  if (!overlay_texture_ || overlay_opacity_ <= 0) return;
-  SDL_SetTextureAlphaMod(overlay_texture_, static_cast<uint8_t>(std::clamp(overlay_opacity_, 0.0, 1.0) * 255));
-  const SDL_Rect dest{x, y, overlay_w_ * scale, overlay_h_ * scale};
-  SDL_RenderCopy(renderer_, overlay_texture_, nullptr, &dest);
+void SdlWindow::SetControlBar(const player::ControlBarState& bar) {
+  if (bar.chapters.size() != bar_.chapters.size() || bar.total != bar_.total) bar_texts_ = WidestTexts(bar);
+  bar_ = bar;
+  ShowCursorWhileNeeded();
 }
 
 void SdlWindow::Present() {
@@ -278,11 +270,11 @@ void SdlWindow::Present() {
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   const bool beside = side_shown_ && side_texture_ && !side_alone_;
   const bool alone = side_shown_ && side_texture_ && side_alone_;
-  Rect43 r = FourThreeRect(out_w, out_h);
+  Box r = FourThreeRect(out_w, out_h);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (beside) {
-    const Rect43 both = TwoPictureRect(out_w, out_h);
+    const Box both = TwoPictureRect(out_w, out_h);
     r = {both.x, both.y, both.w / 2, both.h};
     const SDL_Rect side{both.x + both.w / 2, both.y, both.w / 2, both.h};
     SDL_RenderCopy(renderer_, side_texture_, nullptr, &side);
@@ -294,39 +286,39 @@ void SdlWindow::Present() {
     const bool drawn = look_ != player::Look::kPixel && look_texture_.Draw(renderer_, picture_, look_, dest);
     if (frame_texture_ && !drawn) SDL_RenderCopy(renderer_, frame_texture_, nullptr, &dest);
   }
-  // The line at the top left of the picture, one console cell per 400
-  // lines of it (twice as large at 800, and so on).
-  const int scale = std::max(1, r.h / 400);
-  DrawOverlay(r.x + 8 * scale, r.y + 8 * scale, scale);
+  const int scale = TextScale(r.h);
+  layout_ = LayOutBar(r, scale, bar_texts_);
+  DrawLine(renderer_, *text_, r, scale, overlay_text_, overlay_opacity_);
+  if (bar_.help) DrawHelp(renderer_, *text_, r, scale);
+  DrawBar(renderer_, *text_, layout_, bar_, hover_x_);
   SDL_RenderPresent(renderer_);
 }
 
-void SdlWindow::ToggleFullscreen() {
-  fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+bool SdlWindow::SetFullScreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+  ShowCursorWhileNeeded();
+  return fullscreen_;
 }
 
-void SdlWindow::SaveScreenshots() {
+// On the whole screen the pointer shows only while the bar does.
+void SdlWindow::ShowCursorWhileNeeded() {
+  const int wanted = !fullscreen_ || bar_.opacity > 0 ? SDL_ENABLE : SDL_DISABLE;
+  if (SDL_ShowCursor(SDL_QUERY) != wanted) SDL_ShowCursor(wanted);
+}
+
+std::string SdlWindow::SaveScreenshot() {
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-  const Rect43 r = FourThreeRect(out_w, out_h);
-  SaveWindowScreenshots(picture_, picture_seconds_, r.w, r.h, look_);
+  const Box r = FourThreeRect(out_w, out_h);
+  const std::vector<std::filesystem::path> saved = SaveWindowScreenshots(picture_, picture_seconds_, r.w, r.h, look_);
+  return saved.empty() ? "" : saved.front().filename().string();
 }
 
 // The window's own keys and the controls; false for the program's keys.
 bool SdlWindow::HandleKey(bool down, int scancode, int modifiers, bool repeat, player::ViewerInput& input) {
   const auto key = static_cast<SDL_Scancode>(scancode);
   if (key == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
-    if (down && !repeat) ToggleFullscreen();
-    return true;
-  }
-  if (key == SDL_SCANCODE_F12) {
-    if (down && !repeat) SaveScreenshots();
-    return true;
-  }
-  if (key == SDL_SCANCODE_F || key == SDL_SCANCODE_F11) {
-    if (down && !repeat) ToggleFullscreen();
+    if (down && !repeat) input.OnControl(Control::kFullScreen);
     return true;
   }
   for (const ControlKey& c : kControlKeys) {
@@ -345,7 +337,21 @@ void SdlWindow::PollInput(player::ViewerInput& input) {
         input.OnClose();
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Present();
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE && hover_x_) hover_x_.reset();  // no label left behind
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_LEAVE)
+          Present();
+        break;
+      case SDL_TEXTINPUT:
+        // "?" is typed with different keys on different layouts: the text
+        // says it was typed.
+        if (std::strcmp(e.text.text, "?") == 0) input.OnControl(Control::kHelp);
+        break;
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+      case SDL_MOUSEWHEEL:
+        HandlePointer(e, input);
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -359,6 +365,66 @@ void SdlWindow::PollInput(player::ViewerInput& input) {
         break;
     }
   }
+}
+
+void SdlWindow::ToPixels(int& x, int& y) const {
+  int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+  SDL_GetWindowSize(window_, &win_w, &win_h);
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  if (win_w > 0 && win_h > 0) {
+    x = x * out_w / win_w;
+    y = y * out_h / win_h;
+  }
+}
+
+// The pointer over the picture shows the bar; a press on one of its
+// buttons is that control, a press or drag on the seek bar seeks there, the
+// wheel over the bar turns the volume.
+void SdlWindow::HandlePointer(const SDL_Event& e, player::ViewerInput& input) {
+  input.OnPointer();
+  int x = 0, y = 0;
+  if (e.type == SDL_MOUSEMOTION) {
+    x = e.motion.x;
+    y = e.motion.y;
+  } else if (e.type == SDL_MOUSEWHEEL) {
+    SDL_GetMouseState(&x, &y);
+  } else {
+    x = e.button.x;
+    y = e.button.y;
+  }
+  ToPixels(x, y);
+  const BarPiece piece = layout_.At(x, y);
+  const double at = player::SeekFromFraction(layout_.SeekFraction(x), bar_.total);
+  const std::optional<int> hover = piece == BarPiece::kSeek || dragging_ ? std::optional<int>(x) : std::nullopt;
+  const bool hover_changed = hover != hover_x_;
+  hover_x_ = hover;
+
+  if (e.type == SDL_MOUSEMOTION) {
+    if (dragging_) input.OnSeekDrag(at, false);
+  } else if (e.type == SDL_MOUSEWHEEL) {
+    if (piece != BarPiece::kNone && e.wheel.y != 0) input.OnControl(e.wheel.y > 0 ? Control::kVolumeUp : Control::kVolumeDown);
+  } else if (e.button.button == SDL_BUTTON_LEFT && e.type == SDL_MOUSEBUTTONUP) {
+    if (dragging_) input.OnSeekDrag(at, true);
+    dragging_ = false;
+  } else if (e.button.button == SDL_BUTTON_LEFT && bar_.opacity > 0) {
+    switch (piece) {
+      case BarPiece::kPlay: input.OnControl(Control::kPause); break;
+      case BarPiece::kSeek:
+        if (bar_.total > 0) {
+          dragging_ = true;
+          input.OnSeekDrag(at, false);
+        }
+        break;
+      case BarPiece::kVolume: input.OnControl(Control::kMute); break;
+      case BarPiece::kFullScreen: input.OnControl(Control::kFullScreen); break;
+      case BarPiece::kHelp: input.OnControl(Control::kHelp); break;
+      case BarPiece::kNone:
+        if (bar_.help) input.OnControl(Control::kHelp);  // a press beside the help takes it away
+        break;
+      default: break;
+    }
+  }
+  if (hover_changed) Present();
 }
 
 }  // namespace host

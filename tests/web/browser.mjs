@@ -1,0 +1,126 @@
+// Debian's Chromium (DevTools protocol) or Firefox ESR (WebDriver BiDi),
+// headless, through puppeteer-core: opens pages, evaluates expressions,
+// sends trusted input and collects console messages and exceptions.
+import puppeteer from 'puppeteer-core';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A host name that is not a secure origin, for the page without audio
+// worklets; both browsers resolve it to this machine.
+export const kInsecureHost = 'insecure.test';
+
+const kEngines = {
+  chromium: (port, width, height) => ({
+    browser: 'chrome',
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    debuggingPort: port,
+    args: ['--no-sandbox', '--disable-gpu-sandbox', '--no-first-run', '--no-default-browser-check',
+      '--disable-crash-reporter', '--disable-breakpad', `--host-resolver-rules=MAP ${kInsecureHost} 127.0.0.1`,
+      '--autoplay-policy=no-user-gesture-required', `--window-size=${width},${height}`],
+  }),
+  firefox: (port, width, height) => ({
+    browser: 'firefox',
+    executablePath: '/usr/bin/firefox-esr',
+    headless: true,
+    debuggingPort: port,
+    args: [`--width=${width}`, `--height=${height}`],
+    extraPrefsFirefox: {
+      'media.autoplay.default': 0,             // sound may start without a click, as in Chromium above
+      'media.autoplay.block-webaudio': false,
+      'network.dns.localDomains': kInsecureHost,
+    },
+  }),
+};
+
+// Keys that WebDriver BiDi takes by their value rather than puppeteer's
+// name (Firefox gives '\uE007' the keypad Enter's code).
+const kBidiKeys = { Space: ' ', NumpadEnter: '\uE007' };
+
+export class Browser {
+  static async launch({ engine, port, width = 1024, height = 768 }) {
+    const options = kEngines[engine];
+    if (!options) throw new Error(`no browser engine '${engine}' (chromium or firefox)`);
+    const browser = await puppeteer.launch({ ...options(port, width, height), defaultViewport: null, protocolTimeout: 120000 });
+    // However this process ends, the browser ends with it.
+    const pid = browser.process().pid;
+    process.on('exit', () => {
+      try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
+    });
+    const [page] = await browser.pages();
+    return new Browser(engine, browser, page);
+  }
+
+  constructor(engine, browser, page) {
+    this.engine = engine;
+    this.browser = browser;
+    this.page = page;
+    this.pid = browser.process().pid;
+    this.console = [];
+    page.on('console', (m) => this.console.push({ type: m.type(), text: m.text() }));
+    page.on('pageerror', (e) => this.console.push({ type: 'exception', text: e.message || String(e) }));
+  }
+
+  async open(url) {
+    this.console = [];
+    await this.page.goto(url, { waitUntil: 'load' });
+  }
+
+  eval(expression) {
+    return this.page.evaluate(expression);
+  }
+
+  // Polls `expression` until it is truthy; returns its value.
+  async waitFor(expression, timeoutMs, what = expression) {
+    const until = Date.now() + timeoutMs;
+    for (;;) {
+      const v = await this.eval(expression);
+      if (v) return v;
+      if (Date.now() > until) throw new Error(`${this.engine}: timed out after ${timeoutMs} ms waiting for ${what}`);
+      await sleep(50);
+    }
+  }
+
+  click(x, y) {
+    return this.page.mouse.click(x, y);
+  }
+
+  // `key` as puppeteer names it: 'ArrowRight', 'Space', 'NumpadEnter', 'KeyF'.
+  key(key) {
+    return this.page.keyboard.press(this.engine === 'firefox' ? kBidiKeys[key] || key : key);
+  }
+
+  // `touch`: a phone's screen (touch events, no mouse hover).
+  setViewport(width, height, touch = false) {
+    return this.page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: touch, isMobile: touch });
+  }
+
+  move(x, y) {
+    return this.page.mouse.move(x, y);
+  }
+
+  tap(x, y) {
+    return this.page.touchscreen.tap(x, y);
+  }
+
+  // A finger put down at (x, y), moved to (toX, y) in `steps`, lifted.
+  async swipe(x, y, toX, steps = 5) {
+    await this.page.touchscreen.touchStart(x, y);
+    for (let i = 1; i <= steps; i++) await this.page.touchscreen.touchMove(x + (toX - x) * i / steps, y);
+    await this.page.touchscreen.touchEnd();
+  }
+
+  async screenshot() {
+    return Buffer.from(await this.page.screenshot({ type: 'png' }));
+  }
+
+  async close() {
+    try {
+      await this.browser.close();
+    } catch {
+      try { process.kill(this.pid, 'SIGKILL'); } catch { /* already gone */ }
+    }
+  }
+}
+
+export { sleep };

@@ -1,0 +1,73 @@
+// Processor time of the page in headless Chromium over a stretch of the
+// show, from /proc, by Chromium process kind (renderer, GPU, audio,
+// browser, the rest), as a share of one core.
+//   node web/bench/page_cpu.mjs SITE_DIR [SECONDS] [PORT]
+// (web/bench/page_cpu.sh runs it with a null-sink sound device.)
+import { spawn } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+
+import { Browser, sleep } from '../../tests/web/browser.mjs';
+
+const [site, secondsArg, portArg] = process.argv.slice(2);
+if (!site) {
+  console.error('usage: page_cpu.mjs SITE_DIR [SECONDS] [PORT]');
+  process.exit(2);
+}
+const seconds = Number(secondsArg || 30);
+const port = Number(portArg || 9250);
+const kTicks = 100;  // clock ticks a second in /proc/PID/stat
+
+// Processor seconds so far of every process under `root`, by kind.
+function cpuByKind(root) {
+  const info = new Map();
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      const type = /--type=([\w-]+)/.exec(cmdline);
+      let kind = type ? type[1] : 'browser';
+      if (kind === 'utility' && cmdline.includes('AudioService')) kind = 'audio';
+      if (kind === 'gpu-process') kind = 'gpu';
+      info.set(Number(pid), { ppid: Number(fields[1]), kind, cpu: (Number(fields[11]) + Number(fields[12])) / kTicks });
+    } catch { /* gone */ }
+  }
+  const under = (pid) => {
+    for (let p = pid; p > 1; p = info.get(p)?.ppid ?? 0) if (p === root) return true;
+    return false;
+  };
+  const totals = {};
+  for (const [pid, p] of info) if (under(pid)) totals[p.kind] = (totals[p.kind] || 0) + p.cpu;
+  return totals;
+}
+
+const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site], { stdio: 'ignore' });
+try {
+  await sleep(1000);
+  const browser = await Browser.launch({ engine: 'chromium', port: port + 1, width: 1280, height: 720 });
+  await browser.setViewport(1280, 720);
+  await browser.open(`http://127.0.0.1:${port}/index.html?clock=12:00:00`);
+  await browser.waitFor("window.beatflash && beatflash.state === 'cover'", 20000, 'the cover');
+  await browser.click(640, 360);
+  await browser.waitFor("beatflash.state === 'playing' && beatflash.showSeconds > 1", 20000, 'the show');
+  const before = cpuByKind(browser.pid);
+  const startShow = await browser.eval('beatflash.showSeconds');
+  const start = Date.now();
+  await sleep(seconds * 1000);
+  const wall = (Date.now() - start) / 1000;
+  const after = cpuByKind(browser.pid);
+  const played = (await browser.eval('beatflash.showSeconds')) - startShow;
+  const sound = await browser.eval('beatflash.sound.running');
+  await browser.close();
+  let total = 0;
+  const parts = [];
+  for (const kind of Object.keys(after).sort()) {
+    const used = after[kind] - (before[kind] || 0);
+    total += used;
+    parts.push(`${kind} ${used.toFixed(2)} s`);
+  }
+  console.log(`page in Chromium, ${played.toFixed(1)} s of show in ${wall.toFixed(1)} s, sound ${sound ? 'on' : 'off'}: ` +
+    `${parts.join(', ')}; all ${total.toFixed(2)} s = ${(100 * total / wall).toFixed(1)}% of a core`);
+} finally {
+  server.kill();
+}
