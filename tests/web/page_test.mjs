@@ -152,8 +152,10 @@ async function main() {
       const page = await pageAt(browser, c.t, c.words, c.machine, c.asMinutes);
       const diff = comparePictures(native, page);
       check(diff === null, `canvas at ${what} equals the native screenshot${diff ? ': ' + diff : ''} (${page.width}x${page.height}, "${page.title}")`);
-      const shownAs = `beatflash ${Math.floor(c.t / 60)}:${String(Math.floor(c.t % 60)).padStart(2, '0')}`;
-      check(page.title === shownAs || page.title.startsWith(shownAs + ' '), `the title "${page.title}" shows the time ${shownAs.slice(10)}`);
+      // "12/18 Plaid · 1:02 / 1:57 · beatflash": the time as a word of its own, the program's name last.
+      const shownAs = `${Math.floor(c.t / 60)}:${String(Math.floor(c.t % 60)).padStart(2, '0')}`;
+      check(` ${page.title} `.includes(` ${shownAs} `) && page.title.endsWith(' beatflash'),
+        `the title "${page.title}" shows the time ${shownAs} and names the program`);
       check(page.shownWidth === 960 && page.shownHeight === 720 && page.rendering === 'pixelated',
         `the picture fills the 960x720 page at 4:3 with sharp pixels (${page.shownWidth}x${page.shownHeight}, ${page.rendering})`);
       if (c.t === 100 && pagePng) writeFileSync(pagePng, await browser.screenshot());
