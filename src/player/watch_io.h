@@ -111,6 +111,9 @@ class Viewer {
   // Saves the picture shown (F12); returns the name of the picture saved,
   // "" when none was.
   virtual std::string SaveScreenshot() { return ""; }
+  // False for a face with no picture (the module player's terminal): no
+  // frame is composed for it, and it is looked at every few milliseconds.
+  virtual bool ShowsPictures() const { return true; }
   // Handles the face's pending input, sending what matters to `input`.
   virtual void PollInput(ViewerInput& input) = 0;
   // How pictures reach the screen, for the report ("software", "opengl").
