@@ -68,8 +68,8 @@ void WatchSession::EndRun() {
 }
 
 bool WatchSession::WantsPicture(machine::Time frame_start, machine::Time frame_period) {
-  if (arrived()) return devices_.viewer->ShowsPictures();
-  return replay_ && replay_->WantsPicture(frame_start, frame_period);
+  if (!devices_.viewer->ShowsPictures()) return false;
+  return arrived() || (replay_ && replay_->WantsPicture(frame_start, frame_period));
 }
 
 void WatchSession::OnFrame(const machine::Frame& frame) {

@@ -235,6 +235,7 @@ class FakeViewer final : public player::Viewer {
       input.OnControl(p.control);
     }
   }
+  bool ShowsPictures() const override { return pictures_; }
   std::string renderer() const override { return "fake"; }
 
   FakeSound* sound_ = nullptr;  // to compare each picture's time with the sound heard
@@ -254,6 +255,7 @@ class FakeViewer final : public player::Viewer {
   };
   std::vector<Opacity> bar_opacity_;  // the bar's opacity at each change
   bool full_screen_ = false;
+  bool pictures_ = true;  // false: a face without pictures (a terminal)
   std::string screenshot_name_ = "beatflash-00m01.00s.png";
 
  private:
