@@ -152,8 +152,8 @@ class PageControls {
     if (double) {
       this.page.press(third === 0 ? 'ArrowLeft' : 'ArrowRight');
       this.pointer(kPointer.moved);
-    } else if (this.shown.opacity > 0 && !this.shown.paused) {
-      this.pointer(kPointer.hideBar);
+    } else if (this.shown.opacity > 0) {
+      this.pointer(kPointer.hideBar);  // (the core keeps it while paused)
     } else {
       this.pointer(kPointer.moved);
     }

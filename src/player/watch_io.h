@@ -130,6 +130,9 @@ class Viewer {
   // Copies a link to the picture shown (paused: one that opens paused);
   // returns the link copied, "" when none was.
   virtual std::string CopyLink(bool /*paused*/) { return ""; }
+  // False for a face with no picture (the module player's terminal): no
+  // frame is composed for it, and it is looked at every few milliseconds.
+  virtual bool ShowsPictures() const { return true; }
   // Handles the face's pending input, sending what matters to `input`.
   virtual void PollInput(ViewerInput& input) = 0;
   // How pictures reach the screen, for the report ("software", "opengl").

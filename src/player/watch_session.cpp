@@ -18,6 +18,7 @@ constexpr double kPresentCostDecay = 0.98;  // per presented picture
 constexpr double kDroppedCostDecay = 0.9;   // per dropped one, so presenting is tried again
 constexpr double kDragStep = 0.05;          // show seconds a drag moves before it seeks again
 constexpr double kMeasuredReplay = 1.0;     // show seconds a replay runs before its cost counts
+constexpr machine::Time kLookEvery = machine::MillisecondsToUnits(10);  // a face without pictures
 
 std::vector<std::string> PartNames(const ShowOutline& outline) {
   std::vector<std::string> names;
@@ -81,6 +82,7 @@ void WatchSession::EndRun() {
 }
 
 bool WatchSession::WantsPicture(machine::Time frame_start, machine::Time frame_period) {
+  if (!devices_.viewer->ShowsPictures()) return false;
   return arrived() || (replay_ && replay_->WantsPicture(frame_start, frame_period));
 }
 
@@ -111,6 +113,8 @@ void WatchSession::Arrive(const machine::Frame* shown) {
   if (ran >= kMeasuredReplay) replay_cost_ = (devices_.clock->Seconds() - replay_began_) / ran;
   settled_at_ = devices_.clock->Seconds() + kSeekSettle;
   pace_event_ = pc_->scheduler().Hook(machine::EventId::kHostPace, &WatchSession::OnPace, this);
+  if (!devices_.viewer->ShowsPictures())
+    pc_->scheduler().Schedule(machine::EventId::kHostPace, pc_->now() + kLookEvery);
   wall_started_ = false;
   if (devices_.sound) {
     devices_.sound->SetVolume(volume_db_, muted_);
@@ -146,7 +150,14 @@ bool WatchSession::CheckWhileSeeking() {
   return false;
 }
 
-void WatchSession::OnPace(void* self, machine::Time /*due*/) { static_cast<WatchSession*>(self)->AtFrame(); }
+void WatchSession::OnPace(void* self, machine::Time due) {
+  auto* session = static_cast<WatchSession*>(self);
+  // Without pictures there are no frames to pace by: the next look is due
+  // anyway (a seek's replay takes the pacing point over).
+  if (!session->devices_.viewer->ShowsPictures())
+    session->pc_->scheduler().Schedule(machine::EventId::kHostPace, due + kLookEvery);
+  session->AtFrame();
+}
 
 void WatchSession::AtFrame() {
   if (devices_.stop && devices_.stop->TakeStop()) OnClose();
@@ -158,6 +169,7 @@ void WatchSession::AtFrame() {
   ChangeWindowWhenSafe();
   Announce(WatchState::kPlaying);  // also after a pause taken back before it began
   PresentDue();
+  if (!devices_.viewer->ShowsPictures()) UpdateBar();  // no picture brings it along
   UpdateTitle();
   if (!devices_.sound) WaitForWallClock();
 }

@@ -151,6 +151,7 @@ TEST_F(PlayMode, HeardInRealTimeItPausesSeeksAndEndsOnItsKeys) {
   testing_support::FakeViewer keys(clock, 0.0,
                                    {{Control::kForward, 1.0, -1}, {Control::kPause, 12.0, -1},
                                     {Control::kPause, -1, 1.0}, {Control::kEnd, 14.0, -1}});
+  keys.pictures_ = false;  // as the terminal shows it
   const player::WatchDevices devices{&keys, &sound, &clock};
   ASSERT_EQ(host::RunShow(*parsed.options, nullptr, nullptr, &devices), 0);
   std::ifstream in(report);
@@ -160,6 +161,8 @@ TEST_F(PlayMode, HeardInRealTimeItPausesSeeksAndEndsOnItsKeys) {
   EXPECT_NEAR(r["window"]["paused_seconds"].get<double>(), 1.0, 0.02);
   // The status shows the song's length: the player surveyed it to its end.
   EXPECT_NEAR(keys.bar_.total, 4 * 64 * kRowSeconds, 0.2);
+  EXPECT_EQ(keys.shown_, 0u) << "no picture for a face without one";
+  EXPECT_EQ(keys.bar_.time_text.substr(0, 4), "0:14") << "the time kept up without pictures";
   const std::string& time = keys.bar_.time_text;  // 256 rows of 0.12 s
   EXPECT_EQ(time.substr(time.size() - 7), " / 0:30") << time;
 }

@@ -255,6 +255,7 @@ class FakeViewer final : public player::Viewer {
       input.OnControl(p.control);
     }
   }
+  bool ShowsPictures() const override { return pictures_; }
   std::string renderer() const override { return "fake"; }
 
   FakeSound* sound_ = nullptr;  // to compare each picture's time with the sound heard
@@ -277,6 +278,7 @@ class FakeViewer final : public player::Viewer {
   };
   std::vector<Opacity> bar_opacity_;  // the bar's opacity at each change
   bool full_screen_ = false;
+  bool pictures_ = true;  // false: a face without pictures (a terminal)
   std::string screenshot_name_ = "beatflash-00m01.00s.png";
   std::string link_ = "?t=1.5";  // what CopyLink copies ("" : it could not)
   std::vector<bool> links_asked_paused_;

@@ -33,6 +33,7 @@ class TerminalViewer final : public player::Viewer {
     paused_ = bar.paused;
   }
   void PollInput(player::ViewerInput& input) override;
+  bool ShowsPictures() const override { return false; }
   std::string renderer() const override { return "terminal"; }
 
  private:
