@@ -92,7 +92,7 @@ export function controlSteps(t) {
     for (const [key, says] of [['F12', /^saved beatflash-\d\dm\d\d\.\d\ds\.png$/], ['Home', /^0:00 \/ \d+:\d\d {2}part 1 of 18$/]]) {
       await browser.key(key);
       const line = await browser.waitFor(`${says}.test(${kBar}.line) && ${kBar}.line`, 10000, `the line after ${key}`);
-      check(true, `${key} says "${line}"`);
+      check(says.test(line), `${key} says "${line}"`);
     }
 
     // Paused, a click on the seek bar lands on that time's native picture;

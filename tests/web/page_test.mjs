@@ -188,7 +188,7 @@ async function checkPictures(browser, work) {
       const title = await browser.waitFor(
         "(beatflash.sound.running ? !document.title.includes('no sound') : document.title.includes(' · no sound · ')) && document.title",
         3000, 'the title of the held picture to say whether there is sound');
-      check(true, `held paused, the title says whether there is sound: "${title}"`);
+      check(typeof title === 'string' && title.length > 0, `held paused, the title says whether there is sound: "${title}"`);
     }
   }
 }
@@ -215,8 +215,8 @@ async function checkSeekKeys(browser, work) {
   await browser.key('Space');
   await browser.waitFor("beatflash.state === 'playing'", 5000, 'Space to play');
   await browser.key('Space');
-  await browser.waitFor("beatflash.state === 'paused'", 5000, 'Space to pause');
-  check(true, 'Space plays and pauses');
+  const paused = await browser.waitFor("beatflash.state === 'paused'", 5000, 'Space to pause');
+  check(paused === true, 'Space plays and pauses');
 }
 
 // What the page says of its sound, and the figures of its start.
@@ -250,7 +250,7 @@ async function checkPlay(browser) {
     const says = s.status.includes('no sound') + s.title.includes(' · no sound · ');
     return (s.running ? says === 0 : says === 2) && s;
   })()`, 2000, 'the corner and the title to say whether there is sound');
-  check(true, `the sound ${s.running ? 'plays' : 'does not start'} and the page says "${s.status}" in its corner, "${s.title}" in its title`);
+  check(Boolean(s && s.title), `the sound ${s.running ? 'plays' : 'does not start'} and the page says "${s.status}" in its corner, "${s.title}" in its title`);
   // Firefox opens no output without a device; the show goes on without it.
   if (engine === 'firefox') check(s.running === withDevice, `the sound ${withDevice ? 'runs' : 'does not start'} in Firefox with sound ${sound}`);
   const startCpu = browserCpuSeconds(browser.pid);
@@ -330,8 +330,8 @@ async function checkEndAndAgain(browser) {
   check(again[0] && again[1] < 5, `Space on "watch again" starts the show from the beginning (${again[1].toFixed(2)} s)`);
   await openCover(browser, `${base}?clock=${kClock}`);
   await browser.key('NumpadEnter');
-  await browser.waitFor("beatflash.state === 'playing' && beatflash.showSeconds > 0", 10000, 'Numpad Enter to start');
-  check(true, 'Numpad Enter starts the show from the cover');
+  const started = await browser.waitFor("beatflash.state === 'playing' && beatflash.showSeconds > 0", 10000, 'Numpad Enter to start');
+  check(started === true, 'Numpad Enter starts the show from the cover');
 }
 
 // Served from an origin that is not secure, the page has no audio
