@@ -64,6 +64,18 @@ void PutRaw(Bytes& b, uint32_t id, uint32_t little_endian) {
                           static_cast<uint8_t>(little_endian >> 16), static_cast<uint8_t>(little_endian >> 24)});
 }
 
+// A track entry's opening fields: its number (also its UID), its type
+// (1 video, 2 audio), no lacing, and its codec.
+Bytes TrackEntryStart(uint64_t number, uint64_t type, const std::string& codec) {
+  Bytes entry;
+  PutUint(entry, kTrackNumber, number);
+  PutUint(entry, kTrackUid, number);
+  PutUint(entry, kTrackType, type);
+  PutUint(entry, kFlagLacing, 0);
+  PutString(entry, kCodecId, codec);
+  return entry;
+}
+
 }  // namespace
 
 std::vector<uint8_t> MatroskaHeader(const MatroskaTracks& tracks) {
@@ -88,12 +100,7 @@ std::vector<uint8_t> MatroskaHeader(const MatroskaTracks& tracks) {
   PutElement(out, kInfo, info);
 
   Bytes all_tracks;
-  Bytes video_entry, video;
-  PutUint(video_entry, kTrackNumber, kMatroskaVideoTrack);
-  PutUint(video_entry, kTrackUid, kMatroskaVideoTrack);
-  PutUint(video_entry, kTrackType, 1);
-  PutUint(video_entry, kFlagLacing, 0);
-  PutString(video_entry, kCodecId, "V_UNCOMPRESSED");
+  Bytes video_entry = TrackEntryStart(kMatroskaVideoTrack, 1, "V_UNCOMPRESSED"), video;
   if (tracks.video_frame_ns) PutUint(video_entry, kDefaultDuration, tracks.video_frame_ns);
   PutUint(video, kPixelWidth, static_cast<uint64_t>(tracks.video_width));
   PutUint(video, kPixelHeight, static_cast<uint64_t>(tracks.video_height));
@@ -101,12 +108,7 @@ std::vector<uint8_t> MatroskaHeader(const MatroskaTracks& tracks) {
   PutElement(video_entry, kVideo, video);
   PutElement(all_tracks, kTrackEntry, video_entry);
   if (tracks.audio_rate > 0) {
-    Bytes audio_entry, audio;
-    PutUint(audio_entry, kTrackNumber, kMatroskaAudioTrack);
-    PutUint(audio_entry, kTrackUid, kMatroskaAudioTrack);
-    PutUint(audio_entry, kTrackType, 2);
-    PutUint(audio_entry, kFlagLacing, 0);
-    PutString(audio_entry, kCodecId, "A_PCM/INT/LIT");
+    Bytes audio_entry = TrackEntryStart(kMatroskaAudioTrack, 2, "A_PCM/INT/LIT"), audio;
     PutFloat(audio, kSamplingFrequency, tracks.audio_rate);
     PutUint(audio, kChannels, 2);
     PutUint(audio, kBitDepth, 16);
