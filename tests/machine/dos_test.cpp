@@ -15,13 +15,16 @@ namespace fs = std::filesystem;
 class DosFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("beatflash_dos_" + std::to_string(::getpid()));
+    // The folder and the file beside it ("../outside.txt") in a folder of
+    // this process's own, so that test processes running at once never
+    // share or remove each other's file.
+    dir = fs::temp_directory_path() / ("beatflash_dos_" + std::to_string(::getpid())) / "dos";
     fs::create_directories(dir / "sub");
     std::ofstream(dir / "Song.S3M") << "0123456789";
     std::ofstream(dir.parent_path() / "outside.txt") << "secret";
     pc.dos().SetDirectory(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override { fs::remove_all(dir.parent_path()); }
   fs::path dir;
   machine::Machine pc;
 };
