@@ -202,8 +202,11 @@ async function checkSeekKeys(browser, work) {
   for (const [key, presses, moves] of withDevice ? keys : keys.slice(0, 2)) {
     const before = await browser.eval('[beatflash.seekTarget, document.title]');
     for (let i = 0; i < presses; i++) await browser.key(key);
+    // Every press has landed: with two presses the first one's landing is not the end.
+    const landed = moves === null ? `beatflash.seekTarget !== ${before[0]}`
+      : `Math.abs(beatflash.seekTarget - ${before[0]}) >= ${Math.abs(moves) - 1}`;
     const target = await browser.waitFor(
-      `beatflash.state === 'paused' && beatflash.seekTarget !== ${before[0]} && beatflash.seekTarget`, 30000, `${key} to hold`);
+      `beatflash.state === 'paused' && ${landed} && beatflash.seekTarget`, 30000, `${key} to hold`);
     const page = await canvasPicture(browser);
     const diff = comparePictures(nativeScreenshot(work, target, kSeekCase.words), page);
     // The show holds one frame past the time it was asked for, each time.
