@@ -41,6 +41,10 @@ const page = {
     }
     this.context2d.putImageData(this.image, 0, 0);
     pageLook.draw();
+    this.presentAgain(showSeconds);
+  },
+  // The picture on the canvas is the one of this moment too.
+  presentAgain(showSeconds) {
     this.showSeconds = showSeconds;
     if (this.firstPictureMs === null && !this.covered) this.firstPictureMs = performance.now() - this.startedAt;
   },

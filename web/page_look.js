@@ -71,9 +71,15 @@ const pageLook = {
       this.sharp.width = sw * across;
       this.sharp.height = sh * down;
     }
-    const context = this.sharp.getContext('2d', { alpha: false });
+    const context = this.sharpContext();
     context.imageSmoothingEnabled = false;
     context.drawImage(this.screen, 0, 0, this.sharp.width, this.sharp.height);
+  },
+  // The sharp canvas goes to the screen on its own, not with the page's
+  // other changes: without a GPU that spares the renderer's compositor a
+  // copy of each picture (web/bench/page_cpu.sh).
+  sharpContext() {
+    return this.sharp.getContext('2d', { alpha: false, desynchronized: true });
   },
   // Without WebGL, on the sharp picture: the gaps between the scan lines
   // darkened and the mask's stripes, in one pass of a multiplied overlay,
@@ -81,7 +87,7 @@ const pageLook = {
   // lights the gaps of bright lines. Two passes of the 2D canvas instead of
   // the shader.
   drawCrt2d() {
-    const context = this.sharp.getContext('2d', { alpha: false });
+    const context = this.sharpContext();
     const width = this.sharp.width, height = this.sharp.height;
     context.globalCompositeOperation = 'multiply';
     context.drawImage(this.crtOverlay(width, height, scanLines(this.screen.height)), 0, 0);

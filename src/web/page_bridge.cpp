@@ -8,6 +8,7 @@
 EM_JS(void, bf_page_present, (const uint8_t* rgba, int width, int height, double show_seconds), {
   Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, show_seconds);
 });
+EM_JS(void, bf_page_present_again, (double show_seconds), { Module.page.presentAgain(show_seconds); });
 EM_JS(void, bf_page_present_side, (const uint8_t* rgba, int width, int height, int alone), {
   Module.page.presentSide(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, alone !== 0);
 });
@@ -53,6 +54,7 @@ namespace web {
 void PagePresent(const uint8_t* rgba, int width, int height, double show_seconds) {
   bf_page_present(rgba, width, height, show_seconds);
 }
+void PagePresentAgain(double show_seconds) { bf_page_present_again(show_seconds); }
 void PagePresentSide(const uint8_t* rgba, int width, int height, bool alone) {
   bf_page_present_side(rgba, width, height, alone ? 1 : 0);
 }

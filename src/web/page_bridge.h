@@ -13,6 +13,8 @@ namespace web {
 // The picture, RGBA bytes row by row, at the display's own size, shown at
 // once; `show_seconds` is its show time.
 void PagePresent(const uint8_t* rgba, int width, int height, double show_seconds);
+// The picture shown stays, now at `show_seconds` of show time.
+void PagePresentAgain(double show_seconds);
 // The inside view's picture, RGBA bytes row by row: beside the show's, or,
 // `alone`, in its place, until PageHideSide.
 void PagePresentSide(const uint8_t* rgba, int width, int height, bool alone);

@@ -117,9 +117,19 @@ void PageViewer::PollInput(player::ViewerInput& input) {
 }
 
 void PageViewer::Show(const machine::Frame& frame, double show_seconds) {
+  shown_seconds_ = show_seconds;
+  // A picture the canvas already shows (a still title, a held line of text:
+  // a third of the show's frames) is not sent again, so the browser has
+  // nothing to draw or composite for it.
+  if (frame.width == on_canvas_.width && frame.height == on_canvas_.height && frame.pixels == on_canvas_.pixels) {
+    PagePresentAgain(show_seconds);
+    return;
+  }
+  on_canvas_.width = frame.width;
+  on_canvas_.height = frame.height;
+  on_canvas_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
   ToRgba(frame, rgba_);
   PagePresent(rgba_.data(), frame.width, frame.height, show_seconds);
-  shown_seconds_ = show_seconds;
 }
 
 void PageViewer::SetControlBar(const player::ControlBarState& bar) {

@@ -107,6 +107,7 @@ class PageViewer final : public player::Viewer {
   using Input = std::variant<PageKeyEvent, PagePointerEvent>;
   std::deque<Input> inputs_;
   std::vector<uint8_t> rgba_;
+  machine::Frame on_canvas_;  // the picture the canvas shows (its size and pixels)
   bool side_shown_ = false;
   std::string title_;
   player::Look look_ = player::kDefaultLook;

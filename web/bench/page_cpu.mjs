@@ -1,44 +1,68 @@
 // Processor time of the page in headless Chromium over a stretch of the
 // show, from /proc, by Chromium process kind (renderer, GPU, audio,
 // browser, the rest), as a share of one core.
-//   node web/bench/page_cpu.mjs SITE_DIR [SECONDS] [PORT]
+//   node web/bench/page_cpu.mjs SITE_DIR [SECONDS] [PORT] [SETTINGS]
+// SETTINGS: more of the address's settings ("look=pixel").
 // (web/bench/page_cpu.sh runs it with a null-sink sound device.)
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 
 import { Browser, sleep } from '../../tests/web/browser.mjs';
 
-const [site, secondsArg, portArg] = process.argv.slice(2);
+const [site, secondsArg, portArg, settings] = process.argv.slice(2);
 if (!site) {
-  console.error('usage: page_cpu.mjs SITE_DIR [SECONDS] [PORT]');
+  console.error('usage: page_cpu.mjs SITE_DIR [SECONDS] [PORT] [SETTINGS]');
   process.exit(2);
 }
 const seconds = Number(secondsArg || 30);
 const port = Number(portArg || 9250);
 const kTicks = 100;  // clock ticks a second in /proc/PID/stat
 
-// Processor seconds so far of every process under `root`, by kind.
+// Processor seconds so far of every process under `root`, by kind, and of
+// each of their threads by kind and thread name ("renderer CrRendererMain").
 function cpuByKind(root) {
   const info = new Map();
   for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const fields = statFields(readFileSync(`/proc/${pid}/stat`, 'utf8'));
       const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
       const type = /--type=([\w-]+)/.exec(cmdline);
       let kind = type ? type[1] : 'browser';
       if (kind === 'utility' && cmdline.includes('AudioService')) kind = 'audio';
       if (kind === 'gpu-process') kind = 'gpu';
-      info.set(Number(pid), { ppid: Number(fields[1]), kind, cpu: (Number(fields[11]) + Number(fields[12])) / kTicks });
+      info.set(Number(pid), { ppid: Number(fields.rest[1]), kind, cpu: cpuSeconds(fields) });
     } catch { /* gone */ }
   }
   const under = (pid) => {
     for (let p = pid; p > 1; p = info.get(p)?.ppid ?? 0) if (p === root) return true;
     return false;
   };
-  const totals = {};
-  for (const [pid, p] of info) if (under(pid)) totals[p.kind] = (totals[p.kind] || 0) + p.cpu;
-  return totals;
+  const totals = {}, threads = {};
+  for (const [pid, p] of info) {
+    if (!under(pid)) continue;
+    totals[p.kind] = (totals[p.kind] || 0) + p.cpu;
+    let tids = [];
+    try { tids = readdirSync(`/proc/${pid}/task`); } catch { /* gone */ }
+    for (const tid of tids) {
+      try {
+        const fields = statFields(readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8'));
+        // Pool threads are numbered: counted together.
+        const name = `${p.kind} ${fields.name.replace(/\d+$/, '')}`;
+        threads[name] = (threads[name] || 0) + cpuSeconds(fields);
+      } catch { /* gone */ }
+    }
+  }
+  return { totals, threads };
+}
+
+// The name and the fields after it of a /proc stat line.
+function statFields(stat) {
+  const close = stat.lastIndexOf(')');
+  return { name: stat.slice(stat.indexOf('(') + 1, close), rest: stat.slice(close + 2).split(' ') };
+}
+
+function cpuSeconds(fields) {
+  return (Number(fields.rest[11]) + Number(fields.rest[12])) / kTicks;
 }
 
 const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site], { stdio: 'ignore' });
@@ -46,7 +70,7 @@ try {
   await sleep(1000);
   const browser = await Browser.launch({ engine: 'chromium', port: port + 1, width: 1280, height: 720 });
   await browser.setViewport(1280, 720);
-  await browser.open(`http://127.0.0.1:${port}/index.html?clock=12:00:00`);
+  await browser.open(`http://127.0.0.1:${port}/index.html?clock=12:00:00${settings ? '&' + settings : ''}`);
   await browser.waitFor("window.beatflash && beatflash.state === 'cover'", 20000, 'the cover');
   await browser.click(640, 360);
   await browser.waitFor("beatflash.state === 'playing' && beatflash.showSeconds > 1", 20000, 'the show');
@@ -61,13 +85,17 @@ try {
   await browser.close();
   let total = 0;
   const parts = [];
-  for (const kind of Object.keys(after).sort()) {
-    const used = after[kind] - (before[kind] || 0);
+  for (const kind of Object.keys(after.totals).sort()) {
+    const used = after.totals[kind] - (before.totals[kind] || 0);
     total += used;
     parts.push(`${kind} ${used.toFixed(2)} s`);
   }
   console.log(`page in Chromium, ${played.toFixed(1)} s of show in ${wall.toFixed(1)} s, sound ${sound ? 'on' : 'off'}: ` +
     `${parts.join(', ')}; all ${total.toFixed(2)} s = ${(100 * total / wall).toFixed(1)}% of a core`);
+  // The threads that used a percent of a core or more, busiest first.
+  const busy = Object.keys(after.threads).map((name) => [name, after.threads[name] - (before.threads[name] || 0)])
+    .filter(([, used]) => used / wall >= 0.01).sort((a, b) => b[1] - a[1]);
+  console.log('  threads: ' + busy.map(([name, used]) => `${name} ${(100 * used / wall).toFixed(1)}%`).join(', '));
 } finally {
   server.kill();
 }

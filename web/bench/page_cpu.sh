@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The page's processor use in headless Chromium over SECONDS of the show
 # (default 30), with a null-sink sound device of its own.
-# usage: web/bench/page_cpu.sh SITE_DIR [SECONDS] [PORT]
+# usage: web/bench/page_cpu.sh SITE_DIR [SECONDS] [PORT] [SETTINGS]
+# (SETTINGS: more of the address's settings, "look=pixel")
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 runtime=$(mktemp -d)
