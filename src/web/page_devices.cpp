@@ -45,7 +45,15 @@ void PageSound::WaitForRoom() {
   if (paused_) return;
   const double queued = QueuedSeconds();
   if (!started_ && queued >= target_) started_ = true;
-  if (queued > target_ + kWaitBatch) PageWait((queued - target_) * 1000);
+  const double now = PageClock();
+  if (queued > target_ + kWaitBatch) {
+    PageWait((queued - target_) * 1000);
+  } else if (now - handed_back_at_ > kLongestHold || now < handed_back_at_) {
+    PageWait(0);
+  } else {
+    return;
+  }
+  handed_back_at_ = PageClock();
 }
 
 void PageSound::SetQueueTarget(double seconds) { target_ = std::max(kQueueTarget, seconds); }

@@ -29,6 +29,10 @@ class PageSound final : public player::SoundDevice {
   // The machine waits only once this much more than the target is queued,
   // so it returns to the browser a few times a frame, not at every block.
   static constexpr double kWaitBatch = 0.020;
+  // A machine that cannot keep up never finds the queue full: it still
+  // hands control back this often (seconds of the page's clock), so the
+  // page keeps taking input and painting instead of freezing.
+  static constexpr double kLongestHold = 0.100;
 
   explicit PageSound(double rate) : rate_(rate), resampler_(rate) {}
 
@@ -54,6 +58,7 @@ class PageSound final : public player::SoundDevice {
   bool started_ = false;
   bool paused_ = false;
   double held_seconds_ = 0;  // queued when paused
+  double handed_back_at_ = 0;  // the page clock's time of the last hand-back
 };
 
 // Volume and mute between visits, in the browser's local storage.
