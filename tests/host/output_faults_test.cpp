@@ -96,7 +96,7 @@ RunResult RunIn(const fs::path& dir, const std::string& command) {
   return r;
 }
 
-struct Case {
+struct OutputFaultCase {
   const char* name;
   std::string setup;    // shell commands before the run
   std::string command;  // the run
@@ -107,7 +107,7 @@ struct Case {
 
 TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
   const fs::path root = fs::path(BEATFLASH_BINARY_DIR) / "test_output" / "output_faults";
-  const std::vector<Case> cases = {
+  const std::vector<OutputFaultCase> cases = {
       {"screenshot on a full device", kFullDevice, "b --until 2 --screenshot 1=full", 1,
        "beatflash: cannot write --screenshot 'full': No space left on device", FullDeviceStillThere},
       {"screenshot on a link to a full device", "ln -s /dev/full shot.png", "b --until 2 --screenshot 1=shot.png", 1,
@@ -219,7 +219,7 @@ TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
        1, "beatflash: ffmpeg did not respond after the stop request",
        [](const fs::path& d) { EXPECT_EQ(ReportExitCode(d / "report.json"), 1); }},
   };
-  for (const Case& c : cases) {
+  for (const OutputFaultCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = root / std::to_string(&c - cases.data());
     fs::remove_all(dir);

@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "host/record/child_process.h"
 #include "host/record/frame_scaler.h"
 #include "support/file_bytes.h"
 #include "support/png_read.h"
 #include "support/run_command.h"
 
 namespace record_test {
+
+// The recording tests need both ffmpeg and ffprobe; without them they skip.
+inline bool HaveFfmpeg() { return host::FindProgram("ffmpeg") && host::FindProgram("ffprobe"); }
 
 struct DecodedFrame {
   int64_t pts_us = 0;

@@ -20,21 +20,21 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::RunBeatflashProcess;
 
-bool HaveFfmpeg() { return host::FindProgram("ffmpeg") && host::FindProgram("ffprobe"); }
+using record_test::HaveFfmpeg;
 
 // A short run, small and lossless, so that decoded pictures compare exactly.
-const std::string kRun = "--headless --quiet --clock 12:00:00 --until 6 --record-size 320x240 ";
+const std::string kStretchRun = "--headless --quiet --clock 12:00:00 --until 6 --record-size 320x240 ";
 
 TEST(Stretches, ThreeJoinedStretchesAreTheSingleRecordingFrameForFrame) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   test::TempFolder dir("bf_stretches_");
   const fs::path single = dir.path() / "single.mp4", joined = dir.path() / "joined.mp4";
   ASSERT_EQ(RunBeatflashProcess("BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=1",
-                                kRun + "--wav '" + (dir.path() / "single.wav").string() + "' --record '" + single.string() + "'")
+                                kStretchRun + "--wav '" + (dir.path() / "single.wav").string() + "' --record '" + single.string() + "'")
                 .exit_code,
             0);
   const auto split = RunBeatflashProcess("BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=3",
-                                         kRun + "--record '" + joined.string() + "'");
+                                         kStretchRun + "--record '" + joined.string() + "'");
   ASSERT_EQ(split.exit_code, 0) << split.output;
 
   const auto single_frames = record_test::DecodedFrames(single);
@@ -68,7 +68,7 @@ TEST(Stretches, AFailingEncoderEndsWithAMessageAndLeavesNoStretches) {
   const fs::path video = dir.path() / "out" / "show.mp4";
   fs::create_directory(video.parent_path());
   const auto o = RunBeatflashProcess("PATH='" + dir.path().string() + ":/usr/bin:/bin' BEATFLASH_TEST_STRETCHES=3",
-                                     kRun + "--record '" + video.string() + "'");
+                                     kStretchRun + "--record '" + video.string() + "'");
   EXPECT_EQ(o.exit_code, 1) << o.output;
   EXPECT_NE(o.output.find("stopped with exit code 1"), std::string::npos) << o.output;
   EXPECT_NE(o.output.find("is not complete"), std::string::npos) << o.output;
