@@ -37,11 +37,21 @@ const kEngines = {
 // name (Firefox gives '\uE007' the keypad Enter's code).
 const kBidiKeys = { Space: ' ', NumpadEnter: '\uE007' };
 
+// No single command of the tests takes a browser this long: one that does
+// has stopped answering (Firefox's WebDriver BiDi has, rarely, left a key
+// press unanswered), and page_test.mjs ends with kBrowserStoppedAnswering.
+const kProtocolTimeoutMs = 60000;
+export const kBrowserStoppedAnswering = 3;
+
+export function IsBrowserHang(error) {
+  return error?.name === 'ProtocolError' && /timed out/.test(error.message);
+}
+
 export class Browser {
   static async launch({ engine, port, width = 1024, height = 768 }) {
     const options = kEngines[engine];
     if (!options) throw new Error(`no browser engine '${engine}' (chromium or firefox)`);
-    const browser = await puppeteer.launch({ ...options(port, width, height), defaultViewport: null, protocolTimeout: 120000 });
+    const browser = await puppeteer.launch({ ...options(port, width, height), defaultViewport: null, protocolTimeout: kProtocolTimeoutMs });
     // However this process ends, the browser ends with it.
     const pid = browser.process().pid;
     process.on('exit', () => {

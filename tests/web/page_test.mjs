@@ -40,7 +40,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 
-import { Browser, kInsecureHost, sleep } from './browser.mjs';
+import { Browser, IsBrowserHang, kBrowserStoppedAnswering, kInsecureHost, sleep } from './browser.mjs';
 import { controlSteps } from './controls_steps.mjs';
 import { readPng } from './png.mjs';
 import { serveFolder } from './static_server.mjs';
@@ -235,15 +235,21 @@ async function checkPlay(browser) {
   const clickedAt = Date.now();
   let s = await browser.eval(kSoundState);
   let level = 0;
-  while (Date.now() - clickedAt < 2000 && !(s.show > 0 && (!withDevice || (s.first !== null && level > 0)))) {
+  let showRuns = s.show > 0 ? { show: s.show, ms: Date.now() - clickedAt } : null;
+  // Firefox starts its audio output 1.1-2.3 s after the click (Chromium in
+  // about 0.5 s); the page plays on meanwhile and takes the sound up.
+  const soundDeadline = engine === 'firefox' ? 4000 : 2000;
+  while (Date.now() - clickedAt < soundDeadline && !(s.show > 0 && (!withDevice || (s.first !== null && level > 0)))) {
     await sleep(50);
     s = await browser.eval(kSoundState);
     level = Math.max(level, s.level);
+    if (s.show > 0 && showRuns === null) showRuns = { show: s.show, ms: Date.now() - clickedAt };
   }
-  check(s.show > 0, `show time runs within 2 s of the click (${s.show.toFixed(2)} s after ${Date.now() - clickedAt} ms)`);
+  check(showRuns !== null && showRuns.ms <= 2000,
+    `show time runs within 2 s of the click (${showRuns ? `${showRuns.show.toFixed(2)} s after ${showRuns.ms} ms` : 'it did not'})`);
   if (withDevice) {
-    check(s.first !== null && s.first <= 2000 && level > 0,
-      `sound reaches the audio graph within 2 s of the click (${s.first === null ? 'none' : Math.round(s.first) + ' ms'}, level ${level.toFixed(4)})`);
+    check(s.first !== null && s.first <= soundDeadline && level > 0,
+      `sound reaches the audio graph within ${soundDeadline / 1000} s of the click (${s.first === null ? 'none' : Math.round(s.first) + ' ms'}, level ${level.toFixed(4)})`);
   }
   // Past the sound's deadline the page says whether it plays (the corner
   // and the title follow the sound within a frame).
@@ -513,5 +519,9 @@ async function main() {
 
 main().catch((e) => {
   console.error(e.stack || String(e));
+  if (IsBrowserHang(e)) {
+    console.error(`${engine}-${sound}: the browser stopped answering a command (not a check of the page)`);
+    process.exit(kBrowserStoppedAnswering);
+  }
   process.exit(1);
 });
