@@ -154,6 +154,32 @@ class Machine {
     WriteRun<uint16_t>(segment, offset, 2, count, value);
   }
 
+  // --- wait loops ---------------------------------------------------------
+  // A wait on a port: reads `port` until the bits of `mask` in what it gives
+  // equal `want`, and returns that read. In time, in where interrupts come
+  // and in what a listener sees, the same as
+  //   do v = In8(port); while ((v & mask) != want);
+  // only the reads of a held byte that come before the next event are
+  // counted out at once.
+  uint8_t In8Until(uint16_t port, uint8_t mask, uint8_t want) {
+    for (;;) {
+      SkipHeldReads(port, mask, want);
+      const uint8_t v = In8(port);
+      if ((v & mask) == want) return v;
+    }
+  }
+  // A wait on a word of memory: reads it until it gives something other
+  // than `value`, and returns that read; the same as
+  //   do v = ReadFar16(segment, offset); while (v == value);
+  // with the reads of plain storage before the next event counted out.
+  uint16_t ReadFar16While(uint16_t segment, uint16_t offset, uint16_t value) {
+    for (;;) {
+      SkipSameReads16(segment, offset, value);
+      const uint16_t v = ReadFar16(segment, offset);
+      if (v != value) return v;
+    }
+  }
+
   // --- interrupts ---------------------------------------------------------
   void DisableInterrupts() { cpu_.interrupt_flag = false; }
   void EnableInterrupts() {
@@ -310,6 +336,11 @@ class Machine {
       WriteRaw8(linear + 1, static_cast<uint8_t>(value >> 8));
     }
   }
+
+  // The reads of a wait loop that cannot end it and come before the next
+  // event: the time they take, and the listener's word of them.
+  void SkipHeldReads(uint16_t port, uint8_t mask, uint8_t want);
+  void SkipSameReads16(uint16_t segment, uint16_t offset, uint16_t value);
 
   uint8_t ReadRaw8(uint32_t linear);
   void WriteRaw8(uint32_t linear, uint8_t value);

@@ -21,6 +21,12 @@ inline void PokeW(uint16_t segment, uint16_t offset, uint16_t value) {
   machine::Machine::Current().WriteFar16(segment, offset, value);
 }
 
+// A wait loop on a word, as `repeat v := MemW[s:o] until v <> value` makes
+// it: reads the word until it is no longer `value` and returns that read.
+inline uint16_t PeekWWhile(uint16_t segment, uint16_t offset, uint16_t value) {
+  return machine::Machine::Current().ReadFar16While(segment, offset, value);
+}
+
 // Runs of stores, as an unrolled loop or a string instruction makes them.
 // Each is the same as its PokeB or PokeW calls one by one, in time and in
 // where an interrupt comes, only cheaper for the host.
