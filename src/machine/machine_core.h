@@ -9,6 +9,7 @@
 // those safe points, at STI and after an EOI. The access paths are inline:
 // `now += cost; if (now >= next_event) ServiceEvents();` and a dispatch.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -136,6 +137,10 @@ class Machine {
     const uint8_t* bytes;
     uint8_t operator()(uint32_t i) const { return bytes[i]; }
   };
+  struct WordSource {
+    const uint16_t* words;
+    uint16_t operator()(uint32_t i) const { return words[i]; }
+  };
 
   // `count` byte stores at offset, offset + step, ... of `segment` (offsets
   // wrap within it), the i-th of value(i): charged, timed and interrupted
@@ -241,11 +246,13 @@ class Machine {
   static constexpr uint32_t kPageMask = (1u << MemoryMap::kPageBits) - 1;
 
   // How many of `left` stores of `width` bytes, `step` apart, from `linear`
-  // (at `offset` of its segment) stay whole within the page and the segment.
-  static uint32_t StoresInPage(uint32_t linear, uint16_t offset, uint16_t step, uint32_t width, uint32_t left) {
-    const uint32_t in_page = kPageMask - (linear & kPageMask);  // bytes after the first one
+  // (at `offset` of its segment) stay whole within the plain storage that
+  // starts at its page (`storage` bytes) and within the segment.
+  static uint32_t StoresInStorage(uint32_t linear, uint32_t storage, uint16_t offset, uint16_t step, uint32_t width,
+                                  uint32_t left) {
+    const uint32_t in_storage = storage - 1 - (linear & kPageMask);  // bytes after the first one
     const uint32_t in_segment = 0xFFFFu - offset;
-    const uint32_t room = in_page < in_segment ? in_page : in_segment;
+    const uint32_t room = in_storage < in_segment ? in_storage : in_segment;
     if (room + 1 < width) return 0;
     const uint32_t fit = step == 0 ? left : (room + 1 - width) / step + 1;
     return fit < left ? fit : left;
@@ -272,7 +279,7 @@ class Machine {
     while (i < count) {
       const uint32_t linear = Linear(segment, offset);
       MemoryPage& p = memory_.Page(linear);
-      uint32_t n = p.direct ? StoresInPage(linear, offset, step, sizeof(Word), count - i) : 0;
+      uint32_t n = p.direct ? StoresInStorage(linear, memory_.StorageRun(linear), offset, step, sizeof(Word), count - i) : 0;
       if (n == 0) {
         if constexpr (sizeof(Word) == 1) {
           Write8(linear, value(i));
@@ -295,6 +302,8 @@ class Machine {
         } else {
           for (uint32_t k = 0; k < before; ++k, at += step) d[at] = value(i + k);
         }
+      } else if constexpr (std::is_same_v<Value, WordSource> && std::endian::native == std::endian::little) {
+        std::memcpy(d + at, value.words + i, 2 * static_cast<size_t>(before));  // words as the PC stores them
       } else {
         for (uint32_t k = 0; k < before; ++k, at += step) {
           const Word v = value(i + k);
@@ -307,10 +316,11 @@ class Machine {
         const Word last = value(i + before);
         ServiceEventsWithin(p.write_cost);
         const uint32_t last_at = Linear(segment, static_cast<uint16_t>(offset + before * step));
+        MemoryPage& last_page = memory_.Page(last_at);  // the stretch may have crossed a page end
         if constexpr (sizeof(Word) == 1) {
-          Store8(p, last_at, last);
+          Store8(last_page, last_at, last);
         } else {
-          Store16(p, last_at, last);
+          Store16(last_page, last_at, last);
         }
       }
       offset = static_cast<uint16_t>(offset + n * step);

@@ -41,7 +41,7 @@ inline void PokeColumnB(uint16_t segment, uint16_t offset, uint16_t stride, cons
 }
 // words[0..count) at offset, offset + 2, ...
 inline void PokeRunW(uint16_t segment, uint16_t offset, const uint16_t* words, uint32_t count) {
-  machine::Machine::Current().WriteRun16(segment, offset, count, [words](uint32_t i) { return words[i]; });
+  machine::Machine::Current().WriteRun16(segment, offset, count, machine::Machine::WordSource{words});
 }
 // count copies of a word at offset, offset + 2, ... (REP STOSW)
 inline void PokeFillW(uint16_t segment, uint16_t offset, uint16_t value, uint32_t count) {
