@@ -159,6 +159,31 @@ class Machine {
     WriteRun<uint16_t>(segment, offset, 2, count, value);
   }
 
+  // Of `count` byte stores at offset, offset + step, ... of `segment`, each
+  // after `work` of the program's own (as Spend(work) then Write8), the
+  // i-th of bytes[i], the ones done before the next event comes due: all
+  // on plain storage, as no interrupt or device event can come between
+  // them. Returns how many (0 when the first is not on plain storage or
+  // brings an event due); the caller goes on one by one from there.
+  uint32_t WriteRunUntilEvent8(uint16_t segment, uint16_t offset, uint16_t step, uint32_t count, Time work,
+                               const uint8_t* bytes) {
+    const uint32_t linear = Linear(segment, offset);
+    const MemoryPage& p = memory_.Page(linear);
+    if (!p.direct || count == 0) return 0;
+    uint32_t n = StoresInStorage(linear, memory_.StorageRun(linear), offset, step, 1, count);
+    const Time cost = work + p.write_cost;
+    const Time next = scheduler_.next();
+    if (cost > 0) {
+      const Time quiet = next > now_ ? (next - now_ - 1) / cost : 0;  // stores that end before it
+      if (quiet < n) n = static_cast<uint32_t>(quiet);
+    }
+    uint8_t* const d = p.direct;
+    uint32_t at = linear & kPageMask;
+    for (uint32_t k = 0; k < n; ++k, at += step) d[at] = bytes[k];
+    now_ += cost * n;
+    return n;
+  }
+
   // --- wait loops ---------------------------------------------------------
   // A wait on a port: reads `port` until the bits of `mask` in what it gives
   // equal `want`, and returns that read. In time, in where interrupts come

@@ -39,6 +39,15 @@ inline void PokeRunB(uint16_t segment, uint16_t offset, const uint8_t* bytes, ui
 inline void PokeColumnB(uint16_t segment, uint16_t offset, uint16_t stride, const uint8_t* bytes, uint32_t count) {
   machine::Machine::Current().WriteRun8(segment, offset, stride, count, machine::Machine::ByteSource{bytes});
 }
+// The stores of PokeColumnB, each after `instructions` of the program's own
+// work (as CpuWork then PokeB), that come before the next interrupt or
+// device event: done at once, and how many is returned. The caller goes on
+// store by store from the first one left, where the event comes.
+inline uint32_t PokeColumnBUntilEvent(uint16_t segment, uint16_t offset, uint16_t stride, const uint8_t* bytes,
+                                      uint32_t count, uint32_t instructions) {
+  machine::Machine& pc = machine::Machine::Current();
+  return pc.WriteRunUntilEvent8(segment, offset, stride, count, pc.instruction_cost() * instructions, bytes);
+}
 // words[0..count) at offset, offset + 2, ...
 inline void PokeRunW(uint16_t segment, uint16_t offset, const uint16_t* words, uint32_t count) {
   machine::Machine::Current().WriteRun16(segment, offset, count, machine::Machine::WordSource{words});

@@ -76,7 +76,9 @@ Outcome Wait(const WaitCase& c, bool as_wait) {
     if (as_wait) {
       v = pc.In8Until(kStatus, mask, want);
     } else {
-      do v = pc.In8(kStatus); while ((v & mask) != want);
+      do {
+        v = pc.In8(kStatus);
+      } while ((v & mask) != want);
     }
     o.returns.emplace_back(pc.now(), v);
   };
@@ -85,7 +87,9 @@ Outcome Wait(const WaitCase& c, bool as_wait) {
     if (as_wait) {
       v = pc.ReadFar16While(0x40, 0x6C, value);
     } else {
-      do v = pc.ReadFar16(0x40, 0x6C); while (v == value);
+      do {
+        v = pc.ReadFar16(0x40, 0x6C);
+      } while (v == value);
     }
     o.returns.emplace_back(pc.now(), v);
   };
@@ -118,8 +122,12 @@ TEST(WaitLoops, EqualTheSameReadsOneByOne) {
   for (const WaitCase& c : cases) {
     const Outcome one_by_one = Wait(c, false);
     const Outcome wait = Wait(c, true);
-    if (c.timer) EXPECT_GT(one_by_one.interrupts.size(), 1000u) << c.name << ": the waits should be interrupted";
-    if (c.listener) EXPECT_GT(one_by_one.reads.size(), 10000u) << c.name;
+    if (c.timer) {
+      EXPECT_GT(one_by_one.interrupts.size(), 1000u) << c.name << ": the waits should be interrupted";
+    }
+    if (c.listener) {
+      EXPECT_GT(one_by_one.reads.size(), 10000u) << c.name;
+    }
     EXPECT_TRUE(wait.returns == one_by_one.returns) << c.name;
     EXPECT_TRUE(wait.interrupts == one_by_one.interrupts) << c.name;
     EXPECT_TRUE(wait.reads == one_by_one.reads) << c.name;

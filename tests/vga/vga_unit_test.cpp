@@ -1,5 +1,6 @@
 // The graphics unit's own logic: fills, line widths, unclipped pixel
-// addressing with the bank hook, and the register read-modify-write rule.
+// addressing with the bank hook, columns of pixels against the same pixels
+// one by one, and the register read-modify-write rule.
 #include <gtest/gtest.h>
 
 #include "support/fake_devices.h"
@@ -72,6 +73,78 @@ TEST(PutPixel, LinearAddressingWithoutClipping) {
   PutPixel(0, 205, 1);
   EXPECT_EQ(g_bank_calls, (std::vector<uint16_t>{1, 1}));
   EXPECT_EQ(Vga.CurrentBank, 0);
+}
+
+std::vector<machine::Time> g_interrupts;
+void StampingTimer() {
+  machine::Machine& m = machine::Machine::Current();
+  g_interrupts.push_back(m.now());
+  m.Out8(0x20, 0x20);
+}
+
+// A column of pixels at once against the same pixels one by one: the same
+// clock, interrupts at the same moments, the same bank calls and the same
+// bytes, down the screen, across a bank end and across the sign of the row.
+TEST(PutPixelColumn, EqualsThePixelsOneByOne) {
+  struct Case {
+    const char* name;
+    uint16_t x, y;
+    uint32_t count;
+    int32_t page_offset;
+    uint16_t bytes_per_line;
+  };
+  const Case cases[] = {
+      {"down the screen", 7, 150, 36, 0, 320},
+      {"across the bank end", 300, 180, 60, 0, 320},
+      {"across the sign of the row", 3, 0x7FF0, 40, -0x7FF0 * 320, 320},
+      {"from a negative row into bank 0", 11, 0xFFF8, 20, 0, 320},
+      {"no pitch", 9, 10, 30, 0, 0},
+      {"a long column", 0, 0, 3000, -70000, 40},
+  };
+  for (const Case& c : cases) {
+    struct Outcome {
+      machine::Time end;
+      std::vector<machine::Time> interrupts;
+      std::vector<uint16_t> banks;
+      std::vector<uint8_t> memory;
+    } outcomes[2];
+    for (int at_once = 0; at_once < 2; ++at_once) {
+      machine::Machine pc;
+      ResetVgaUnitState();
+      InitVgaUnit();
+      SetVideoMode(0x13);
+      Vga.BankSwitchProc = &RecordBank;
+      Vga.PageOffset = c.page_offset;
+      Vga.BytesPerLine = c.bytes_per_line;
+      g_interrupts.clear();
+      g_bank_calls.clear();
+      pc.SetVector(0x08, &StampingTimer);
+      pc.Out8(0x43, 0x34);
+      pc.Out8(0x40, 30);  // 30 counts: an interrupt every ~25 us, a few pixels apart
+      pc.Out8(0x40, 0);
+      pc.EnableInterrupts();
+      std::vector<uint8_t> colours(c.count);
+      for (uint32_t i = 0; i < c.count; ++i) colours[i] = static_cast<uint8_t>(i * 7 + 1);
+      for (int repeat = 0; repeat < 5; ++repeat) {
+        if (at_once) {
+          PutPixelColumn(c.x, c.y, colours.data(), c.count);
+        } else {
+          for (uint32_t i = 0; i < c.count; ++i) PutPixel(c.x, static_cast<uint16_t>(c.y + i), colours[i]);
+        }
+        pc.Spend(machine::MicrosecondsToUnits(13));  // shifts the next column against the interrupts
+      }
+      Outcome& o = outcomes[at_once];
+      o.end = pc.now();
+      o.interrupts = g_interrupts;
+      o.banks = g_bank_calls;
+      for (uint32_t off = 0; off < 0x10000; ++off) o.memory.push_back(PeekB(0xA000, static_cast<uint16_t>(off)));
+    }
+    EXPECT_GE(outcomes[0].interrupts.size(), 4u) << c.name;
+    EXPECT_EQ(outcomes[1].end, outcomes[0].end) << c.name;
+    EXPECT_EQ(outcomes[1].interrupts, outcomes[0].interrupts) << c.name;
+    EXPECT_EQ(outcomes[1].banks, outcomes[0].banks) << c.name;
+    EXPECT_TRUE(outcomes[1].memory == outcomes[0].memory) << c.name;
+  }
 }
 
 TEST(ModifyRegister, MaskedXorRule) {
