@@ -159,6 +159,20 @@ class Machine {
     WriteRun<uint16_t>(segment, offset, 2, count, value);
   }
 
+  // `work` of the program's own and then a byte store (Spend(work), then
+  // Write8), both at once when the store is onto plain storage and ends
+  // before the next event: nothing can come between them then. False, with
+  // nothing done, otherwise; the caller then goes step by step.
+  bool WriteAfterWork8(uint16_t segment, uint16_t offset, Time work, uint8_t value) {
+    const uint32_t linear = Linear(segment, offset);
+    const MemoryPage& p = memory_.Page(linear);
+    const Time end = now_ + work + p.write_cost;
+    if (!p.direct || end >= scheduler_.next()) return false;
+    now_ = end;
+    p.direct[linear & kPageMask] = value;
+    return true;
+  }
+
   // Of `count` byte stores at offset, offset + step, ... of `segment`, each
   // after `work` of the program's own (as Spend(work) then Write8), the
   // i-th of bytes[i], the ones done before the next event comes due: all

@@ -48,6 +48,13 @@ inline uint32_t PokeColumnBUntilEvent(uint16_t segment, uint16_t offset, uint16_
   machine::Machine& pc = machine::Machine::Current();
   return pc.WriteRunUntilEvent8(segment, offset, stride, count, pc.instruction_cost() * instructions, bytes);
 }
+// CpuWork(instructions) and then PokeB, at once when no interrupt or
+// device event can come between them (the store is onto plain storage and
+// is done before the next event); false, with nothing done, otherwise.
+inline bool PokeBAfterWork(uint16_t segment, uint16_t offset, uint8_t value, uint32_t instructions) {
+  machine::Machine& pc = machine::Machine::Current();
+  return pc.WriteAfterWork8(segment, offset, pc.instruction_cost() * instructions, value);
+}
 // words[0..count) at offset, offset + 2, ...
 inline void PokeRunW(uint16_t segment, uint16_t offset, const uint16_t* words, uint32_t count) {
   machine::Machine::Current().WriteRun16(segment, offset, count, machine::Machine::WordSource{words});
