@@ -24,14 +24,8 @@ for build in "${builds[@]}"; do
     rm -f "$report"
     "$build/beatflash" --quiet --clock 12:00:00 --start 110 --scale 2 --report "$report" > /dev/null 2> "$work/stderr" &
     pid=$!
-    window=""
-    for _ in $(seq 100); do
-      window=$(xdotool search --class beatflash 2> /dev/null | head -1 || true)
-      [ -n "$window" ] && break
-      sleep 0.1
-    done
+    find_window
     [ -n "$window" ] || { echo "$build: no window"; kill "$pid"; break; }
-    xdotool windowactivate --sync "$window" 2> /dev/null || true
     sleep 2.5  # the replay to 1:50 and about two seconds of the show
     xdotool key Left
     sleep 1.5
