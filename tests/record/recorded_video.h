@@ -39,16 +39,6 @@ inline std::vector<DecodedFrame> DecodedFrames(const std::filesystem::path& vide
   return frames;
 }
 
-// The pictures as they change: a picture the same as the one before is
-// left out, so two videos compare by what is on screen when.
-inline std::vector<DecodedFrame> PictureChanges(const std::vector<DecodedFrame>& frames) {
-  std::vector<DecodedFrame> changes;
-  for (const DecodedFrame& f : frames) {
-    if (changes.empty() || changes.back().md5 != f.md5) changes.push_back(f);
-  }
-  return changes;
-}
-
 // What ffmpeg decodes from `video` with `output_options`, as raw bytes (a
 // file between, since the bytes hold zeros).
 inline std::string Decoded(const std::filesystem::path& video, const std::string& output_options) {

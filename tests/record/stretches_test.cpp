@@ -40,13 +40,10 @@ TEST(Stretches, ThreeJoinedStretchesAreTheSingleRecordingFrameForFrame) {
   const auto single_frames = record_test::DecodedFrames(single);
   const auto joined_frames = record_test::DecodedFrames(joined);
   ASSERT_GT(single_frames.size(), 100u);
-  // Every picture is on screen from the same microsecond in both.
-  EXPECT_EQ(record_test::PictureChanges(joined_frames), record_test::PictureChanges(single_frames));
-  // Strictly increasing times, and the joins' frames are there: each
-  // stretch's first picture goes even where it repeats the one before.
-  for (size_t i = 1; i < joined_frames.size(); ++i) ASSERT_LT(joined_frames[i - 1].pts_us, joined_frames[i].pts_us) << i;
-  EXPECT_GE(joined_frames.size(), single_frames.size());
-  EXPECT_LE(joined_frames.size(), single_frames.size() + 2);
+  // The same frames at the same microseconds: a stretch begins with the
+  // first picture that differs from the one on screen, so no join doubles
+  // a picture or leaves a gap.
+  EXPECT_EQ(joined_frames, single_frames);
   EXPECT_DOUBLE_EQ(record_test::StreamSeconds(joined, "v:0"), record_test::StreamSeconds(single, "v:0"));
 
   // The sound is encoded once from the same samples: the same decoded sound,
@@ -81,8 +78,9 @@ TEST(Stretches, AFailingEncoderEndsWithAMessageAndLeavesNoStretches) {
 
 namespace {
 
-// The encoders and the process that starts them fit in 1 GB together:
-// three encoders at 1440x1080, however many cores there are.
+// The encoders fit in 1 GB together: four at 1440x1080, however many
+// cores there are, each with four stretches to encode; fewer for a short
+// recording, whose stretches are at least 2 s long.
 TEST(StretchPlan, OneEncoderOnFewCoresAndAsManyAsFitInAGigabyteOnMany) {
   ASSERT_EQ(std::getenv("BEATFLASH_TEST_STRETCHES"), nullptr);
   struct Case {
@@ -92,11 +90,10 @@ TEST(StretchPlan, OneEncoderOnFewCoresAndAsManyAsFitInAGigabyteOnMany) {
     int stretches, encoders;
   };
   const Case cases[] = {
-      {1, 117, 1440, 1080, 1, 1},  {2, 117, 1440, 1080, 1, 1},  {5, 117, 1440, 1080, 1, 1},
-      {6, 117, 1440, 1080, 6, 2},  {9, 117, 1440, 1080, 9, 3},  {15, 117, 1440, 1080, 9, 3},
-      {64, 117, 1440, 1080, 9, 3}, {15, 117, 1920, 1080, 6, 2}, {15, 117, 3840, 2160, 1, 1},
-      {15, 10, 1440, 1080, 2, 2},
-      {15, 7, 1440, 1080, 1, 1},
+      {1, 117, 1440, 1080, 1, 1},   {2, 117, 1440, 1080, 1, 1},  {5, 117, 1440, 1080, 1, 1},
+      {6, 117, 1440, 1080, 8, 2},   {10, 117, 1440, 1080, 12, 3}, {15, 117, 1440, 1080, 16, 4},
+      {64, 117, 1440, 1080, 16, 4}, {15, 117, 1920, 1080, 12, 3}, {15, 117, 3840, 2160, 1, 1},
+      {15, 10, 1440, 1080, 5, 4},   {15, 5, 1440, 1080, 2, 2},   {15, 3, 1440, 1080, 1, 1},
   };
   for (const Case& c : cases) {
     const host::StretchPlan plan = host::PlanStretches(c.cores, c.seconds, c.width, c.height);

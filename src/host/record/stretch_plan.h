@@ -10,6 +10,9 @@ struct StretchPlan {
   int threads = 0;    // each encoder's threads; 0 for the quality's own figure
 };
 
+// The shortest stretch a plan gives.
+constexpr double kShortestStretchSeconds = 2;
+
 // The cores this process may run on (sched_getaffinity), at least 1.
 int AvailableCores();
 
