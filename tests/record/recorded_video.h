@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct DecodedFrame {
   std::string md5;
   bool operator==(const DecodedFrame& o) const { return pts_us == o.pts_us && md5 == o.md5; }
 };
+
+inline void PrintTo(const DecodedFrame& f, std::ostream* out) { *out << f.pts_us << " us " << f.md5; }
 
 // Every decoded picture with its time in microseconds.
 inline std::vector<DecodedFrame> DecodedFrames(const std::filesystem::path& video) {

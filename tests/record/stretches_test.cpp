@@ -23,37 +23,49 @@ using testing_support::RunBeatflashProcess;
 bool HaveFfmpeg() { return host::FindProgram("ffmpeg") && host::FindProgram("ffprobe"); }
 
 // A short run, small and lossless, so that decoded pictures compare exactly.
-const std::string kRun = "--headless --quiet --clock 12:00:00 --until 6 --record-size 320x240 ";
+const std::string kSmall = "--headless --quiet --clock 12:00:00 --record-size 320x240 ";
+const std::string kRun = kSmall + "--until 6 ";
 
 TEST(Stretches, ThreeJoinedStretchesAreTheSingleRecordingFrameForFrame) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  test::TempFolder dir("bf_stretches_");
-  const fs::path single = dir.path() / "single.mp4", joined = dir.path() / "joined.mp4";
-  ASSERT_EQ(RunBeatflashProcess("BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=1",
-                                kRun + "--wav '" + (dir.path() / "single.wav").string() + "' --record '" + single.string() + "'")
-                .exit_code,
-            0);
-  const auto split = RunBeatflashProcess("BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=3",
-                                         kRun + "--record '" + joined.string() + "'");
-  ASSERT_EQ(split.exit_code, 0) << split.output;
+  // The start of the show, whose picture changes several times a second,
+  // and 0.6 s of the greetings, whose middle stretch shows no new picture
+  // (the one before it lasts through it).
+  struct Case {
+    std::string span;
+    double from;
+  };
+  for (const Case& c : {Case{"--until 6", 0}, Case{"--from 68.9 --until 69.5", 68.9}}) {
+    const std::string& span = c.span;
+    SCOPED_TRACE(span);
+    test::TempFolder dir("bf_stretches_");
+    const fs::path single = dir.path() / "single.mp4", joined = dir.path() / "joined.mp4";
+    const std::string run = kSmall + span + " ";
+    ASSERT_EQ(RunBeatflashProcess("BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=1",
+                                  run + "--wav '" + (dir.path() / "single.wav").string() + "' --record '" +
+                                      single.string() + "'")
+                  .exit_code,
+              0);
+    const auto split = RunBeatflashProcess("BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=3",
+                                           run + "--record '" + joined.string() + "'");
+    ASSERT_EQ(split.exit_code, 0) << split.output;
 
-  const auto single_frames = record_test::DecodedFrames(single);
-  const auto joined_frames = record_test::DecodedFrames(joined);
-  ASSERT_GT(single_frames.size(), 100u);
-  // The same frames at the same microseconds: a stretch begins with the
-  // first picture that differs from the one on screen, so no join doubles
-  // a picture or leaves a gap.
-  EXPECT_EQ(joined_frames, single_frames);
-  EXPECT_DOUBLE_EQ(record_test::StreamSeconds(joined, "v:0"), record_test::StreamSeconds(single, "v:0"));
+    const auto single_frames = record_test::DecodedFrames(single);
+    ASSERT_GT(single_frames.size(), 3u);
+    // The same frames at the same microseconds: a stretch begins with the
+    // first picture that differs from the one on screen, so no join doubles
+    // a picture or leaves a gap.
+    EXPECT_EQ(record_test::DecodedFrames(joined), single_frames);
+    EXPECT_DOUBLE_EQ(record_test::StreamSeconds(joined, "v:0"), record_test::StreamSeconds(single, "v:0"));
 
-  // The sound is encoded once from the same samples: the same decoded sound,
-  // as long as the WAV within one AAC frame.
-  const std::string sound = record_test::DecodedSound(joined);
-  EXPECT_EQ(sound, record_test::DecodedSound(single));
-  const double wav_seconds = static_cast<double>(fs::file_size(dir.path() / "single.wav") - 44) / 4 / 48000;
-  EXPECT_NEAR(record_test::StreamSeconds(joined, "a:0"), wav_seconds, 1024.0 / 48000);
-  // Nothing is left beside the video.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+    // The sound is encoded once from the same samples: the same decoded
+    // sound, as long as the WAV from the start within one AAC frame.
+    EXPECT_EQ(record_test::DecodedSound(joined), record_test::DecodedSound(single));
+    const double wav_seconds = static_cast<double>(fs::file_size(dir.path() / "single.wav") - 44) / 4 / 48000;
+    EXPECT_NEAR(record_test::StreamSeconds(joined, "a:0"), wav_seconds - c.from, 1024.0 / 48000);
+    // Nothing is left beside the video.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+  }
 }
 
 TEST(Stretches, AFailingEncoderEndsWithAMessageAndLeavesNoStretches) {

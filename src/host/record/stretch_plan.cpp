@@ -26,8 +26,8 @@ constexpr double kEncodersMegabytes = 1024;
 constexpr int kLeastCoresToSplit = 6;
 // More stretches than encoders, of about equal cost (stretch_cost.h), handed
 // out as encoders free up, so that no encoder waits long for the last; none
-// shorter than this, since each costs a replay to its start and an encoder
-// start.
+// shorter than kShortestStretchSeconds, since each costs a replay to its
+// start and an encoder start.
 constexpr int kStretchesPerEncoder = 4;
 
 }  // namespace
@@ -42,7 +42,7 @@ int AvailableCores() {
 StretchPlan PlanStretches(int cores, double seconds, int width, int height) {
   if (const char* forced = std::getenv("BEATFLASH_TEST_STRETCHES"); forced && *forced) {
     const int n = std::atoi(forced);
-    if (n > 1) return {n, 2, 1};
+    if (n > 1) return {n, 2, 1, 0};
     return {};
   }
   if (cores < kLeastCoresToSplit) return {};

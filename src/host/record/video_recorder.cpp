@@ -234,6 +234,13 @@ Problem VideoRecorder::Finish(machine::Time end, bool open_end) {
   }
   const uint64_t end_us = video_.Since(end);
   if (give_length && video_.StampMicroseconds(end_us)) WriteBlock(kMatroskaVideoTrack, end_us, out.data(), out.size());
+  if (video_.frames() == 0 && continued_) {
+    // Nothing to encode: the join leaves this stretch out.
+    ffmpeg_.Kill();
+    writer_->Close();
+    ffmpeg_.Finish();
+    return std::nullopt;
+  }
   WriteHeader();
   const bool broken = !writer_->Close();
   const int code = ffmpeg_.Finish([this] { return HelperAlive(); });
