@@ -1,4 +1,4 @@
-// The cuts of a recording into stretches of equal estimated cost.
+// The cuts of a recording into stretches by their estimated cost.
 #include <gtest/gtest.h>
 
 #include "host/record/stretch_cost.h"
@@ -19,7 +19,7 @@ TEST(StretchCost, CutsShareTheCostNotTheTime) {
   const double noise = host::EncodingCostPerSecond("NoisePart");
   ASSERT_GT(noise, 10 * cheap);
   const std::vector<machine::MarkedStretch> parts = {Part("GreetingsPart", 0, 10), Part("NoisePart", 10, 12)};
-  const std::vector<machine::Time> cuts = host::EqualCostCuts(parts, 0, SecondsToUnits(12), 2);
+  const std::vector<machine::Time> cuts = host::CostCuts(parts, 0, SecondsToUnits(12), {1, 1});
   ASSERT_EQ(cuts.size(), 1u);
   // Half the cost: 10 s of greetings and some noise, or less of the greetings.
   const double half = (10 * cheap + 2 * noise) / 2;
@@ -30,9 +30,21 @@ TEST(StretchCost, CutsShareTheCostNotTheTime) {
 TEST(StretchCost, TimeOutsideTheMarkedPartsAndUnknownPartsCostTheMean) {
   // An unknown part and the time around it: equal costs are equal lengths.
   const std::vector<machine::MarkedStretch> parts = {Part("NoSuchPart", 3, 6)};
-  const std::vector<machine::Time> cuts = host::EqualCostCuts(parts, SecondsToUnits(1), SecondsToUnits(9), 4);
+  const std::vector<machine::Time> cuts = host::CostCuts(parts, SecondsToUnits(1), SecondsToUnits(9), {1, 1, 1, 1});
   ASSERT_EQ(cuts.size(), 3u);
   for (size_t i = 0; i < cuts.size(); ++i) EXPECT_NEAR(Seconds(cuts[i]), 1 + 2.0 * (i + 1), 1e-6) << i;
+}
+
+TEST(StretchCost, SharesFallFromTwiceTheLastAndTheCutsFollowThem) {
+  const std::vector<double> shares = host::FallingShares(5);
+  EXPECT_EQ(shares, (std::vector<double>{2, 1.75, 1.5, 1.25, 1}));
+  EXPECT_EQ(host::FallingShares(1), std::vector<double>{1});
+  // One part, so cost is time: 7.5 s in shares of 2, 1.75, 1.5, 1.25 and 1.
+  const std::vector<machine::MarkedStretch> parts = {Part("TitlePart", 0, 7.5)};
+  const std::vector<machine::Time> cuts = host::CostCuts(parts, 0, SecondsToUnits(7.5), shares);
+  ASSERT_EQ(cuts.size(), 4u);
+  const double expected[] = {2, 3.75, 5.25, 6.5};
+  for (size_t i = 0; i < cuts.size(); ++i) EXPECT_NEAR(Seconds(cuts[i]), expected[i], 1e-6) << i;
 }
 
 TEST(StretchCost, CutsStayInsideTheRecordingAndIncrease) {
@@ -40,14 +52,14 @@ TEST(StretchCost, CutsStayInsideTheRecordingAndIncrease) {
   const std::vector<machine::MarkedStretch> parts = {Part("CaptionPart", 0, 8), Part("NoisePart", 8, 11),
                                                     Part("CrossPart", 11, 40)};
   const machine::Time from = SecondsToUnits(9.5), to = SecondsToUnits(20);
-  const std::vector<machine::Time> cuts = host::EqualCostCuts(parts, from, to, 12);
+  const std::vector<machine::Time> cuts = host::CostCuts(parts, from, to, host::FallingShares(12));
   ASSERT_EQ(cuts.size(), 11u);
   EXPECT_GT(cuts.front(), from);
   EXPECT_LT(cuts.back(), to);
   for (size_t i = 1; i < cuts.size(); ++i) EXPECT_GT(cuts[i], cuts[i - 1]) << i;
   // Nothing to cut: one stretch.
-  EXPECT_TRUE(host::EqualCostCuts(parts, from, to, 1).empty());
-  EXPECT_TRUE(host::EqualCostCuts(parts, to, to, 4).empty());
+  EXPECT_TRUE(host::CostCuts(parts, from, to, {1}).empty());
+  EXPECT_TRUE(host::CostCuts(parts, to, to, {1, 1, 1, 1}).empty());
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ Problem SplitRecording::Finish(machine::Time end, const machine::MarkerLog& mark
   const double seconds = machine::UnitsToSeconds(end > span_.origin ? end - span_.origin : 0);
   const int most = plan_.shortest_seconds > 0 ? std::max(1, static_cast<int>(seconds / plan_.shortest_seconds))
                                               : plan_.stretches;
-  cuts_ = EqualCostCuts(markers.stretches(), span_.origin, end, std::min(plan_.stretches, most));
+  cuts_ = CostCuts(markers.stretches(), span_.origin, end, FallingShares(std::min(plan_.stretches, most)));
   plan_.stretches = static_cast<int>(cuts_.size()) + 1;
   stretch_problems_.assign(static_cast<size_t>(plan_.stretches), std::nullopt);
   complete_.assign(static_cast<size_t>(plan_.stretches), 0);

@@ -37,10 +37,16 @@ double EncodingCostPerSecond(std::string_view part) {
   return kMeanCostPerSecond;
 }
 
-std::vector<machine::Time> EqualCostCuts(const std::vector<machine::MarkedStretch>& parts, machine::Time from,
-                                         machine::Time to, int stretches) {
+std::vector<double> FallingShares(int stretches) {
+  std::vector<double> shares;
+  for (int i = 0; i < stretches; ++i) shares.push_back(stretches > 1 ? 2.0 - static_cast<double>(i) / (stretches - 1) : 1);
+  return shares;
+}
+
+std::vector<machine::Time> CostCuts(const std::vector<machine::MarkedStretch>& parts, machine::Time from,
+                                    machine::Time to, const std::vector<double>& shares) {
   std::vector<machine::Time> cuts;
-  if (stretches < 2 || to <= from) return cuts;
+  if (shares.size() < 2 || to <= from) return cuts;
   // [from, to) in pieces of one cost each, in order.
   std::vector<Piece> pieces;
   machine::Time at = from;
@@ -55,11 +61,14 @@ std::vector<machine::Time> EqualCostCuts(const std::vector<machine::MarkedStretc
   if (at < to) pieces.push_back({at, to, kMeanCostPerSecond});
   double total = 0;
   for (const Piece& p : pieces) total += p.per_second * machine::UnitsToSeconds(p.end - p.start);
-  // Each cut where the cost so far reaches its share, within its piece.
-  double before = 0;
+  // Each cut where the cost so far reaches the shares before it, within its piece.
+  double all_shares = 0;
+  for (double s : shares) all_shares += s;
+  double before = 0, shares_before = 0;
   auto piece = pieces.begin();
-  for (int k = 1; k < stretches; ++k) {
-    const double target = total * k / stretches;
+  for (size_t k = 1; k < shares.size(); ++k) {
+    shares_before += shares[k - 1];
+    const double target = total * shares_before / all_shares;
     for (;;) {
       const double cost = piece->per_second * machine::UnitsToSeconds(piece->end - piece->start);
       if (before + cost >= target || std::next(piece) == pieces.end()) break;
