@@ -7,7 +7,9 @@
 # every 50 ms), and ffmpeg's own CPU time, so that the ratio of the whole
 # recording's cost to the encoders' is a figure. UNTIL=T records only up to
 # show time T; SIZE=WxH another picture size; CORES="N ..." other core
-# counts; KEEP_VIDEOS=DIR keeps the videos there (to compare the joins).
+# counts; RUNS=stretches or RUNS=single only one of the two; KEEP_VIDEOS=DIR
+# keeps the videos there (to compare the joins); FIRST_CORE=N takes the
+# cores from N on (0 by default).
 set -euo pipefail
 build=${1:-build}
 exe="$(cd "$(dirname "$build/beatflash")" && pwd)/beatflash"
@@ -23,6 +25,8 @@ import os, resource, subprocess, sys, time, json
 
 exe, work, all_cores, args = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4:]
 keep = os.environ.get("KEEP_VIDEOS")
+runs = os.environ.get("RUNS", "stretches single").split()
+first_core = int(os.environ.get("FIRST_CORE", "0"))
 
 def pss_kib(pid):
     """The proportional set size: shared pages (ffmpeg's libraries, say)
@@ -79,7 +83,7 @@ def measure(cores, stretches, name):
     start = time.monotonic()
     # ffmpeg through a shim that notes its own CPU time: the encoder alone.
     env["PATH"] = work + ":" + env["PATH"]
-    p = subprocess.Popen(["taskset", "-c", f"0-{cores - 1}", exe, *args, "--record", video, "--report", report], env=env)
+    p = subprocess.Popen(["taskset", "-c", f"{first_core}-{first_core + cores - 1}", exe, *args, "--record", video, "--report", report], env=env)
     peak = [0, 0, 0, 0]
     while p.poll() is None:
         peak = [max(a, b) for a, b in zip(peak, tree_memory_kib(p.pid))]
@@ -118,9 +122,11 @@ print(f"{'cores':>5} {'run':>9} {'host s':>7} {'speed':>7} {'busy':>5} {'all rss
       f"{'all pss':>8} {'enc pss':>8} {'CPU s':>7} {'ffmpeg':>7} {'ratio':>6}")
 chosen = [int(c) for c in os.environ.get("CORES", "").split()] or [2, 4, all_cores]
 for cores in sorted(set(chosen)):
-    if cores > all_cores:
+    if first_core + cores > all_cores:
         continue
     for label, stretches in (("stretches", None), ("single", "1")):
+        if label not in runs:
+            continue
         show, wall, cpu, peak, encoder = measure(cores, stretches, f"{label}{cores}")
         print(f"{cores:>5} {label:>9} {wall:>7.1f} {show / wall:>6.2f}x {cpu / wall:>5.1f} {peak[0]:>8.0f} {peak[1]:>8.0f} "
               f"{peak[2]:>8.0f} {peak[3]:>8.0f} {cpu:>7.0f} {encoder:>7.0f} {cpu / encoder:>6.2f}", flush=True)
