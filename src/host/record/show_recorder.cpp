@@ -1,7 +1,5 @@
 #include "host/record/show_recorder.h"
 
-#include <fstream>
-
 namespace host {
 
 ShowRecorder::ShowRecorder(const RecordSettings& settings, const RecordSpan& span)
@@ -102,18 +100,26 @@ Problem ShowRecorder::Finish(machine::Time end, const machine::MarkerLog& /*mark
   return problem;
 }
 
-Problem ShowRecorder::WriteStart() const {
+Problem ShowRecorder::Start() {
+  if (!start_file_.empty()) {
+    start_.open(start_file_);
+    if (!start_) return "cannot write '" + start_file_.string() + "'";
+  }
+  return recorder_.Start();
+}
+
+Problem ShowRecorder::WriteStart() {
   std::optional<uint64_t> start_us;
   if (span_.fps > 0 && recorder_.frames() > 0) start_us = AudioStamp(first_rate_frame_, span_.fps);
   if (span_.fps == 0 && recorder_.first_picture_at())
     start_us = UnitsToMicroseconds(*recorder_.first_picture_at()) - UnitsToMicroseconds(span_.origin);
-  std::ofstream out(start_file_);
   if (start_us) {
-    out << *start_us << "\n";
+    start_ << *start_us << "\n";
   } else {
-    out << kNoStretchStart << "\n";
+    start_ << kNoStretchStart << "\n";
   }
-  if (!out.flush()) return "cannot write '" + start_file_.string() + "'";
+  start_.close();
+  if (!start_) return "cannot write '" + start_file_.string() + "'";
   return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 // constant rate each video frame takes the picture on screen at its moment.
 #pragma once
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "host/record/recording.h"
@@ -19,7 +20,7 @@ class ShowRecorder final : public Recording {
  public:
   ShowRecorder(const RecordSettings& settings, const RecordSpan& span);
 
-  Problem Start() override { return recorder_.Start(); }
+  Problem Start() override;
   Problem Finish(machine::Time end, const machine::MarkerLog& markers) override;
   uint64_t frames() const override { return recorder_.frames(); }
 
@@ -35,7 +36,7 @@ class ShowRecorder final : public Recording {
   // current picture.
   void SendRateFramesBefore(machine::Time t);
   // A stretch's start (StretchStartFile), for the join.
-  Problem WriteStart() const;
+  Problem WriteStart();
 
   VideoRecorder recorder_;
   RecordSpan span_;
@@ -48,6 +49,7 @@ class ShowRecorder final : public Recording {
   uint64_t first_rate_frame_ = 0;
   std::optional<uint64_t> end_rate_frame_;
   std::filesystem::path start_file_;  // a stretch's, or empty
+  std::ofstream start_;
 };
 
 }  // namespace host
