@@ -35,15 +35,15 @@ TEST(StretchCost, TimeOutsideTheMarkedPartsAndUnknownPartsCostTheMean) {
   for (size_t i = 0; i < cuts.size(); ++i) EXPECT_NEAR(Seconds(cuts[i]), 1 + 2.0 * (i + 1), 1e-6) << i;
 }
 
-TEST(StretchCost, SharesFallFromTwiceTheLastAndTheCutsFollowThem) {
+TEST(StretchCost, SharesFallToAnEighthOfTheFirstAndTheCutsFollowThem) {
   const std::vector<double> shares = host::FallingShares(5);
-  EXPECT_EQ(shares, (std::vector<double>{2, 1.75, 1.5, 1.25, 1}));
+  EXPECT_EQ(shares, (std::vector<double>{2, 1.5625, 1.125, 0.6875, 0.25}));
   EXPECT_EQ(host::FallingShares(1), std::vector<double>{1});
-  // One part, so cost is time: 7.5 s in shares of 2, 1.75, 1.5, 1.25 and 1.
-  const std::vector<machine::MarkedStretch> parts = {Part("TitlePart", 0, 7.5)};
-  const std::vector<machine::Time> cuts = host::CostCuts(parts, 0, SecondsToUnits(7.5), shares);
+  // One part, so cost is time: 5.625 s in those shares.
+  const std::vector<machine::MarkedStretch> parts = {Part("TitlePart", 0, 5.625)};
+  const std::vector<machine::Time> cuts = host::CostCuts(parts, 0, SecondsToUnits(5.625), shares);
   ASSERT_EQ(cuts.size(), 4u);
-  const double expected[] = {2, 3.75, 5.25, 6.5};
+  const double expected[] = {2, 3.5625, 4.6875, 5.375};
   for (size_t i = 0; i < cuts.size(); ++i) EXPECT_NEAR(Seconds(cuts[i]), expected[i], 1e-6) << i;
 }
 

@@ -39,7 +39,7 @@ double EncodingCostPerSecond(std::string_view part) {
 
 std::vector<double> FallingShares(int stretches) {
   std::vector<double> shares;
-  for (int i = 0; i < stretches; ++i) shares.push_back(stretches > 1 ? 2.0 - static_cast<double>(i) / (stretches - 1) : 1);
+  for (int i = 0; i < stretches; ++i) shares.push_back(stretches > 1 ? 2.0 - 1.75 * static_cast<double>(i) / (stretches - 1) : 1);
   return shares;
 }
 

@@ -24,8 +24,8 @@ std::vector<machine::Time> CostCuts(const std::vector<machine::MarkedStretch>& p
                                     machine::Time to, const std::vector<double>& shares);
 
 // Shares for `stretches` stretches handed out in order to encoders as they
-// free up: the first twice the last, falling evenly, so that the encoders
-// end close together (the last ones are the shortest to wait for).
+// free up: the first eight times the last, falling evenly, so that the
+// encoders end close together (the last ones are the shortest to wait for).
 std::vector<double> FallingShares(int stretches);
 
 }  // namespace host
