@@ -92,29 +92,25 @@ namespace {
 
 // The encoders fit in 1 GB together: four at 1440x1080, however many
 // cores there are, each with four stretches to encode; fewer for a short
-// recording, whose stretches are at least 2 s long. On few cores a single
-// encoder has a thread more than there are cores.
+// recording, whose stretches are at least 2 s long.
 TEST(StretchPlan, OneEncoderOnFewCoresAndAsManyAsFitInAGigabyteOnMany) {
   ASSERT_EQ(std::getenv("BEATFLASH_TEST_STRETCHES"), nullptr);
   struct Case {
     int cores;
     double seconds;
     int width, height;
-    int stretches, encoders, threads;
+    int stretches, encoders;
   };
   const Case cases[] = {
-      {1, 117, 1440, 1080, 1, 1, 2},   {2, 117, 1440, 1080, 1, 1, 3},   {5, 117, 1440, 1080, 1, 1, 6},
-      {6, 117, 1440, 1080, 8, 2, 6},   {10, 117, 1440, 1080, 12, 3, 6}, {15, 117, 1440, 1080, 16, 4, 6},
-      {64, 117, 1440, 1080, 16, 4, 6}, {15, 117, 1920, 1080, 12, 3, 6}, {15, 117, 3840, 2160, 1, 1, 0},
-      {15, 10, 1440, 1080, 5, 4, 6},   {15, 5, 1440, 1080, 2, 2, 6},    {15, 3, 1440, 1080, 1, 1, 0},
+      {1, 117, 1440, 1080, 1, 1},   {2, 117, 1440, 1080, 1, 1},  {5, 117, 1440, 1080, 1, 1},
+      {6, 117, 1440, 1080, 8, 2},   {10, 117, 1440, 1080, 12, 3}, {15, 117, 1440, 1080, 16, 4},
+      {64, 117, 1440, 1080, 16, 4}, {15, 117, 1920, 1080, 12, 3}, {15, 117, 3840, 2160, 1, 1},
+      {15, 10, 1440, 1080, 5, 4},   {15, 5, 1440, 1080, 2, 2},   {15, 3, 1440, 1080, 1, 1},
   };
   for (const Case& c : cases) {
     const host::StretchPlan plan = host::PlanStretches(c.cores, c.seconds, c.width, c.height);
-    const std::string which = std::to_string(c.cores) + " cores, " + std::to_string(c.seconds) + " s, " +
-                              std::to_string(c.width);
-    EXPECT_EQ(plan.stretches, c.stretches) << which;
-    EXPECT_EQ(plan.encoders, c.encoders) << which;
-    EXPECT_EQ(plan.threads, c.threads) << which;
+    EXPECT_EQ(plan.stretches, c.stretches) << c.cores << " cores, " << c.seconds << " s, " << c.width;
+    EXPECT_EQ(plan.encoders, c.encoders) << c.cores << " cores, " << c.seconds << " s, " << c.width;
   }
 }
 

@@ -47,14 +47,13 @@ RecordSpan RecordSpanFor(const Options& options) {
 }
 
 std::unique_ptr<Recording> MakeRecording(const Options& options, int audio_rate, double expected_end_seconds) {
-  RecordSettings settings = RecordSettingsFor(options, audio_rate);
+  const RecordSettings settings = RecordSettingsFor(options, audio_rate);
   const RecordSpan span = RecordSpanFor(options);
   if (!options.record_stretch && !options.play && !ReplayProgram().empty()) {
     const double seconds = expected_end_seconds - machine::UnitsToSeconds(span.origin);
     const StretchPlan plan = PlanStretches(AvailableCores(), seconds, settings.width, settings.height);
     if (plan.stretches > 1)
       return std::make_unique<SplitRecording>(options, settings, span, plan);
-    settings.threads = plan.threads;
   }
   return std::make_unique<ShowRecorder>(settings, span);
 }

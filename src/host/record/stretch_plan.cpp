@@ -16,9 +16,7 @@ namespace {
 // in 1 GB (four at 1440x1080; bigger pictures take more each) get six
 // threads each, which keeps them busy where a frame thread waits for the
 // one before it: four encoders keep about fifteen cores at work. Up to
-// five cores gain nothing from splitting: one encoder, with a frame thread
-// more than there are cores (on two cores three threads encode the noise
-// parts 7% faster than twelve, on four five threads 4% faster).
+// five cores gain nothing from splitting: one encoder, as before.
 constexpr int kThreadsPerEncoder = 6;
 constexpr int kCoresPerEncoder = 4;
 constexpr double kEncoderMegabytes = 236;  // at 1440x1080, and at least that below it
@@ -47,7 +45,7 @@ StretchPlan PlanStretches(int cores, double seconds, int width, int height) {
     if (n > 1) return {n, 2, 1, 0};
     return {};
   }
-  if (cores < kLeastCoresToSplit) return {1, 1, cores + 1};
+  if (cores < kLeastCoresToSplit) return {};
   const double each = kEncoderMegabytes * std::max(1.0, width * static_cast<double>(height) / kMeasuredPixels);
   const int fit = static_cast<int>((kEncodersMegabytes - kSharedMegabytes) / each);
   const int encoders = std::min(fit, std::max(2, (cores + kCoresPerEncoder / 2) / kCoresPerEncoder));

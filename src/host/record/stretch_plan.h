@@ -17,8 +17,7 @@ struct StretchPlan {
 // The cores this process may run on (sched_getaffinity), at least 1.
 int AvailableCores();
 
-// The plan for a recording of `seconds` at `width`x`height` on `cores`
-// (one stretch: a single encoder, with `threads` if not 0). For the tests only,
+// The plan for a recording of `seconds` at `width`x`height` on `cores`. For the tests only,
 // BEATFLASH_TEST_STRETCHES=N in the environment asks for N stretches of
 // any length, two at a time with one thread each (1: one encoder).
 StretchPlan PlanStretches(int cores, double seconds, int width, int height);
