@@ -207,14 +207,15 @@ TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
       {"ffmpeg that stalls, and a stop request",
        // It asks beatflash to stop, then reads nothing and never ends.
        FakeFfmpeg("kill -TERM $PPID; exec sleep 30"),
-       "PATH=$PWD/fake:$PATH timeout 20 '" BEATFLASH_BINARY_DIR
+       "PATH=$PWD/fake:$PATH BEATFLASH_TEST_STRETCHES=1 timeout 20 '" BEATFLASH_BINARY_DIR
        "/beatflash' --headless --quiet --record video.mp4 --report report.json 2>>err.txt",
        1, "beatflash: ffmpeg did not respond after the stop request",
        [](const fs::path& d) { EXPECT_EQ(ReportExitCode(d / "report.json"), 1); }},
       {"ffmpeg that spins, and a stop request",
-       // It asks beatflash to stop, then reads nothing and only spins.
+       // It asks beatflash to stop, then reads nothing and only spins (one
+       // encoder, whatever the cores: a recording in stretches is below).
        FakeFfmpeg("kill -INT $PPID; while :; do :; done"),
-       "PATH=$PWD/fake:$PATH timeout 20 '" BEATFLASH_BINARY_DIR
+       "PATH=$PWD/fake:$PATH BEATFLASH_TEST_STRETCHES=1 timeout 20 '" BEATFLASH_BINARY_DIR
        "/beatflash' --headless --quiet --record video.mp4 --report report.json 2>>err.txt",
        1, "beatflash: ffmpeg did not respond after the stop request",
        [](const fs::path& d) { EXPECT_EQ(ReportExitCode(d / "report.json"), 1); }},

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct DecodedFrame {
   bool operator==(const DecodedFrame& o) const { return pts_us == o.pts_us && md5 == o.md5; }
 };
 
+inline void PrintTo(const DecodedFrame& f, std::ostream* out) { *out << f.pts_us << " us " << f.md5; }
+
 // Every decoded picture with its time in microseconds.
 inline std::vector<DecodedFrame> DecodedFrames(const std::filesystem::path& video) {
   const test::CommandOutcome o = test::RunCommand("ffmpeg -v error -i '" + video.string() +
@@ -41,16 +44,6 @@ inline std::vector<DecodedFrame> DecodedFrames(const std::filesystem::path& vide
     if (fields.size() == 6) frames.push_back({std::strtoll(fields[2].c_str(), nullptr, 10), fields[5].substr(1)});
   }
   return frames;
-}
-
-// The pictures as they change: a picture the same as the one before is
-// left out, so two videos compare by what is on screen when.
-inline std::vector<DecodedFrame> PictureChanges(const std::vector<DecodedFrame>& frames) {
-  std::vector<DecodedFrame> changes;
-  for (const DecodedFrame& f : frames) {
-    if (changes.empty() || changes.back().md5 != f.md5) changes.push_back(f);
-  }
-  return changes;
 }
 
 // What ffmpeg decodes from `video` with `output_options`, as raw bytes (a
