@@ -196,6 +196,10 @@ export function controlSteps(t) {
     })()`);
     check(box[1] === 390 && box[0] === 520, `turned on its side the picture fills the screen's height (${box[0]}x${box[1]})`);
     await browser.setViewport(390, 844, true);
+    // The tap is aimed once the page has laid its bar out for the phone again.
+    await browser.waitFor(`innerWidth === 390 && ${kBar}.opacity === 1 && (() => {
+      const r = document.getElementById('end').getBoundingClientRect();
+      return r.width > 0 && r.right <= 390 && r.bottom <= 844; })()`, 5000, 'the bar laid out for the phone again');
     const [ex, ey] = await centre(browser, 'end');
     await browser.tap(ex, ey);
     const ended = await browser.waitFor("beatflash.state === 'ended' && [beatflash.exitCode]", 5000, 'a tap on end');
