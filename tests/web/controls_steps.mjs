@@ -30,13 +30,22 @@ async function onSeekBar(browser, fraction) {
     return [r.left + r.width * ${fraction}, r.top + r.height / 2]; })()`);
 }
 
+const kSettledMs = 400;
+
 export function controlSteps(t) {
   const { browser, check, base, clock } = t;
 
   // Held at `target` after a seek: the canvas is the native picture there.
+  // A drag's last moves may reach the show after it held at an earlier
+  // one, so the hold counts once it has stayed for kSettledMs.
   async function landsOnNativePicture(what, before) {
-    const target = await browser.waitFor(
-      `beatflash.state === 'paused' && beatflash.seekTarget !== ${before} && beatflash.seekTarget`, 30000, `${what} to hold`);
+    const held = `!beatflash.controls.dragging && beatflash.state === 'paused' && beatflash.seekTarget !== ${before} && beatflash.seekTarget`;
+    let target = await browser.waitFor(held, 30000, `${what} to hold`);
+    for (let last = null; target !== last;) {
+      last = target;
+      await sleep(kSettledMs);
+      target = await browser.waitFor(held, 30000, `${what} to hold`);
+    }
     const diff = t.comparePictures(t.nativeScreenshot(target, []), await t.canvasPicture());
     check(diff === null, `${what} holds at ${target.toFixed(3)} s with the native picture${diff ? ': ' + diff : ''}`);
     return target;
