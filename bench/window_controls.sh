@@ -26,14 +26,8 @@ for build in "${builds[@]}"; do
   rm -f "$report"
   "$build/beatflash" --quiet --clock 12:00:00 --start 50 "${scale[@]}" --report "$report" > /dev/null 2> "$work/stderr" &
   pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --class beatflash 2> /dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  find_window
   [ -n "$window" ] || { echo "$build: no window"; kill "$pid"; continue; }
-  xdotool windowactivate --sync "$window" 2> /dev/null || true
   sleep 1.5   # the replay to 0:50 and the first pictures
   sleep 5.5; xdotool key Right          # about 0:57, to 1:07
   sleep 17;  xdotool key Right          # about 1:24, to 1:34

@@ -47,3 +47,15 @@ else
   sound="SDL disk audio"
 fi
 sleep 0.5
+
+# Sets $window to the id of beatflash's window once it is open (empty after
+# ten seconds without one) and activates it for the keys xdotool sends.
+find_window() {
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --class beatflash 2> /dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -n "$window" ]; then xdotool windowactivate --sync "$window" 2> /dev/null || true; fi
+}

@@ -100,6 +100,7 @@ Gf1Card::Gf1Card(Machine& machine, uint16_t base)
   ResetChip();
   next_frame_ = machine_.now() + frame_units_;
   next_frame_rem_ = frame_rem_;
+  mix_origin_ = machine_.now();
   mix_event_ = machine_.scheduler().Hook(EventId::kGf1Mix, &Gf1Card::OnMixEvent, this);
   machine_.scheduler().Schedule(EventId::kGf1Mix, machine_.now() + kMixInterval);
 }
@@ -107,24 +108,43 @@ Gf1Card::Gf1Card(Machine& machine, uint16_t base)
 void Gf1Card::OnMixEvent(void* self, Time due) {
   auto* card = static_cast<Gf1Card*>(self);
   card->RenderToNow();
-  card->machine_.scheduler().Schedule(EventId::kGf1Mix, due + kMixInterval);
+  card->machine_.scheduler().Schedule(EventId::kGf1Mix, due + (card->Heard() ? kMixInterval : kUnheardMixInterval));
+}
+
+void Gf1Card::RearmMixing() {
+  const Time now = machine_.now();
+  const Time next = mix_origin_ + ((now - mix_origin_) / kMixInterval + 1) * kMixInterval;
+  if (next < machine_.scheduler().DueTime(EventId::kGf1Mix)) machine_.scheduler().Schedule(EventId::kGf1Mix, next);
+}
+
+void Gf1Card::SetCapture(bool on) {
+  const bool was_heard = Heard();
+  capture_ = on;
+  if (!was_heard && Heard()) RearmMixing();
 }
 
 void Gf1Card::RenderToNow() { Render(machine_.now()); }
 
+uint64_t Gf1Card::FramesUntil(Time until) {
+  if (next_frame_ > until) return 0;
+  // In 1/kSlotsPerSecond units a frame lasts `scaled`, and the frames due
+  // are those that start before until + 1.
+  const uint64_t scaled = frame_units_ * kSlotsPerSecond + frame_rem_;
+  const uint64_t span = (until - next_frame_ + 1) * kSlotsPerSecond - next_frame_rem_;
+  const uint64_t frames = (span + scaled - 1) / scaled;
+  const uint64_t moved = next_frame_rem_ + frames * scaled;
+  next_frame_ += moved / kSlotsPerSecond;
+  next_frame_rem_ = moved % kSlotsPerSecond;
+  return frames;
+}
+
 void Gf1Card::Render(Time until) {
-  while (next_frame_ <= until) {
-    uint32_t frames = 0;
-    while (frames < kChunkFrames && next_frame_ <= until) {
-      ++frames;
-      next_frame_ += frame_units_;
-      next_frame_rem_ += frame_rem_;
-      if (next_frame_rem_ >= kSlotsPerSecond) {
-        next_frame_rem_ -= kSlotsPerSecond;
-        ++next_frame_;
-      }
-    }
+  // Frames that no one hears and no scope keeps need no buffer: one chunk.
+  const uint64_t most = Heard() ? kChunkFrames : uint64_t{1} << 30;
+  for (uint64_t left = FramesUntil(until); left > 0;) {
+    const auto frames = static_cast<uint32_t>(std::min(left, most));
     MixChunk(frames);
+    left -= frames;
   }
 }
 
@@ -183,8 +203,10 @@ void Gf1Card::MixVoicesInto(float* mix, uint32_t frames) {
 bool Gf1Card::running() const { return (reset_ & kResetRun) != 0; }
 
 void Gf1Card::SetScopes(bool on) {
+  const bool was_heard = Heard();
   if (on && !scopes_) scopes_ = std::make_unique<Scopes>();
   if (!on) scopes_.reset();
+  if (!was_heard && Heard()) RearmMixing();
 }
 
 void Gf1Card::CopyScope(int v, float* out) const {

@@ -51,6 +51,10 @@ class Gf1Card final : public PortDevice {
   static constexpr int kVoiceCount = 32;
   static constexpr int kMinActiveVoices = 14;
   static constexpr Time kMixInterval = MillisecondsToUnits(1);
+  // While no one takes the sound and no scope is kept, only every 64th
+  // mixing event runs: the card renders up to the present before every
+  // access that reads or changes it anyway, so nothing can tell.
+  static constexpr Time kUnheardMixInterval = 64 * kMixInterval;
 
   Gf1Card(Machine& machine, uint16_t base);
 
@@ -71,7 +75,7 @@ class Gf1Card final : public PortDevice {
 
   // Off (the default), frames are mixed and dropped; on, they are kept in
   // output() until the host drains them.
-  void SetCapture(bool on) { capture_ = on; }
+  void SetCapture(bool on);
   Gf1Output& output() { return output_; }
 
   // Read-only views of the chip, for a host that shows it at work.
@@ -90,7 +94,14 @@ class Gf1Card final : public PortDevice {
   static constexpr uint32_t kChunkFrames = 256;
 
   static void OnMixEvent(void* self, Time due);
+  // The mixing events are due every kMixInterval from the card's start
+  // (only every kUnheardMixInterval while nothing is heard); taking the
+  // sound or the scopes brings the next one back to the next of them.
+  bool Heard() const { return capture_ || scopes_ != nullptr; }
+  void RearmMixing();
   void Render(Time until);
+  // The output frames due up to `until`; moves the frame clock past them.
+  uint64_t FramesUntil(Time until);
   void MixChunk(uint32_t frames);
   void MixVoicesInto(float* mix, uint32_t frames);
   void SetActiveVoices(int voices);
@@ -125,6 +136,7 @@ class Gf1Card final : public PortDevice {
   Time frame_units_ = 0;
   uint64_t frame_rem_ = 0;
   uint64_t frames_rendered_ = 0;
+  Time mix_origin_ = 0;  // the card's start, from which the mixing events count
 
   bool capture_ = false;
   Gf1Output output_;

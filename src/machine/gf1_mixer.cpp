@@ -228,6 +228,36 @@ void RampStep(Gf1Voice& v) {
   }
 }
 
+// The ramp of a voice no one hears over `frames` frames: the steps its
+// counter comes to, each as RampStep takes it, with the steps that stay
+// short of the bound counted out at once.
+void StepRampUnheard(Gf1Voice& v, uint32_t frames) {
+  while (frames > 0 && v.Ramping() && v.RampIncrement() != 0) {
+    const uint32_t period = v.RampPeriod();
+    const uint32_t first = v.ramp_counter < period ? period - v.ramp_counter : 1;  // frames to the next step
+    if (frames < first) {
+      v.ramp_counter = static_cast<uint16_t>(v.ramp_counter + frames);
+      return;
+    }
+    const uint32_t steps = 1 + (frames - first) / period;
+    const int n = v.RampIncrement();
+    const bool down = (v.volume_control & kBackward) != 0;
+    // Steps that leave the volume strictly inside the bound.
+    const int room = down ? v.volume - v.RampLow() - 1 : v.RampHigh() - v.volume - 1;
+    const uint32_t free_steps = room < 0 ? 0 : static_cast<uint32_t>(room / n);
+    const uint32_t plain = std::min(steps, free_steps);
+    SetVolume(v, down ? v.volume - static_cast<int>(plain) * n : v.volume + static_cast<int>(plain) * n);
+    if (plain == steps) {
+      v.ramp_counter = static_cast<uint16_t>(frames - first - (steps - 1) * period);
+      return;
+    }
+    // The step after the plain ones reaches the bound.
+    frames -= first + plain * period;
+    v.ramp_counter = 0;
+    RampStep(v);
+  }
+}
+
 }  // namespace
 
 float Gf1Gain(uint16_t volume_index, uint16_t attenuation) {
@@ -247,6 +277,14 @@ void Gf1BeginRamp(Gf1Voice& v, bool restart) {
 }
 
 void Gf1MixVoice(Gf1Voice& v, const uint8_t* dram, float* out, uint32_t frames) {
+  if (!out) {
+    // Unheard, the address and the ramp go their own ways: the address
+    // stepping reads nothing the ramp changes (the roll-over bit is the
+    // driver's alone), and the ramp reads nothing of the address.
+    if (v.Running()) AdvanceRunning(v, frames);
+    StepRampUnheard(v, frames);
+    return;
+  }
   while (frames > 0) {
     const bool stepping = v.Ramping() && v.RampIncrement() != 0;
     uint32_t run = frames;

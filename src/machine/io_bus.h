@@ -29,6 +29,12 @@ class PortListener {
   virtual void OnPortWrite(Time when, uint16_t port, uint16_t value, int width) = 0;
   virtual void OnPortRead(Time when, uint16_t port, uint16_t value, int width) = 0;
   virtual void OnInterrupt(Time /*when*/, int /*vector*/) {}
+  // `count` reads of `port` in a row, the first at `first` and the others
+  // `step` apart, each giving `value` (a wait loop's reads between two
+  // events); one OnPortRead each unless the listener knows better.
+  virtual void OnPortReads(Time first, Time step, uint64_t count, uint16_t port, uint16_t value, int width) {
+    for (uint64_t i = 0; i < count; ++i) OnPortRead(first + i * step, port, value, width);
+  }
 };
 
 class IoBus;

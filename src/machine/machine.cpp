@@ -113,6 +113,33 @@ void Machine::WriteRaw8(uint32_t linear, uint8_t value) {
   }
 }
 
+namespace {
+// How many accesses of `cost` each, from `now`, end before `end`: the
+// accesses after which no event has come due and nothing has changed.
+Time AccessesBefore(Time now, Time end, Time cost) { return cost == 0 || end <= now ? 0 : (end - now - 1) / cost; }
+}  // namespace
+
+void Machine::SkipHeldReads(uint16_t port, uint8_t mask, uint8_t want) {
+  const IoBus::HeldRead& held = io_.Held(port);
+  if ((held.value & mask) == want) return;  // the next read may end the wait
+  const Time cost = io_.At(port).cost;
+  const Time end = held.until < scheduler_.next() ? held.until : scheduler_.next();
+  const Time reads = AccessesBefore(now_, end, cost);
+  if (reads == 0) return;
+  if (listener_) listener_->OnPortReads(now_ + cost, cost, reads, port, held.value, 8);
+  now_ += reads * cost;
+}
+
+void Machine::SkipSameReads16(uint16_t segment, uint16_t offset, uint16_t value) {
+  if (offset == 0xFFFF) return;  // two byte reads, as ReadFar16 makes them
+  const uint32_t linear = Linear(segment, offset);
+  const MemoryPage& p = memory_.Page(linear);
+  if (!p.direct || (linear & kPageMask) == kPageMask) return;
+  const uint8_t* at = p.direct + (linear & kPageMask);
+  if (static_cast<uint16_t>(at[0] | at[1] << 8) != value) return;
+  now_ += AccessesBefore(now_, scheduler_.next(), p.read_cost) * p.read_cost;
+}
+
 void Machine::ServiceEventsWithin(Time cost) {
   // Back to the start of the work; each event is run where the work has got
   // to when it comes due, and an interrupt handler's time comes on top: the

@@ -9,6 +9,7 @@
 // those safe points, at STI and after an EOI. The access paths are inline:
 // `now += cost; if (now >= next_event) ServiceEvents();` and a dispatch.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -136,6 +137,10 @@ class Machine {
     const uint8_t* bytes;
     uint8_t operator()(uint32_t i) const { return bytes[i]; }
   };
+  struct WordSource {
+    const uint16_t* words;
+    uint16_t operator()(uint32_t i) const { return words[i]; }
+  };
 
   // `count` byte stores at offset, offset + step, ... of `segment` (offsets
   // wrap within it), the i-th of value(i): charged, timed and interrupted
@@ -152,6 +157,71 @@ class Machine {
   template <typename Value>
   void WriteRun16(uint16_t segment, uint16_t offset, uint32_t count, Value value) {
     WriteRun<uint16_t>(segment, offset, 2, count, value);
+  }
+
+  // `work` of the program's own and then a byte store (Spend(work), then
+  // Write8), both at once when the store is onto plain storage and ends
+  // before the next event: nothing can come between them then. False, with
+  // nothing done, otherwise; the caller then goes step by step.
+  bool WriteAfterWork8(uint16_t segment, uint16_t offset, Time work, uint8_t value) {
+    const uint32_t linear = Linear(segment, offset);
+    const MemoryPage& p = memory_.Page(linear);
+    const Time end = now_ + work + p.write_cost;
+    if (!p.direct || end >= scheduler_.next()) return false;
+    now_ = end;
+    p.direct[linear & kPageMask] = value;
+    return true;
+  }
+
+  // Of `count` byte stores at offset, offset + step, ... of `segment`, each
+  // after `work` of the program's own (as Spend(work) then Write8), the
+  // i-th of bytes[i], the ones done before the next event comes due: all
+  // on plain storage, as no interrupt or device event can come between
+  // them. Returns how many (0 when the first is not on plain storage or
+  // brings an event due); the caller goes on one by one from there.
+  uint32_t WriteRunUntilEvent8(uint16_t segment, uint16_t offset, uint16_t step, uint32_t count, Time work,
+                               const uint8_t* bytes) {
+    const uint32_t linear = Linear(segment, offset);
+    const MemoryPage& p = memory_.Page(linear);
+    if (!p.direct || count == 0) return 0;
+    uint32_t n = StoresInStorage(linear, memory_.StorageRun(linear), offset, step, 1, count);
+    const Time cost = work + p.write_cost;
+    const Time next = scheduler_.next();
+    if (cost > 0) {
+      const Time quiet = next > now_ ? (next - now_ - 1) / cost : 0;  // stores that end before it
+      if (quiet < n) n = static_cast<uint32_t>(quiet);
+    }
+    uint8_t* const d = p.direct;
+    uint32_t at = linear & kPageMask;
+    for (uint32_t k = 0; k < n; ++k, at += step) d[at] = bytes[k];
+    now_ += cost * n;
+    return n;
+  }
+
+  // --- wait loops ---------------------------------------------------------
+  // A wait on a port: reads `port` until the bits of `mask` in what it gives
+  // equal `want`, and returns that read. In time, in where interrupts come
+  // and in what a listener sees, the same as
+  //   do v = In8(port); while ((v & mask) != want);
+  // only the reads of a held byte that come before the next event are
+  // counted out at once.
+  uint8_t In8Until(uint16_t port, uint8_t mask, uint8_t want) {
+    for (;;) {
+      SkipHeldReads(port, mask, want);
+      const uint8_t v = In8(port);
+      if ((v & mask) == want) return v;
+    }
+  }
+  // A wait on a word of memory: reads it until it gives something other
+  // than `value`, and returns that read; the same as
+  //   do v = ReadFar16(segment, offset); while (v == value);
+  // with the reads of plain storage before the next event counted out.
+  uint16_t ReadFar16While(uint16_t segment, uint16_t offset, uint16_t value) {
+    for (;;) {
+      SkipSameReads16(segment, offset, value);
+      const uint16_t v = ReadFar16(segment, offset);
+      if (v != value) return v;
+    }
   }
 
   // --- interrupts ---------------------------------------------------------
@@ -215,11 +285,13 @@ class Machine {
   static constexpr uint32_t kPageMask = (1u << MemoryMap::kPageBits) - 1;
 
   // How many of `left` stores of `width` bytes, `step` apart, from `linear`
-  // (at `offset` of its segment) stay whole within the page and the segment.
-  static uint32_t StoresInPage(uint32_t linear, uint16_t offset, uint16_t step, uint32_t width, uint32_t left) {
-    const uint32_t in_page = kPageMask - (linear & kPageMask);  // bytes after the first one
+  // (at `offset` of its segment) stay whole within the plain storage that
+  // starts at its page (`storage` bytes) and within the segment.
+  static uint32_t StoresInStorage(uint32_t linear, uint32_t storage, uint16_t offset, uint16_t step, uint32_t width,
+                                  uint32_t left) {
+    const uint32_t in_storage = storage - 1 - (linear & kPageMask);  // bytes after the first one
     const uint32_t in_segment = 0xFFFFu - offset;
-    const uint32_t room = in_page < in_segment ? in_page : in_segment;
+    const uint32_t room = in_storage < in_segment ? in_storage : in_segment;
     if (room + 1 < width) return 0;
     const uint32_t fit = step == 0 ? left : (room + 1 - width) / step + 1;
     return fit < left ? fit : left;
@@ -246,7 +318,7 @@ class Machine {
     while (i < count) {
       const uint32_t linear = Linear(segment, offset);
       MemoryPage& p = memory_.Page(linear);
-      uint32_t n = p.direct ? StoresInPage(linear, offset, step, sizeof(Word), count - i) : 0;
+      uint32_t n = p.direct ? StoresInStorage(linear, memory_.StorageRun(linear), offset, step, sizeof(Word), count - i) : 0;
       if (n == 0) {
         if constexpr (sizeof(Word) == 1) {
           Write8(linear, value(i));
@@ -269,6 +341,8 @@ class Machine {
         } else {
           for (uint32_t k = 0; k < before; ++k, at += step) d[at] = value(i + k);
         }
+      } else if constexpr (std::is_same_v<Value, WordSource> && std::endian::native == std::endian::little) {
+        std::memcpy(d + at, value.words + i, 2 * static_cast<size_t>(before));  // words as the PC stores them
       } else {
         for (uint32_t k = 0; k < before; ++k, at += step) {
           const Word v = value(i + k);
@@ -281,10 +355,11 @@ class Machine {
         const Word last = value(i + before);
         ServiceEventsWithin(p.write_cost);
         const uint32_t last_at = Linear(segment, static_cast<uint16_t>(offset + before * step));
+        MemoryPage& last_page = memory_.Page(last_at);  // the stretch may have crossed a page end
         if constexpr (sizeof(Word) == 1) {
-          Store8(p, last_at, last);
+          Store8(last_page, last_at, last);
         } else {
-          Store16(p, last_at, last);
+          Store16(last_page, last_at, last);
         }
       }
       offset = static_cast<uint16_t>(offset + n * step);
@@ -310,6 +385,11 @@ class Machine {
       WriteRaw8(linear + 1, static_cast<uint8_t>(value >> 8));
     }
   }
+
+  // The reads of a wait loop that cannot end it and come before the next
+  // event: the time they take, and the listener's word of them.
+  void SkipHeldReads(uint16_t port, uint8_t mask, uint8_t want);
+  void SkipSameReads16(uint16_t segment, uint16_t offset, uint16_t value);
 
   uint8_t ReadRaw8(uint32_t linear);
   void WriteRaw8(uint32_t linear, uint8_t value);

@@ -56,10 +56,10 @@ void FireSpread() {
 void FireDraw() {
   for (int c = 0; c < kFireColumns; ++c) {
     CpuWork(kDrawCellInstructions * kFireRows);
-    for (int r = 0; r < kFireRows; ++r) {
-      PutPixel(static_cast<uint16_t>(c), static_cast<uint16_t>(r + kFireTop),
-               static_cast<uint8_t>(Fire.FireField[c][r]));
-    }
+    // A pixel a cell, down the column (no interrupt handler touches the field).
+    uint8_t colours[kFireRows];
+    for (int r = 0; r < kFireRows; ++r) colours[r] = static_cast<uint8_t>(Fire.FireField[c][r]);
+    PutPixelColumn(static_cast<uint16_t>(c), kFireTop, colours, kFireRows);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "parts/formula_parts.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "parts/dot_sprite.h"
 #include "parts/screen.h"
@@ -18,16 +20,32 @@ constexpr uint16_t kBytesPerRow = 320;
 
 uint8_t Low8(int32_t v) { return static_cast<uint8_t>(v); }
 
+// The rows of the formulas are computed by what they are along x, which
+// gives the same bytes with far less host work: only the low 8 bits of a
+// formula are drawn, and those of sums and products do not depend on how
+// the terms are grouped.
+
+// bytes[i] = Low8(first + step * i): a formula linear in x.
+void FillProgression(uint8_t* bytes, int count, uint32_t first, uint32_t step) {
+  for (int i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(first + step * static_cast<uint32_t>(i));
+}
+
+// bytes[i] = pattern[i % period]: a formula periodic in x.
+void FillRepeating(uint8_t* bytes, int count, const uint8_t* pattern, int period) {
+  for (int at = 0; at < count; at += period) std::memcpy(bytes + at, pattern, std::min(period, count - at));
+}
+
 // The parts whose loops run x 0..320 and y 0..200 write one byte per loop
 // point from offset 0, so each loop row is 321 bytes and the pattern leans
 // one pixel per row; the last 521 bytes land past the visible area.
-template <typename Formula>
-void LeaningFrame(Formula colour) {
-  constexpr uint16_t kLoopRow = 321;
+// `fill(y, row)` puts loop row y's 321 bytes into row.
+constexpr int kLoopRow = 321;
+template <typename RowFill>
+void LeaningFrame(RowFill fill) {
   uint8_t row[kLoopRow];
   uint16_t offset = 0;
   for (int y = 0; y <= 200; ++y) {
-    for (int x = 0; x <= 320; ++x) row[x] = Low8(colour(x, y));
+    fill(y, row);
     WriteScreenRow(offset, row, kLoopRow);
     offset = static_cast<uint16_t>(offset + kLoopRow);
   }
@@ -81,7 +99,8 @@ void ColumnsFrame(int t) {
   for (int x = 0; x < 320; ++x) {
     const int base = Hump7b[x & 15] + 54 + t;
     uint8_t column[200];
-    for (int y = 0; y < 200; ++y) column[y] = Low8(base + y + ((x + t) & 3));
+    // Low8(base + y + ((x + t) & 3)) down the column.
+    FillProgression(column, 200, static_cast<uint32_t>(base + ((x + t) & 3)), 1);
     WriteScreenColumn(static_cast<uint16_t>(2 * t - x), column, 200);
   }
 }
@@ -114,7 +133,11 @@ void DotWarpPart() {
 void BitPatternFrame(int t) {
   uint8_t row[kBytesPerRow];
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) row[x] = Low8(((x | t) + (x & y)) & 0x60);
+    // Low8(((x | t) + (x & y)) & 0x60): bits 5 and 6 of a sum come from the
+    // low 7 bits of its terms, so the row repeats every 128 pixels.
+    uint8_t pattern[128];
+    for (int x = 0; x < 128; ++x) pattern[x] = Low8(((x | t) + (x & y)) & 0x60);
+    FillRepeating(row, kBytesPerRow, pattern, 128);
     WriteScreenRow(static_cast<uint16_t>(y * kBytesPerRow), row, kBytesPerRow);
   }
 }
@@ -133,7 +156,11 @@ void BitPatternPart() {
 
 void ScaledHyperbolaFrame(int t) {
   const int scale = Hump7[t & 15];
-  LeaningFrame([=](int x, int y) { return (t + x) * scale * (t + y) + t * t; });
+  // (t + x) * scale * (t + y) + t * t: a step of scale * (t + y) a pixel.
+  LeaningFrame([=](int y, uint8_t* row) {
+    const auto step = static_cast<uint32_t>(scale * (t + y));
+    FillProgression(row, kLoopRow, static_cast<uint32_t>(t) * step + static_cast<uint32_t>(t * t), step);
+  });
 }
 
 void ScaledHyperbolaPart() {
@@ -143,7 +170,10 @@ void ScaledHyperbolaPart() {
 
 void SlantFrame(int t) {
   const int slope = Hump7[t & 15];
-  LeaningFrame([=](int x, int y) { return t * x + slope * y; });
+  // t * x + slope * y.
+  LeaningFrame([=](int y, uint8_t* row) {
+    FillProgression(row, kLoopRow, static_cast<uint32_t>(slope * y), static_cast<uint32_t>(t));
+  });
 }
 
 void SlantPart() {
@@ -153,7 +183,12 @@ void SlantPart() {
 
 void PlaidFrame(int t) {
   const int shift = Hump7[t & 15] - t;
-  LeaningFrame([=](int x, int y) { return Hump7[x & 15] * Hump7[y & 15] + shift; });
+  // Hump7[x & 15] * Hump7[y & 15] + shift: every 16 pixels the same.
+  LeaningFrame([=](int y, uint8_t* row) {
+    uint8_t pattern[16];
+    for (int x = 0; x < 16; ++x) pattern[x] = Low8(Hump7[x] * Hump7[y & 15] + shift);
+    FillRepeating(row, kLoopRow, pattern, 16);
+  });
 }
 
 void PlaidPart() {
@@ -164,10 +199,14 @@ void PlaidPart() {
 void BlockWaveFrame(int t, uint16_t& offset) {
   uint8_t row[kBytesPerRow];
   for (int y = 0; y < 200; ++y) {
-    for (int g = 0; g < 80; ++g) {
+    // Group g of four pixels takes the colour below, which depends on g
+    // only through g mod 16: the row repeats every 64 pixels.
+    uint8_t pattern[64];
+    for (int g = 0; g < 16; ++g) {
       const uint8_t c = Low8(Hump8[(Hump8[(t + y) & 15] + Hump8[(g - t) & 15] + g + t) & 15] + y / 4);
-      for (int i = 0; i < 4; ++i) row[4 * g + i] = c;
+      for (int i = 0; i < 4; ++i) pattern[4 * g + i] = c;
     }
+    FillRepeating(row, kBytesPerRow, pattern, 64);
     WriteScreenRow(offset, row, kBytesPerRow);
     offset = static_cast<uint16_t>(offset + kBytesPerRow);
   }
@@ -185,7 +224,9 @@ void HyperbolaFrame(int t) {
   const int shift = Hump7[t & 15] + t * t;
   uint8_t row[kBytesPerRow];
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) row[x] = Low8((t + y) * (t + x) + shift);
+    // (t + y) * (t + x) + shift: a step of t + y a pixel.
+    const auto step = static_cast<uint32_t>(t + y);
+    FillProgression(row, kBytesPerRow, static_cast<uint32_t>(t) * step + static_cast<uint32_t>(shift), step);
     WriteScreenRow(static_cast<uint16_t>(y * kBytesPerRow), row, kBytesPerRow);
   }
 }

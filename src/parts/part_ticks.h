@@ -26,14 +26,21 @@ inline PartTicks StartPartTicks() {
   return {now, now};
 }
 
-// One reading of the tick count: the ticks since the start, modulo 65536.
-inline uint16_t TicksSince(PartTicks& ticks) {
-  const uint16_t now = TickCount();
+// The ticks since the start, modulo 65536, from a reading `now` of the
+// tick count.
+inline uint16_t TicksAt(PartTicks& ticks, uint16_t now) {
   if (static_cast<uint16_t>(now - ticks.last) >= 0x8000)
     ticks.start = static_cast<uint16_t>(ticks.start - kMidnightTickShift);
   ticks.last = now;
   return static_cast<uint16_t>(now - ticks.start);
 }
+
+// One reading of the tick count: the ticks since the start, modulo 65536.
+inline uint16_t TicksSince(PartTicks& ticks) { return TicksAt(ticks, TickCount()); }
+
+// The readings of a loop that has nothing to do until the count moves on:
+// the ticks since the start at the first reading that differs from the last.
+inline uint16_t TicksAtNextTick(PartTicks& ticks) { return TicksAt(ticks, NextTickCount(ticks.last)); }
 
 // The end test of a part that lasts n ticks: true on the first reading
 // more than n ticks after its start.

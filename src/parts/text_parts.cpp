@@ -102,15 +102,19 @@ void RunTextSchedule(const std::array<TextEntry, N>& schedule) {
   // The output stream is standard output, handle 1: opening and closing it
   // leaves nothing to do, every statement having been written at once.
   bool done = false;
+  // A pass that finds no entry finds none again until the tick count moves:
+  // the passes between read the count and do nothing else.
+  bool idle = false;
   PartTicks ticks = StartPartTicks();
   do {
-    const uint16_t d = TicksSince(ticks);
+    const uint16_t d = idle ? TicksAtNextTick(ticks) : TicksSince(ticks);
     if (d >= end_value) {
       done = true;
       continue;
     }
     const int index = entry_at[d];
-    if (index < 0) continue;
+    idle = index < 0;
+    if (idle) continue;
     const TextEntry& e = schedule[index];
     if (e.action == TextAction::kClearScreen) {
       // The start stays: the screen is cleared on every pass through this tick.

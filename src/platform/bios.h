@@ -11,3 +11,6 @@ constexpr uint16_t kTickCountOffset = 0x006C;
 void BiosSetVideoMode(uint8_t mode);
 // The low word of the BIOS tick counter at 0040:006C.
 inline uint16_t TickCount() { return PeekW(kBiosDataSegment, kTickCountOffset); }
+// The low word read over and over until it is no longer `last`: the first
+// reading after the next tick.
+inline uint16_t NextTickCount(uint16_t last) { return PeekWWhile(kBiosDataSegment, kTickCountOffset, last); }

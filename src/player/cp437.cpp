@@ -1,29 +1,66 @@
 #include "player/cp437.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-#include <vector>
+#include <array>
+#include <cstdint>
+#include <optional>
 
 namespace player {
+namespace {
+
+// The characters of code page 437's bytes 0x80-0xFF. A table of our own
+// instead of iconv: the C library's iconv carries every legacy encoding's
+// tables (about 120 KB), which the page would download for these 128.
+constexpr std::array<char16_t, 128> kUpperHalf = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+// The next character of UTF-8 text at `at`, moving past it; nothing for
+// bytes that are not UTF-8 (overlong forms and surrogates included).
+std::optional<char32_t> NextCharacter(const std::string& text, size_t& at) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(at);
+  const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return std::nullopt;
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; i++) {
+    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
+    c = c << 6 | (byte(at + i) & 0x3F);
+  }
+  constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kShortest[length] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return std::nullopt;
+  at += length;
+  return c;
+}
+
+std::optional<char> CodePage437Byte(char32_t c) {
+  if (c < 0x80) return static_cast<char>(c);
+  for (size_t i = 0; i < kUpperHalf.size(); i++) {
+    if (kUpperHalf[i] == c) return static_cast<char>(0x80 + i);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::string ToCodePage437(const std::string& word) {
-  bool ascii = true;
-  for (unsigned char c : word) ascii = ascii && c < 0x80;
-  if (ascii) return word;
-  iconv_t cd = iconv_open("CP437", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return word;
-  std::vector<char> in(word.begin(), word.end());
-  std::vector<char> out(word.size() + 4);
-  char* in_ptr = in.data();
-  size_t in_left = in.size();
-  char* out_ptr = out.data();
-  size_t out_left = out.size();
-  const size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  // Not UTF-8, or a character code page 437 lacks: the bytes are taken raw.
-  if (r == static_cast<size_t>(-1) || in_left != 0) return word;
-  return std::string(out.data(), out.size() - out_left);
+  std::string out;
+  for (size_t at = 0; at < word.size();) {
+    const std::optional<char32_t> c = NextCharacter(word, at);
+    const std::optional<char> b = c ? CodePage437Byte(*c) : std::nullopt;
+    // Not UTF-8, or a character code page 437 lacks: the bytes are taken raw.
+    if (!b) return word;
+    out += *b;
+  }
+  return out;
 }
 
 }  // namespace player

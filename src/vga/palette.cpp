@@ -15,18 +15,12 @@ void SetDacColour(uint8_t colour, uint8_t red, uint8_t green, uint8_t blue) {
   RestoreInterrupts(was_enabled);
 }
 
-namespace {
-bool InRetrace() { return (InPortB(vga_port::kInputStatus1) & vga_port::kVerticalRetrace) != 0; }
-}  // namespace
-
-void WaitRetraceEnd() {
-  while (InRetrace()) {
-  }
-}
+// Each is the loop `while InRetrace do ;` (or its opposite) on input
+// status 1, read after read.
+void WaitRetraceEnd() { InPortBUntil(vga_port::kInputStatus1, vga_port::kVerticalRetrace, 0); }
 
 void WaitRetraceBegin() {
-  while (!InRetrace()) {
-  }
+  InPortBUntil(vga_port::kInputStatus1, vga_port::kVerticalRetrace, vga_port::kVerticalRetrace);
 }
 
 void WaitRetrace() {

@@ -68,15 +68,15 @@ void EarlierHook() { g_log += "H"; }
 // end and on a run-time failure alike; initialising the chain a second time
 // neither loses it nor makes the chain its own successor.
 TEST(ExitChain, HookFromBeforeTheChainRunsOnceAfterIt) {
-  struct Case {
+  struct HookCase {
     const char* name;
     int inits;
     int error;  // 0 = a normal end
   };
-  for (const Case c : {Case{"normal end", 1, 0}, Case{"run-time failure", 1, 101}, Case{"two inits", 2, 0}}) {
+  for (const HookCase c : {HookCase{"normal end", 1, 0}, HookCase{"run-time failure", 1, 101}, HookCase{"two inits", 2, 0}}) {
     machine::Machine pc;
     g_log.clear();
-    static Case current;
+    static HookCase current;
     current = c;
     const auto end = machine::RunProgram(pc, [] {
       ResetProgramState();

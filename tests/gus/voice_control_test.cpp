@@ -16,16 +16,16 @@
 namespace {
 
 using test::Gf1Sequence;
-constexpr uint16_t kBase = 0x240;
+constexpr uint16_t kControlBase = 0x240;
 
 class VoiceControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetProgramState();
-    GusCard.GusBase = kBase;
+    GusCard.GusBase = kControlBase;
   }
   machine::Machine pc;
-  test::FakeGf1 card{pc, kBase};
+  test::FakeGf1 card{pc, kControlBase};
 };
 
 TEST_F(VoiceControlTest, ShortOperationsWriteTheirRegisterSequence) {
@@ -35,15 +35,15 @@ TEST_F(VoiceControlTest, ShortOperationsWriteTheirRegisterSequence) {
     Gf1Sequence expected;
   };
   const std::vector<Case> cases = {
-      {"frequency", [] { SetVoiceFrequency(5, 0x1234); }, Gf1Sequence(kBase).Voice(5).W16(0x01, 0x1234)},
-      {"pan", [] { SetVoicePan(3, 15); }, Gf1Sequence(kBase).Voice(3).W8(0x0C, 15)},
-      {"volume", [] { SetVoiceVolume(31, 0x8000); }, Gf1Sequence(kBase).Voice(31).W8(0x0D, 2).W16(0x09, 0x8000)},
-      {"get volume", [] { GetVoiceVolume(7); }, Gf1Sequence(kBase).Voice(7).R16(0x09)},
-      {"stopped", [] { VoiceStopped(2); }, Gf1Sequence(kBase).Voice(2).R8(0x00)},
+      {"frequency", [] { SetVoiceFrequency(5, 0x1234); }, Gf1Sequence(kControlBase).Voice(5).W16(0x01, 0x1234)},
+      {"pan", [] { SetVoicePan(3, 15); }, Gf1Sequence(kControlBase).Voice(3).W8(0x0C, 15)},
+      {"volume", [] { SetVoiceVolume(31, 0x8000); }, Gf1Sequence(kControlBase).Voice(31).W8(0x0D, 2).W16(0x09, 0x8000)},
+      {"get volume", [] { GetVoiceVolume(7); }, Gf1Sequence(kControlBase).Voice(7).R16(0x09)},
+      {"stopped", [] { VoiceStopped(2); }, Gf1Sequence(kControlBase).Voice(2).R8(0x00)},
       // Mode 9 runs as 8: bit 0 is cleared. Address bits above 19 are dropped.
       {"start",
        [] { StartVoice(4, 9, 0x12345, 0x10000, 0x123456); },
-       Gf1Sequence(kBase)
+       Gf1Sequence(kControlBase)
            .Voice(4)
            .W8(0x00, 2)
            .W16(0x0A, 0x0246).W16(0x0B, 0x8A00)
@@ -55,19 +55,19 @@ TEST_F(VoiceControlTest, ShortOperationsWriteTheirRegisterSequence) {
            .W8(0x00, 8)},
       {"ramp up",
        [] { RampVolume(6, 16, 206, 31); },
-       Gf1Sequence(kBase).Voice(6).W8(0x0D, 2).W16(0x09, 0x1000).W8(0x06, 31)
+       Gf1Sequence(kControlBase).Voice(6).W8(0x0D, 2).W16(0x09, 0x1000).W8(0x06, 31)
            .W8(0x08, 206).W8(0x07, 16).W8(0x0D, 0).Delay().W8(0x0D, 0)},
       {"ramp down",
        [] { RampVolume(6, 200, 16, 31); },
-       Gf1Sequence(kBase).Voice(6).W8(0x0D, 2).W16(0x09, 0xC800).W8(0x06, 31)
+       Gf1Sequence(kControlBase).Voice(6).W8(0x0D, 2).W16(0x09, 0xC800).W8(0x06, 31)
            .W8(0x08, 200).W8(0x07, 16).W8(0x0D, 0x40).Delay().W8(0x0D, 0x40)},
       {"ramp level",
        [] { RampVolume(1, 50, 50, 3); },
-       Gf1Sequence(kBase).Voice(1).W8(0x0D, 2).W16(0x09, 0x3200).W8(0x06, 3)
+       Gf1Sequence(kControlBase).Voice(1).W8(0x0D, 2).W16(0x09, 0x3200).W8(0x06, 3)
            .W8(0x08, 50).W8(0x07, 50).W8(0x0D, 0x40).Delay().W8(0x0D, 0x40)},
       {"fade",
        [] { FadeVoice(9, 5); },
-       Gf1Sequence(kBase).Voice(9).W8(0x0D, 2).W8(0x06, 5).W8(0x08, 0xFF).W8(0x07, 0x10)
+       Gf1Sequence(kControlBase).Voice(9).W8(0x0D, 2).W8(0x06, 5).W8(0x08, 0xFF).W8(0x07, 0x10)
            .W8(0x0D, 0x40).Delay().W8(0x0D, 0x40)},
   };
   for (const Case& c : cases) {
@@ -95,7 +95,7 @@ TEST_F(VoiceControlTest, RampVolumeToBranchesOnTheTargetAgainstThePresentLevel) 
     card.VoiceReg(17, 0x09) = c.present;
     test::PortRecorder rec(pc);
     RampVolumeTo(17, c.index, 12);
-    Gf1Sequence expected(kBase);
+    Gf1Sequence expected(kControlBase);
     expected.Voice(17).R16(0x09, c.present);
     expected.Voice(17).W8(0x0D, 2).W8(0x06, 12).W8(0x08, c.end).W8(0x07, c.start);
     expected.W8(0x0D, c.direction).Delay().W8(0x0D, c.direction);
@@ -134,7 +134,7 @@ TEST_F(VoiceControlTest, VoiceLimitsAndNoCard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::PortRecorder rec(pc);
-    GusCard.GusBase = kBase;
+    GusCard.GusBase = kControlBase;
     c.run(static_cast<uint8_t>(c.limit - 1));
     EXPECT_FALSE(rec.accesses.empty());
     rec.Clear();
@@ -146,7 +146,7 @@ TEST_F(VoiceControlTest, VoiceLimitsAndNoCard) {
   }
   // StartVoice and RampVolume take a 16-bit voice: no wrap to a low voice.
   test::PortRecorder rec(pc);
-  GusCard.GusBase = kBase;
+  GusCard.GusBase = kControlBase;
   StartVoice(0x100, 0, 0, 0, 100);
   RampVolume(0x103, 16, 200, 31);
   EXPECT_TRUE(rec.accesses.empty());

@@ -161,7 +161,9 @@ TEST(WavWriter, TheHeaderOnTheDiskKeepsUpWithTheSound) {
     SCOPED_TRACE(w.frames());
     ASSERT_GT(wav.rate, 0) << "a WAV from the first sound on";
     EXPECT_LE(told + 44, on_disk) << "the header never claims more than is there";
-    if (w.frames() * 4 > 256 * 1024) EXPECT_GT(told, w.frames() * 4 - 256 * 1024) << "nor much less";
+    if (w.frames() * 4 > 256 * 1024) {
+      EXPECT_GT(told, w.frames() * 4 - 256 * 1024) << "nor much less";
+    }
   }
   EXPECT_EQ(w.Close(), std::nullopt);
   EXPECT_EQ(test::ReadWav(file).samples.size(), 2 * w.frames());

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "frame/marker_tags.h"
+#include "support/parse_command_line.h"
 #include "host/run/music_report.h"
 #include "host/cli/options.h"
 #include "machine/machine.h"
@@ -13,24 +14,21 @@
 
 namespace {
 
-host::ParseResult Parse(std::vector<const char*> args) {
-  args.insert(args.begin(), "beatflash");
-  return host::ParseOptions(static_cast<int>(args.size()), args.data());
-}
+using testing_support::ParseCommandLine;
 
 TEST(MusicOption, ReadableFileIsTakenAnythingElseIsOneLineAndCode2) {
   const auto dir = std::filesystem::temp_directory_path() / ("beatflash_music_option_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto song = dir / "song.s3m";
   std::ofstream(song) << "x";
-  const auto ok = Parse({"--music", song.c_str()});
+  const auto ok = ParseCommandLine({"--music", song.c_str()});
   ASSERT_TRUE(ok.options);
   EXPECT_EQ(ok.options->music, song);
   const std::string missing = (dir / "missing.s3m").string();
   for (const auto& [bad, says] : std::vector<std::pair<std::string, std::string>>{
            {missing, "cannot read --music file '" + missing + "'"},
            {dir.string(), "--music '" + dir.string() + "' is not a regular file"}}) {
-    const auto r = Parse({"--music", bad.c_str()});
+    const auto r = ParseCommandLine({"--music", bad.c_str()});
     EXPECT_FALSE(r.options) << bad;
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.message.find(says), std::string::npos) << r.message;

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "host/cli/options.h"
+#include "support/parse_command_line.h"
 
 namespace {
 
-host::ParseResult Parse(std::vector<std::string> words) {
-  std::vector<const char*> args{"beatflash"};
+// Words that are built at run time, such as a 310-digit number.
+host::ParseResult ParseWords(const std::vector<std::string>& words) {
+  std::vector<const char*> args;
   for (const std::string& w : words) args.push_back(w.c_str());
-  return host::ParseOptions(static_cast<int>(args.size()), args.data());
+  return testing_support::ParseCommandLine(args);
 }
 
 const std::string k310Digits(310, '9');
@@ -53,7 +55,7 @@ TEST(NumberOptions, BadValuesSayTheRangeInWords) {
            {{"--screenshot", k310Digits + "=x.png"}, "--screenshot: use T=FILE, a show time from 0 to 60:00"},
            {{"--clock", "24:00:00"}, "--clock: use a time of day HH:MM:SS from 00:00:00 to 23:59:59"},
            {{"--record-size", "1441x1080"}, "--record-size: use WxH, even numbers from 64x48 up to 3840x2160"}}) {
-    const auto r = Parse(c.words);
+    const auto r = ParseWords(c.words);
     EXPECT_FALSE(r.options) << c.words[0];
     EXPECT_EQ(r.exit_code, 2) << c.words[0];
     EXPECT_EQ(r.message.rfind("beatflash: " + c.first_words, 0), 0u) << r.message;
@@ -63,7 +65,7 @@ TEST(NumberOptions, BadValuesSayTheRangeInWords) {
 }
 
 TEST(NumberOptions, EdgesOfEachRangeAreAccepted) {
-  const auto r = Parse({"--scale", "16", "--gain", "-40", "--until", "60:00", "--key", "0:esc", "--screenshot",
+  const auto r = ParseWords({"--scale", "16", "--gain", "-40", "--until", "60:00", "--key", "0:esc", "--screenshot",
                         "59:59.999=x.png", "--gus-base", "0x270"});
   ASSERT_TRUE(r.options) << r.message;
   EXPECT_EQ(r.options->scale, 16);
@@ -72,7 +74,7 @@ TEST(NumberOptions, EdgesOfEachRangeAreAccepted) {
   EXPECT_DOUBLE_EQ(r.options->keys.at(0).at_seconds, 0);
   EXPECT_DOUBLE_EQ(r.options->screenshots.at(0).at_seconds, 3599.999);
   EXPECT_EQ(r.options->gus_base, 0x270);
-  const auto low = Parse({"--scale", "1", "--gain", "+20", "--until", "0.5"});
+  const auto low = ParseWords({"--scale", "1", "--gain", "+20", "--until", "0.5"});
   ASSERT_TRUE(low.options) << low.message;
   EXPECT_EQ(low.options->scale, 1);
   EXPECT_DOUBLE_EQ(low.options->line_gain_db, 20);

@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "host/cli/options.h"
+#include "support/parse_command_line.h"
 
 namespace {
 
-host::ParseResult Parse(std::vector<const char*> args) {
-  args.insert(args.begin(), "beatflash");
-  return host::ParseOptions(static_cast<int>(args.size()), args.data());
-}
+using testing_support::ParseCommandLine;
 
 TEST(Options, WordsAfterTheSeparatorAreTheDosCommandLine) {
-  const auto r = Parse({"--headless", "--until", "1:02.5", "--key", "3:esc", "--", "-ei", "x"});
+  const auto r = ParseCommandLine({"--headless", "--until", "1:02.5", "--key", "3:esc", "--", "-ei", "x"});
   ASSERT_TRUE(r.options);
   EXPECT_TRUE(r.options->headless);
   EXPECT_DOUBLE_EQ(*r.options->until_seconds, 62.5);
@@ -25,7 +23,7 @@ TEST(Options, MistakesGiveOneLineAndExitCodeTwo) {
            {"--clock", "25:00:00"}, {"--machine", "z80"}, {"--dir", "/no/such/folder"}, {"--until"},
            {"-ei", "ääniä"}, {"--record", "/no/such/folder/show.mp4"}, {"--record", "/"},
            {"--record-size", "1441x1080"}, {"--record-size", "wide"}, {"--record-size", "2x2"}}) {
-    const auto r = Parse(bad);
+    const auto r = ParseCommandLine(bad);
     EXPECT_FALSE(r.options) << bad[0];
     EXPECT_EQ(r.exit_code, 2) << bad[0];
     EXPECT_EQ(r.message.find('\n'), std::string::npos) << r.message;
@@ -34,13 +32,13 @@ TEST(Options, MistakesGiveOneLineAndExitCodeTwo) {
 }
 
 TEST(Options, RecordRunsHeadlessAtTheGivenSize) {
-  const auto r = Parse({"--record", "show.mp4", "--record-size", "1920x1080"});
+  const auto r = ParseCommandLine({"--record", "show.mp4", "--record-size", "1920x1080"});
   ASSERT_TRUE(r.options) << r.message;
   EXPECT_TRUE(r.options->headless);
   EXPECT_EQ(*r.options->record, "show.mp4");
   EXPECT_EQ(r.options->record_width, 1920);
   EXPECT_EQ(r.options->record_height, 1080);
-  const auto plain = Parse({});
+  const auto plain = ParseCommandLine({});
   ASSERT_TRUE(plain.options);
   EXPECT_FALSE(plain.options->record);
   EXPECT_EQ(plain.options->record_width, 1440);
@@ -66,7 +64,7 @@ TEST(Options, RecordSizes) {
 }
 
 TEST(Options, UnknownOptionSaysWhereDosWordsGo) {
-  const auto r = Parse({"--recrod", "x.mp4"});
+  const auto r = ParseCommandLine({"--recrod", "x.mp4"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.message.find("unknown option --recrod"), std::string::npos) << r.message;
   EXPECT_NE(r.message.find("after --"), std::string::npos) << r.message;
@@ -106,15 +104,15 @@ TEST(Options, SoundCardBaseAndWavFile) {
     const auto parsed = host::ParseGusBase(c.text);
     EXPECT_EQ(parsed ? *parsed : -1, c.base) << c.text;
   }
-  const auto r = Parse({"--gus-base", "0x240", "--wav", "out.wav"});
+  const auto r = ParseCommandLine({"--gus-base", "0x240", "--wav", "out.wav"});
   ASSERT_TRUE(r.options);
   EXPECT_EQ(r.options->gus_base, 0x240);
   EXPECT_EQ(r.options->wav, std::filesystem::path("out.wav"));
-  EXPECT_EQ(Parse({}).options->gus_base, 0x220);
-  EXPECT_EQ(Parse({"--no-gus"}).options->gus_base, 0);
+  EXPECT_EQ(ParseCommandLine({}).options->gus_base, 0x220);
+  EXPECT_EQ(ParseCommandLine({"--no-gus"}).options->gus_base, 0);
   for (const std::vector<const char*>& bad : std::vector<std::vector<const char*>>{
            {"--gus-base", "0x225"}, {"--gus-base", "0x300"}, {"--no-gus", "--gus-base", "0x220"}}) {
-    const auto e = Parse(bad);
+    const auto e = ParseCommandLine(bad);
     EXPECT_FALSE(e.options);
     EXPECT_EQ(e.exit_code, 2);
     EXPECT_EQ(e.message.find('\n'), std::string::npos) << e.message;

@@ -96,7 +96,7 @@ RunResult RunIn(const fs::path& dir, const std::string& command) {
   return r;
 }
 
-struct Case {
+struct OutputFaultCase {
   const char* name;
   std::string setup;    // shell commands before the run
   std::string command;  // the run
@@ -107,7 +107,7 @@ struct Case {
 
 TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
   const fs::path root = fs::path(BEATFLASH_BINARY_DIR) / "test_output" / "output_faults";
-  const std::vector<Case> cases = {
+  const std::vector<OutputFaultCase> cases = {
       {"screenshot on a full device", kFullDevice, "b --until 2 --screenshot 1=full", 1,
        "beatflash: cannot write --screenshot 'full': No space left on device", FullDeviceStillThere},
       {"screenshot on a link to a full device", "ln -s /dev/full shot.png", "b --until 2 --screenshot 1=shot.png", 1,
@@ -207,19 +207,20 @@ TEST(OutputFaults, EachEndsWithItsCodeItsLineAndItsFilesInAKnownState) {
       {"ffmpeg that stalls, and a stop request",
        // It asks beatflash to stop, then reads nothing and never ends.
        FakeFfmpeg("kill -TERM $PPID; exec sleep 30"),
-       "PATH=$PWD/fake:$PATH timeout 20 '" BEATFLASH_BINARY_DIR
+       "PATH=$PWD/fake:$PATH BEATFLASH_TEST_STRETCHES=1 timeout 20 '" BEATFLASH_BINARY_DIR
        "/beatflash' --headless --quiet --record video.mp4 --report report.json 2>>err.txt",
        1, "beatflash: ffmpeg did not respond after the stop request",
        [](const fs::path& d) { EXPECT_EQ(ReportExitCode(d / "report.json"), 1); }},
       {"ffmpeg that spins, and a stop request",
-       // It asks beatflash to stop, then reads nothing and only spins.
+       // It asks beatflash to stop, then reads nothing and only spins (one
+       // encoder, whatever the cores: a recording in stretches is below).
        FakeFfmpeg("kill -INT $PPID; while :; do :; done"),
-       "PATH=$PWD/fake:$PATH timeout 20 '" BEATFLASH_BINARY_DIR
+       "PATH=$PWD/fake:$PATH BEATFLASH_TEST_STRETCHES=1 timeout 20 '" BEATFLASH_BINARY_DIR
        "/beatflash' --headless --quiet --record video.mp4 --report report.json 2>>err.txt",
        1, "beatflash: ffmpeg did not respond after the stop request",
        [](const fs::path& d) { EXPECT_EQ(ReportExitCode(d / "report.json"), 1); }},
   };
-  for (const Case& c : cases) {
+  for (const OutputFaultCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = root / std::to_string(&c - cases.data());
     fs::remove_all(dir);

@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "host/cli/options.h"
+#include "support/parse_command_line.h"
 #include "host/record/video_recorder.h"
 
 namespace {
 
-host::ParseResult Parse(std::vector<const char*> args) {
-  args.insert(args.begin(), "beatflash");
-  return host::ParseOptions(static_cast<int>(args.size()), args.data());
-}
+using testing_support::ParseCommandLine;
 
 std::string ValueAfter(const std::vector<std::string>& args, const std::string& name) {
   const auto it = std::find(args.begin(), args.end(), name);
@@ -22,15 +20,15 @@ std::string ValueAfter(const std::vector<std::string>& args, const std::string& 
 }
 
 TEST(RecordQuality, TwoWordsEachItsOwnEncodingAndNothingElse) {
-  const auto standard = Parse({});
+  const auto standard = ParseCommandLine({});
   ASSERT_TRUE(standard.options);
   EXPECT_FALSE(standard.options->record_high_quality);
-  const auto high = Parse({"--record-quality", "high"});
+  const auto high = ParseCommandLine({"--record-quality", "high"});
   ASSERT_TRUE(high.options);
   EXPECT_TRUE(high.options->record_high_quality);
-  ASSERT_TRUE(Parse({"--record-quality", "standard"}).options);
+  ASSERT_TRUE(ParseCommandLine({"--record-quality", "standard"}).options);
   for (const char* bad : {"best", "", "HIGH", "2"}) {
-    const auto r = Parse({"--record-quality", bad});
+    const auto r = ParseCommandLine({"--record-quality", bad});
     EXPECT_FALSE(r.options) << bad;
     EXPECT_EQ(r.exit_code, 2) << bad;
   }

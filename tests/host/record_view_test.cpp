@@ -5,21 +5,19 @@
 #include <vector>
 
 #include "host/cli/options.h"
+#include "support/parse_command_line.h"
 #include "host/record/frame_scaler.h"
 #include "player/inside_view/inside_view.h"
 
 namespace {
 
-host::ParseResult Parse(std::vector<const char*> args) {
-  args.insert(args.begin(), "beatflash");
-  return host::ParseOptions(static_cast<int>(args.size()), args.data());
-}
+using testing_support::ParseCommandLine;
 
 TEST(RecordView, InsideBesideARecordingAndNothingElse) {
-  const auto with = Parse({"--record", "/tmp/view.mp4", "--record-view", "inside"});
+  const auto with = ParseCommandLine({"--record", "/tmp/view.mp4", "--record-view", "inside"});
   ASSERT_TRUE(with.options) << with.message;
   EXPECT_TRUE(with.options->record_view);
-  EXPECT_FALSE(Parse({"--record", "/tmp/view.mp4"}).options->record_view);
+  EXPECT_FALSE(ParseCommandLine({"--record", "/tmp/view.mp4"}).options->record_view);
   struct Case {
     std::vector<const char*> args;
     const char* says;
@@ -27,7 +25,7 @@ TEST(RecordView, InsideBesideARecordingAndNothingElse) {
   for (const Case& c : {Case{{"--record-view", "inside"}, "--record-view is for --record"},
                         Case{{"--record", "/tmp/view.mp4", "--record-view", "outside"}, "use inside"},
                         Case{{"--record", "/tmp/view.mp4", "--record-view", ""}, "use inside"}}) {
-    const auto r = Parse(c.args);
+    const auto r = ParseCommandLine(c.args);
     EXPECT_FALSE(r.options) << c.says;
     EXPECT_EQ(r.exit_code, 2) << c.says;
     EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;

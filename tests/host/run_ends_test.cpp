@@ -65,7 +65,9 @@ TEST(RunEnds, AKeyAtTheFirstMomentReachesTheProgram) {
     // The program ends in its own keyboard handler, as soon as that is in.
     EXPECT_GE(e.show_seconds, 0) << c.options[1];
     EXPECT_LT(e.show_seconds, 0.001) << c.options[0] << " " << c.options[1];
-    if (e.sound_seconds >= 0) EXPECT_LT(e.sound_seconds, 0.001) << c.options[1];
+    if (e.sound_seconds >= 0) {
+      EXPECT_LT(e.sound_seconds, 0.001) << c.options[1];
+    }
     EXPECT_EQ(e.errors, "") << c.options[1];
   }
 }

@@ -18,7 +18,7 @@ namespace {
 
 using testing_support::Outcome;
 
-Outcome RunBeatflash(const std::string& arguments, const std::string& environment = "") {
+Outcome RunHeadless(const std::string& arguments, const std::string& environment = "") {
   return testing_support::RunBeatflashProcess(environment, "--headless --quiet " + arguments);
 }
 
@@ -103,7 +103,7 @@ TEST(UserMistakes, EachGivesOneLineAndExitCodeTwo) {
            {"--wav " + long_path + "/sound.wav", "does not exist"}};
   if (::geteuid() != 0) cases.push_back({"--dir " + locked, "cannot read --dir folder"});
   for (const Case& c : cases) {
-    const Outcome o = RunBeatflash(c.arguments);
+    const Outcome o = RunHeadless(c.arguments);
     EXPECT_EQ(o.exit_code, 2) << c.arguments << "\n" << o.output;
     EXPECT_EQ(o.output.rfind("beatflash: ", 0), 0u) << o.output;
     EXPECT_NE(o.output.find(c.says), std::string::npos) << c.arguments << "\n" << o.output;
@@ -145,7 +145,7 @@ TEST(UserMistakes, RecordingWithoutFfmpegNamesThePackageAndLeavesTheOtherFilesAs
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "old.json") << "an earlier report";
-  const Outcome o = RunBeatflash("--record " + (dir / "show.mp4").string() + " --report " + (dir / "old.json").string() +
+  const Outcome o = RunHeadless("--record " + (dir / "show.mp4").string() + " --report " + (dir / "old.json").string() +
                                      " --wav " + (dir / "new.wav").string() + " --trace " + (dir / "new.txt").string(),
                                  "PATH=/nonexistent");
   EXPECT_EQ(o.exit_code, 2) << o.output;

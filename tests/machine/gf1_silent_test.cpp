@@ -59,6 +59,15 @@ TEST(Gf1Silent, AnAdvancedVoiceMatchesTheMixedOneChunkByChunk) {
       {"ramping up, one-shot ramp", Voice(Addr(10), Addr(20), Addr(90000), 1024, kLoop, 0x00, 0x45, 1100)},
       {"ramping both ways in a loop", Voice(Addr(10), Addr(20), Addr(90000), 1024, kLoop, kLoop | kBidirectional, 0x83, 1100)},
       {"ramping down to silence", Voice(Addr(10), Addr(0), Addr(70000), 2048, 0, kBackward | kIrqEnable, 0x3F, 3500)},
+      {"a step a frame, to and fro between the bounds",
+       Voice(Addr(10), Addr(20), Addr(90000), 1024, kLoop, kLoop | kBidirectional | kBackward, 0x01, 0x800)},
+      // A step a frame from the start: the bounds are reached exactly at
+      // the end of a chunk (frame 567 up, 564 down).
+      {"up to its bound at a chunk's end", Voice(Addr(10), Addr(20), Addr(90000), 1024, kLoop, kIrqEnable, 0x01, 3017)},
+      {"down to its bound at a chunk's end",
+       Voice(Addr(10), Addr(20), Addr(90000), 1024, kLoop, kBackward | kIrqEnable, 0x01, 1588)},
+      {"the slowest ramp, past its bound at the start",
+       Voice(Addr(10), Addr(20), Addr(90000), 1024, kLoop, kLoop | kIrqEnable, 0xC9, 0xF00)},
   };
   std::vector<uint8_t> dram(kDramBytes);
   for (size_t i = 0; i < dram.size(); ++i) dram[i] = static_cast<uint8_t>(i * 131 + 7);

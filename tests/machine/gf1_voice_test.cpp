@@ -38,9 +38,9 @@ void ExpectLeft(const std::vector<int16_t>& out, const std::function<int(size_t)
   }
 }
 
-class Gf1Voice : public ::testing::Test {
+class Gf1VoiceMixing : public ::testing::Test {
  protected:
-  Gf1Voice() {
+  Gf1VoiceMixing() {
     gus.Init(18);
     pc.gf1()->SetCapture(true);
   }
@@ -48,7 +48,7 @@ class Gf1Voice : public ::testing::Test {
   test::Gf1Ports gus{pc};
 };
 
-TEST_F(Gf1Voice, ALoopedSamplePlaysItsLoopForAsLongAsItRuns) {
+TEST_F(Gf1VoiceMixing, ALoopedSamplePlaysItsLoopForAsLongAsItRuns) {
   const std::vector<int8_t> s = Ramp(100, -50);
   gus.Upload(1000, s);
   gus.Start(0, 0x08, 1000, 1000, 1100);
@@ -61,7 +61,7 @@ TEST_F(Gf1Voice, ALoopedSamplePlaysItsLoopForAsLongAsItRuns) {
   EXPECT_LT(gus.CurrentAddress(), 1100u);
 }
 
-TEST_F(Gf1Voice, AStepLongerThanOneSampleWrapsByItsOvershoot) {
+TEST_F(Gf1VoiceMixing, AStepLongerThanOneSampleWrapsByItsOvershoot) {
   const std::vector<int8_t> s = Ramp(10, 1);
   gus.Upload(1000, s);
   gus.Start(0, 0x08, 1000, 1000, 1010, 3 * 1024);
@@ -69,7 +69,7 @@ TEST_F(Gf1Voice, AStepLongerThanOneSampleWrapsByItsOvershoot) {
   ExpectLeft(gus.Run(0.01), [&](size_t k) { return s[(3 * k) % 10]; }, 300);
 }
 
-TEST_F(Gf1Voice, AOneShotStopsOnItsEndAddressAndSetsBitZero) {
+TEST_F(Gf1VoiceMixing, AOneShotStopsOnItsEndAddressAndSetsBitZero) {
   const std::vector<int8_t> s = Ramp(60, 1);
   gus.Upload(3000, s);
   gus.Start(0, 0x00, 3000, 3000, 3050);
@@ -82,7 +82,7 @@ TEST_F(Gf1Voice, AOneShotStopsOnItsEndAddressAndSetsBitZero) {
   EXPECT_EQ(gus.CurrentAddress(), 3050u);
 }
 
-TEST_F(Gf1Voice, BackwardPlayStopsOnTheStartAddress) {
+TEST_F(Gf1VoiceMixing, BackwardPlayStopsOnTheStartAddress) {
   const std::vector<int8_t> s = Ramp(60, 1);
   gus.Upload(3000, s);
   gus.Start(0, 0x40, 3040, 3010, 3050);
@@ -93,7 +93,7 @@ TEST_F(Gf1Voice, BackwardPlayStopsOnTheStartAddress) {
   EXPECT_EQ(gus.CurrentAddress(), 3010u);
 }
 
-TEST_F(Gf1Voice, ABidirectionalLoopTurnsAtBothEnds) {
+TEST_F(Gf1VoiceMixing, ABidirectionalLoopTurnsAtBothEnds) {
   const std::vector<int8_t> s = Ramp(11, 20);
   gus.Upload(4000, s);
   gus.Start(0, 0x18, 4000, 4000, 4010);
@@ -104,7 +104,7 @@ TEST_F(Gf1Voice, ABidirectionalLoopTurnsAtBothEnds) {
   EXPECT_EQ(gus.Read8(0x80) & 1, 0);
 }
 
-TEST_F(Gf1Voice, SixteenBitSamplesAreReadWithinTheirBank) {
+TEST_F(Gf1VoiceMixing, SixteenBitSamplesAreReadWithinTheirBank) {
   // Sample address 0x40010 is bank 1, byte 0x40000 + 2 x 0x10.
   const uint32_t byte = 0x40020;
   std::vector<int> values;
@@ -121,7 +121,7 @@ TEST_F(Gf1Voice, SixteenBitSamplesAreReadWithinTheirBank) {
   for (size_t k = 0; k < l.size(); ++k) ASSERT_EQ(l[k], values[k % 8]) << k;
 }
 
-TEST_F(Gf1Voice, HalfSampleStepsInterpolateBetweenNeighbours) {
+TEST_F(Gf1VoiceMixing, HalfSampleStepsInterpolateBetweenNeighbours) {
   gus.Upload(5000, {0, 100, 0});
   gus.Start(0, 0x08, 5000, 5000, 5002, 512);
   gus.Take();
@@ -162,7 +162,7 @@ struct RampCase {
 };
 void PrintTo(const RampCase& c, std::ostream* os) { *os << "rate " << int(c.rate); }
 
-class Gf1Ramp : public Gf1Voice, public ::testing::WithParamInterface<RampCase> {};
+class Gf1Ramp : public Gf1VoiceMixing, public ::testing::WithParamInterface<RampCase> {};
 
 TEST_P(Gf1Ramp, AnAttackFromEntryZeroToEntry64StopsAtItsBoundOnTime) {
   const RampCase c = GetParam();
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, Gf1Ramp,
                          ::testing::Values(RampCase{31, 99}, RampCase{0x40 | 31, 99 * 8}, RampCase{0x80 | 31, 99 * 64}),
                          [](const auto& p) { return "rate_" + std::to_string(p.param.rate); });
 
-TEST_F(Gf1Voice, TheVolumeClimbsOneIncrementAFrameOnTheWay) {
+TEST_F(Gf1VoiceMixing, TheVolumeClimbsOneIncrementAFrameOnTheWay) {
   const uint64_t start = BeginRamp(gus, 4096, 31, 0x10, 0xCE, 0x00);
   for (int i = 0; i < 20000; ++i) {
     const uint16_t volume = gus.Read16(0x89);
@@ -188,7 +188,7 @@ TEST_F(Gf1Voice, TheVolumeClimbsOneIncrementAFrameOnTheWay) {
   }
 }
 
-TEST_F(Gf1Voice, AFadeDownAtRate5LeavesTheVoiceAtVolume0x1000) {
+TEST_F(Gf1VoiceMixing, AFadeDownAtRate5LeavesTheVoiceAtVolume0x1000) {
   const uint64_t start = BeginRamp(gus, 52736, 5, 0x10, 0xFF, 0x40);
   EXPECT_EQ(FramesUntilRampStops(gus, start), (3296u - 256u) / 5u);
   EXPECT_EQ(gus.Read16(0x89), 0x1000);
@@ -197,7 +197,7 @@ TEST_F(Gf1Voice, AFadeDownAtRate5LeavesTheVoiceAtVolume0x1000) {
   EXPECT_EQ(gus.Read8(0x8D) & 0x41, 0x41);
 }
 
-TEST_F(Gf1Voice, ARampBegunPastItsBoundSnapsToIt) {
+TEST_F(Gf1VoiceMixing, ARampBegunPastItsBoundSnapsToIt) {
   BeginRamp(gus, 0xCE00, 12, 0, 0xCE, 0x00);  // already at the target
   EXPECT_EQ(gus.Read8(0x8D) & 1, 1);
   EXPECT_EQ(gus.Read16(0x89), 0xCE00);
@@ -206,7 +206,7 @@ TEST_F(Gf1Voice, ARampBegunPastItsBoundSnapsToIt) {
   EXPECT_EQ(gus.Read16(0x89), 0x1000);
 }
 
-TEST_F(Gf1Voice, ABidirectionalRampLoopsBetweenItsBoundsWithoutStopping) {
+TEST_F(Gf1VoiceMixing, ABidirectionalRampLoopsBetweenItsBoundsWithoutStopping) {
   BeginRamp(gus, 0x8000, 63, 0x80, 0x90, 0x18);
   bool turned_down = false, turned_up = false;
   for (int i = 0; i < 5000; ++i) {
@@ -224,7 +224,7 @@ TEST_F(Gf1Voice, ABidirectionalRampLoopsBetweenItsBoundsWithoutStopping) {
 
 // --- pitch and pan -------------------------------------------------------------
 
-class Gf1Pitch : public Gf1Voice, public ::testing::WithParamInterface<uint16_t> {};
+class Gf1Pitch : public Gf1VoiceMixing, public ::testing::WithParamInterface<uint16_t> {};
 
 TEST_P(Gf1Pitch, ALoopedSineComesOutAtThePitchTheStepGives) {
   const uint16_t fc = GetParam();
@@ -243,7 +243,7 @@ TEST_P(Gf1Pitch, ALoopedSineComesOutAtThePitchTheStepGives) {
 INSTANTIATE_TEST_SUITE_P(Steps, Gf1Pitch, ::testing::Values(1024, 512, 2048, 1500, 333),
                          [](const auto& p) { return "fc_" + std::to_string(p.param); });
 
-TEST_F(Gf1Voice, PanPositionsAttenuateEachSideByTheTable) {
+TEST_F(Gf1VoiceMixing, PanPositionsAttenuateEachSideByTheTable) {
   struct Case {
     uint8_t pan;
     double left_db, right_db;  // attenuation: 0.0235 dB per index step
@@ -268,7 +268,7 @@ TEST_F(Gf1Voice, PanPositionsAttenuateEachSideByTheTable) {
   }
 }
 
-TEST_F(Gf1Voice, VolumeZeroIsSilentAndTheScaleIsLogarithmic) {
+TEST_F(Gf1VoiceMixing, VolumeZeroIsSilentAndTheScaleIsLogarithmic) {
   gus.Upload(6000, std::vector<int8_t>(8, 100));
   struct Case {
     uint16_t volume;

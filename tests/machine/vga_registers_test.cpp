@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/machine.h"
+#include "support/vga_port_writes.h"
 
 namespace {
 
@@ -13,10 +14,7 @@ uint8_t ReadIndexed(Machine& pc, uint16_t index_port, uint8_t index) {
   return pc.In8(static_cast<uint16_t>(index_port + 1));
 }
 
-void WriteIndexed(Machine& pc, uint16_t index_port, uint8_t index, uint8_t value) {
-  pc.Out8(index_port, index);
-  pc.Out8(static_cast<uint16_t>(index_port + 1), value);
-}
+using testing_support::WriteIndexed;
 
 TEST(VgaRegisters, IndexedGroupsReadBackWhatWasWritten) {
   Machine pc;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/machine.h"
+#include "support/vga_port_writes.h"
 #include "machine/vga_fonts.h"
 
 namespace {
@@ -19,10 +20,7 @@ class FrameRecorder final : public machine::FrameSink {
   std::vector<Frame> frames;
 };
 
-void WriteIndexed(Machine& pc, uint16_t index_port, uint8_t index, uint8_t value) {
-  pc.Out8(index_port, index);
-  pc.Out8(static_cast<uint16_t>(index_port + 1), value);
-}
+using testing_support::WriteIndexed;
 
 void WriteAttribute(Machine& pc, uint8_t index, uint8_t value) {
   pc.In8(0x3DA);

@@ -8,7 +8,7 @@
 namespace test {
 namespace {
 
-std::vector<uint8_t> EmptyRows() { return PackRows({}); }
+std::vector<uint8_t> SilentRows() { return PackRows({}); }
 
 TEST_F(PlayerTest, StartPlayerSetsUpTheSongAndArmsADeferredSlot) {
   S3mModule m = OnePatternSong({});
@@ -72,7 +72,7 @@ TEST_F(PlayerTest, HeaderSpeed110StartsTheFirstRowOnTheEleventhTick) {
 TEST_F(PlayerTest, OrderListWithSkipAndEndMarkers) {
   S3mModule m = OnePatternSong({});
   m.orders = {0, 254, 1, 255};
-  m.patterns.push_back(PatternOf(EmptyRows()));
+  m.patterns.push_back(PatternOf(SilentRows()));
   StartSong(m);
   Ticks(6 * 128);
   const auto rows = RowStarts();
@@ -105,7 +105,7 @@ TEST_F(PlayerTest, BreakToRow16PlaysTheNextPatternsFirst48Rows) {
 TEST_F(PlayerTest, BreakRowAbove63StartsTheNextPatternAtRow0) {
   S3mModule m = OnePatternSong({{At(0).Fx('C', 0x50)}});
   m.orders = {0, 1, 255};
-  m.patterns.push_back(PatternOf(EmptyRows()));
+  m.patterns.push_back(PatternOf(SilentRows()));
   StartSong(m);
   Ticks(6 * 70);
   const auto rows = RowStarts();

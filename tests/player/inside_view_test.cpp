@@ -76,7 +76,7 @@ int CentsOf(const std::string& pitch) { return std::stoi(pitch.substr(3)); }
 TEST(InsideView, ShowsTheRowThatPlaysAndTheVoicesItsNotesStarted) {
   test::S3mModule m;
   std::vector<uint8_t> wave(2000);
-  for (size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<uint8_t>(128 + 100 * std::sin(i * 0.2));
+  for (size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<uint8_t>(128 + 100 * std::sin(static_cast<double>(i) * 0.2));
   m.instruments = {test::SampleOf(wave, 1), test::SampleOf(wave, 1)};  // looped: the voices play on
   for (test::S3mInstrument& i : m.instruments) i.loop_end = static_cast<uint32_t>(wave.size());
   m.instruments[1].c2spd = 16726;  // its C-4 plays twice as fast
@@ -238,7 +238,9 @@ TEST(InsideView, TimeLineAndPaletteMatchTheTraceAndTheDac) {
   EXPECT_EQ(player::SlotLetter(t, t.player_slot), 'P');
   EXPECT_EQ(player::SlotLetter(t, 0), 'B');
   EXPECT_EQ(player::SlotLetter(t, player::TimeMark::kBusy), '!');
-  if (t.frame_slot != 12 && t.player_slot != 12) EXPECT_EQ(player::SlotLetter(t, 12), 'c');  // not B: that is the BIOS
+  if (t.frame_slot != 12 && t.player_slot != 12) {
+    EXPECT_EQ(player::SlotLetter(t, 12), 'c');  // not B: that is the BIOS
+  }
   EXPECT_GT(t.player_slot, 0) << "the slot that plays the rows was not learned";
   EXPECT_NE(t.frame_slot, t.player_slot);
 

@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::RunBeatflashProcess;
 
-bool HaveFfmpeg() { return host::FindProgram("ffmpeg") && host::FindProgram("ffprobe"); }
+using record_test::HaveFfmpeg;
 
 const std::string kLossless = "BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=1";
 // The pixel look: the pictures compared are the screenshots scaled block by block.

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/record/child_process.h"
 #include "host/record/frame_scaler.h"
 #include "support/file_bytes.h"
 #include "support/png_read.h"
@@ -16,11 +18,16 @@
 
 namespace record_test {
 
+// The recording tests need both ffmpeg and ffprobe; without them they skip.
+inline bool HaveFfmpeg() { return host::FindProgram("ffmpeg") && host::FindProgram("ffprobe"); }
+
 struct DecodedFrame {
   int64_t pts_us = 0;
   std::string md5;
   bool operator==(const DecodedFrame& o) const { return pts_us == o.pts_us && md5 == o.md5; }
 };
+
+inline void PrintTo(const DecodedFrame& f, std::ostream* out) { *out << f.pts_us << " us " << f.md5; }
 
 // Every decoded picture with its time in microseconds.
 inline std::vector<DecodedFrame> DecodedFrames(const std::filesystem::path& video) {
@@ -37,16 +44,6 @@ inline std::vector<DecodedFrame> DecodedFrames(const std::filesystem::path& vide
     if (fields.size() == 6) frames.push_back({std::strtoll(fields[2].c_str(), nullptr, 10), fields[5].substr(1)});
   }
   return frames;
-}
-
-// The pictures as they change: a picture the same as the one before is
-// left out, so two videos compare by what is on screen when.
-inline std::vector<DecodedFrame> PictureChanges(const std::vector<DecodedFrame>& frames) {
-  std::vector<DecodedFrame> changes;
-  for (const DecodedFrame& f : frames) {
-    if (changes.empty() || changes.back().md5 != f.md5) changes.push_back(f);
-  }
-  return changes;
 }
 
 // What ffmpeg decodes from `video` with `output_options`, as raw bytes (a

@@ -20,43 +20,52 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::RunBeatflashProcess;
 
-bool HaveFfmpeg() { return host::FindProgram("ffmpeg") && host::FindProgram("ffprobe"); }
+using record_test::HaveFfmpeg;
 
 // A short run, small and lossless, so that decoded pictures compare exactly.
-const std::string kRun = "--headless --quiet --clock 12:00:00 --until 6 --record-size 320x240 ";
+const std::string kSmall = "--headless --quiet --clock 12:00:00 --record-size 320x240 ";
+const std::string kStretchRun = kSmall + "--until 6 ";
 
 TEST(Stretches, ThreeJoinedStretchesAreTheSingleRecordingFrameForFrame) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  test::TempFolder dir("bf_stretches_");
-  const fs::path single = dir.path() / "single.mp4", joined = dir.path() / "joined.mp4";
-  ASSERT_EQ(RunBeatflashProcess("BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=1",
-                                kRun + "--wav '" + (dir.path() / "single.wav").string() + "' --record '" + single.string() + "'")
-                .exit_code,
-            0);
-  const auto split = RunBeatflashProcess("BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=3",
-                                         kRun + "--record '" + joined.string() + "'");
-  ASSERT_EQ(split.exit_code, 0) << split.output;
+  // The start of the show, whose picture changes several times a second,
+  // and 0.6 s of the greetings, whose middle stretch shows no new picture
+  // (the one before it lasts through it).
+  struct Case {
+    std::string span;
+    double from;
+  };
+  for (const Case& c : {Case{"--until 6", 0}, Case{"--from 68.9 --until 69.5", 68.9}}) {
+    const std::string& span = c.span;
+    SCOPED_TRACE(span);
+    test::TempFolder dir("bf_stretches_");
+    const fs::path single = dir.path() / "single.mp4", joined = dir.path() / "joined.mp4";
+    const std::string run = kSmall + span + " ";
+    ASSERT_EQ(RunBeatflashProcess("BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=1",
+                                  run + "--wav '" + (dir.path() / "single.wav").string() + "' --record '" +
+                                      single.string() + "'")
+                  .exit_code,
+              0);
+    const auto split = RunBeatflashProcess("BEATFLASH_TEST_LOSSLESS=1 BEATFLASH_TEST_STRETCHES=3",
+                                           run + "--record '" + joined.string() + "'");
+    ASSERT_EQ(split.exit_code, 0) << split.output;
 
-  const auto single_frames = record_test::DecodedFrames(single);
-  const auto joined_frames = record_test::DecodedFrames(joined);
-  ASSERT_GT(single_frames.size(), 100u);
-  // Every picture is on screen from the same microsecond in both.
-  EXPECT_EQ(record_test::PictureChanges(joined_frames), record_test::PictureChanges(single_frames));
-  // Strictly increasing times, and the joins' frames are there: each
-  // stretch's first picture goes even where it repeats the one before.
-  for (size_t i = 1; i < joined_frames.size(); ++i) ASSERT_LT(joined_frames[i - 1].pts_us, joined_frames[i].pts_us) << i;
-  EXPECT_GE(joined_frames.size(), single_frames.size());
-  EXPECT_LE(joined_frames.size(), single_frames.size() + 2);
-  EXPECT_DOUBLE_EQ(record_test::StreamSeconds(joined, "v:0"), record_test::StreamSeconds(single, "v:0"));
+    const auto single_frames = record_test::DecodedFrames(single);
+    ASSERT_GT(single_frames.size(), 3u);
+    // The same frames at the same microseconds: a stretch begins with the
+    // first picture that differs from the one on screen, so no join doubles
+    // a picture or leaves a gap.
+    EXPECT_EQ(record_test::DecodedFrames(joined), single_frames);
+    EXPECT_DOUBLE_EQ(record_test::StreamSeconds(joined, "v:0"), record_test::StreamSeconds(single, "v:0"));
 
-  // The sound is encoded once from the same samples: the same decoded sound,
-  // as long as the WAV within one AAC frame.
-  const std::string sound = record_test::DecodedSound(joined);
-  EXPECT_EQ(sound, record_test::DecodedSound(single));
-  const double wav_seconds = static_cast<double>(fs::file_size(dir.path() / "single.wav") - 44) / 4 / 48000;
-  EXPECT_NEAR(record_test::StreamSeconds(joined, "a:0"), wav_seconds, 1024.0 / 48000);
-  // Nothing is left beside the video.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+    // The sound is encoded once from the same samples: the same decoded
+    // sound, as long as the WAV from the start within one AAC frame.
+    EXPECT_EQ(record_test::DecodedSound(joined), record_test::DecodedSound(single));
+    const double wav_seconds = static_cast<double>(fs::file_size(dir.path() / "single.wav") - 44) / 4 / 48000;
+    EXPECT_NEAR(record_test::StreamSeconds(joined, "a:0"), wav_seconds - c.from, 1024.0 / 48000);
+    // Nothing is left beside the video.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+  }
 }
 
 TEST(Stretches, AFailingEncoderEndsWithAMessageAndLeavesNoStretches) {
@@ -68,7 +77,7 @@ TEST(Stretches, AFailingEncoderEndsWithAMessageAndLeavesNoStretches) {
   const fs::path video = dir.path() / "out" / "show.mp4";
   fs::create_directory(video.parent_path());
   const auto o = RunBeatflashProcess("PATH='" + dir.path().string() + ":/usr/bin:/bin' BEATFLASH_TEST_STRETCHES=3",
-                                     kRun + "--record '" + video.string() + "'");
+                                     kStretchRun + "--record '" + video.string() + "'");
   EXPECT_EQ(o.exit_code, 1) << o.output;
   EXPECT_NE(o.output.find("stopped with exit code 1"), std::string::npos) << o.output;
   EXPECT_NE(o.output.find("is not complete"), std::string::npos) << o.output;
@@ -77,12 +86,36 @@ TEST(Stretches, AFailingEncoderEndsWithAMessageAndLeavesNoStretches) {
     EXPECT_EQ(entry.path().filename().string().find(".stretches-"), std::string::npos) << entry.path();
 }
 
+TEST(Stretches, ASoundEncoderThatStallsAfterAStopIsEndedWithTheRest) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  test::TempFolder dir("bf_stretch_stall_");
+  // The sound's ffmpeg asks beatflash to stop, then waits and reads nothing;
+  // the stretches' encoders are the real one.
+  const fs::path shim = dir.path() / "ffmpeg";
+  std::ofstream(shim) << "#!/bin/sh\ncase \"$*\" in *sound.m4a*) kill -INT $PPID; exec sleep 29.5;; esac\n"
+                         "exec /usr/bin/ffmpeg \"$@\"\n";
+  fs::permissions(shim, fs::perms::owner_all);
+  const fs::path video = dir.path() / "out" / "show.mp4", said = dir.path() / "said.txt";
+  fs::create_directory(video.parent_path());
+  // Its output goes to a file: a sound encoder left behind must not hold
+  // this test's pipe open.
+  const auto o = RunBeatflashProcess("PATH='" + dir.path().string() + ":/usr/bin:/bin' BEATFLASH_TEST_STRETCHES=3 timeout 20",
+                                     kStretchRun + "--record '" + video.string() + "' > '" + said.string() + "' 2>&1");
+  EXPECT_EQ(o.exit_code, 1) << test::FileBytes(said);
+  EXPECT_NE(test::FileBytes(said).find("is not complete"), std::string::npos) << test::FileBytes(said);
+  // Nothing of it is left running, and the stretches' folder is gone.
+  EXPECT_NE(test::RunCommand("pgrep -f '^sleep 29.5$' > /dev/null").exit_code, 0);
+  for (const auto& entry : fs::directory_iterator(video.parent_path()))
+    EXPECT_EQ(entry.path().filename().string().find(".stretches-"), std::string::npos) << entry.path();
+}
+
 }  // namespace
 
 namespace {
 
-// The encoders and the process that starts them fit in 1 GB together:
-// three encoders at 1440x1080, however many cores there are.
+// The encoders fit in 1 GB together: four at 1440x1080, however many
+// cores there are, each with four stretches to encode; fewer for a short
+// recording, whose stretches are at least 2 s long.
 TEST(StretchPlan, OneEncoderOnFewCoresAndAsManyAsFitInAGigabyteOnMany) {
   ASSERT_EQ(std::getenv("BEATFLASH_TEST_STRETCHES"), nullptr);
   struct Case {
@@ -92,11 +125,10 @@ TEST(StretchPlan, OneEncoderOnFewCoresAndAsManyAsFitInAGigabyteOnMany) {
     int stretches, encoders;
   };
   const Case cases[] = {
-      {1, 117, 1440, 1080, 1, 1},  {2, 117, 1440, 1080, 1, 1},  {5, 117, 1440, 1080, 1, 1},
-      {6, 117, 1440, 1080, 6, 2},  {9, 117, 1440, 1080, 9, 3},  {15, 117, 1440, 1080, 9, 3},
-      {64, 117, 1440, 1080, 9, 3}, {15, 117, 1920, 1080, 6, 2}, {15, 117, 3840, 2160, 1, 1},
-      {15, 10, 1440, 1080, 2, 2},
-      {15, 7, 1440, 1080, 1, 1},
+      {1, 117, 1440, 1080, 1, 1},   {2, 117, 1440, 1080, 1, 1},  {5, 117, 1440, 1080, 1, 1},
+      {6, 117, 1440, 1080, 8, 2},   {10, 117, 1440, 1080, 12, 3}, {15, 117, 1440, 1080, 16, 4},
+      {64, 117, 1440, 1080, 16, 4}, {15, 117, 1920, 1080, 12, 3}, {15, 117, 3840, 2160, 1, 1},
+      {15, 10, 1440, 1080, 5, 4},   {15, 5, 1440, 1080, 2, 2},   {15, 3, 1440, 1080, 1, 1},
   };
   for (const Case& c : cases) {
     const host::StretchPlan plan = host::PlanStretches(c.cores, c.seconds, c.width, c.height);

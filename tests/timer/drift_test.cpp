@@ -24,15 +24,15 @@ using test::Counts;
 constexpr uint32_t kPlayerPeriod = 2982950 / 125;
 constexpr uint16_t kEmptyPort = 0x300;
 
-test::InstrumentsOnly* g_module = nullptr;
+test::InstrumentsOnly* g_drift_module = nullptr;
 uint32_t g_player_ticks = 0;
 
 // A player tick: card programming takes a few dozen ISA accesses, and now
 // and then a note starts.
-void PlayerLikeTick() {
+void DriftPlayerTick() {
   test::g_served.push_back({2, test::Now()});
   for (int i = 0; i < 40 + static_cast<int>(g_player_ticks % 7) * 10; ++i) OutPortB(kEmptyPort, 0);
-  if (++g_player_ticks % 6 == 0) g_module->NoteOnVolume(static_cast<uint16_t>(1 + g_player_ticks % 4)) = 48;
+  if (++g_player_ticks % 6 == 0) g_drift_module->NoteOnVolume(static_cast<uint16_t>(1 + g_player_ticks % 4)) = 48;
 }
 
 class NoDrift : public testing::TestWithParam<const char*> {};
@@ -41,14 +41,14 @@ TEST_P(NoDrift, TenMinutesOfFrameSlotAndPlayerSlotWithTheBiosClock) {
   machine::Machine pc(*machine::FindMachineProfile(GetParam()));
   test::FakeRetrace beam(pc);
   test::InstrumentsOnly module(4);
-  g_module = &module;
+  g_drift_module = &module;
   g_player_ticks = 0;
 
   test::InstallOverRecordingClock(pc);
   const uint8_t frame_slot = FindFreeTimerSlot();
   SetTimerSlot(frame_slot, kImmediate, FrameSlotPeriod(), &FrameSlotHandler);
   const uint8_t player_slot = FindFreeTimerSlot();
-  SetTimerSlot(player_slot, kDeferred, kPlayerPeriod, &PlayerLikeTick);
+  SetTimerSlot(player_slot, kDeferred, kPlayerPeriod, &DriftPlayerTick);
   ASSERT_EQ(frame_slot, 1);
   ASSERT_EQ(player_slot, 2);
 

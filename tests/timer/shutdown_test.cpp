@@ -21,7 +21,7 @@ bool g_in_tick = false;
 bool g_ended_in_tick = false;
 
 // A player tick with a millisecond and a half of card programming.
-void PlayerLikeTick() {
+void ShutdownPlayerTick() {
   g_in_tick = true;
   for (int i = 0; i < 1500; ++i) OutPortB(0x300, 0);
   g_in_tick = false;
@@ -39,7 +39,7 @@ void ShowWithMusic() {
   AddExitProc(&NoteWhereTheProgramEnded);  // runs last
   InstallKeyboardHook();
   StartMusic();
-  SetTimerSlot(FindFreeTimerSlot(), kDeferred, 2982950 / 125, &PlayerLikeTick);
+  SetTimerSlot(FindFreeTimerSlot(), kDeferred, 2982950 / 125, &ShutdownPlayerTick);
   SetVideoMode(0x13);
   const uint16_t start = TickCount();
   while (static_cast<uint16_t>(TickCount() - start) < 18) {

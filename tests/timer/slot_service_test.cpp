@@ -57,11 +57,11 @@ TEST(TimerService, OnlySlotZeroChainsTheBiosEvery65536Counts) {
 // machine, whatever its port timing: both clocks keep the PIT's time to a
 // hundredth of a count per period, over ten minutes.
 TEST(TimerService, OnTimeInterruptsLoseNoTimeToReprogrammingOnEveryMachine) {
-  constexpr uint32_t kPlayerPeriod = 23863;
+  constexpr uint32_t kPlayerCounts = 23863;  // the player's period in PIT counts
   for (const char* name : {"386", "486", "pentium"}) {
     machine::Machine pc(*machine::FindMachineProfile(name));
     test::InstallOverRecordingClock(pc);
-    SetTimerSlot(2, kDeferred, kPlayerPeriod, &RecordSlot<2>);
+    SetTimerSlot(2, kDeferred, kPlayerCounts, &RecordSlot<2>);
     RunFor(pc, machine::SecondsToUnits(600.0));
     const std::vector<Time> ticks = TimesOf(0);
     const std::vector<Time> player = TimesOf(2);
@@ -71,7 +71,7 @@ TEST(TimerService, OnTimeInterruptsLoseNoTimeToReprogrammingOnEveryMachine) {
     const double tick = Counts(ticks.back() - ticks[3]) / static_cast<double>(ticks.size() - 4);
     const double step = Counts(player.back() - player[1]) / static_cast<double>(player.size() - 2);
     EXPECT_NEAR(tick, 65536.0, 0.01) << name;
-    EXPECT_NEAR(step, kPlayerPeriod, 0.01) << name;
+    EXPECT_NEAR(step, kPlayerCounts, 0.01) << name;
   }
 }
 

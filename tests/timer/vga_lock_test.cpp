@@ -31,7 +31,7 @@ class FlashLog final : public machine::PortListener {
   machine::Machine& pc_;
 };
 
-void PlayerLikeTick() {
+void LockedPlayerTick() {
   for (int i = 0; i < 60; ++i) OutPortB(0x300, 0);
 }
 
@@ -43,7 +43,7 @@ TEST(FrameSlotOnTheVgaCard, FlashLandsWithin100UsOfTheRetraceStart) {
   FlashLog log(pc);
   test::InstallOverRecordingClock(pc);
   SetTimerSlot(FindFreeTimerSlot(), kImmediate, FrameSlotPeriod(), &FrameSlotHandler);
-  SetTimerSlot(FindFreeTimerSlot(), kDeferred, 23863, &PlayerLikeTick);
+  SetTimerSlot(FindFreeTimerSlot(), kDeferred, 23863, &LockedPlayerTick);
   // The foreground draws, as a part does.
   const Time end = pc.now() + machine::SecondsToUnits(10.0);
   for (uint16_t offset = 0; pc.now() < end; ++offset) PokeB(0xA000, offset, static_cast<uint8_t>(offset));

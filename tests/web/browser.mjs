@@ -37,28 +37,52 @@ const kEngines = {
 // name (Firefox gives '\uE007' the keypad Enter's code).
 const kBidiKeys = { Space: ' ', NumpadEnter: '\uE007' };
 
+// No single command of the tests takes a browser this long: one that does
+// has stopped answering. Firefox with a sound device, rarely, does so just
+// after a page is opened: its audio server thread waits for ever on a lock
+// of the sound server's client library, and the page's main thread with it
+// as it makes its AudioContext. page_test.mjs then runs the step again in a
+// browser of its own, and ends with kBrowserStoppedAnswering if that one
+// stops answering too.
+const kProtocolTimeoutMs = 20000;
+export const kBrowserStoppedAnswering = 3;
+
+export function IsBrowserHang(error) {
+  return error?.name === 'ProtocolError' && /timed out/.test(error.message);
+}
+
 export class Browser {
   static async launch({ engine, port, width = 1024, height = 768 }) {
-    const options = kEngines[engine];
-    if (!options) throw new Error(`no browser engine '${engine}' (chromium or firefox)`);
-    const browser = await puppeteer.launch({ ...options(port, width, height), defaultViewport: null, protocolTimeout: 120000 });
+    if (!kEngines[engine]) throw new Error(`no browser engine '${engine}' (chromium or firefox)`);
+    const b = new Browser(engine, { port, width, height });
+    await b.start();
+    return b;
+  }
+
+  constructor(engine, options) {
+    this.engine = engine;
+    this.options = options;
+    this.console = [];
+  }
+
+  async start() {
+    const { port, width, height } = this.options;
+    this.browser = await puppeteer.launch({ ...kEngines[this.engine](port, width, height), defaultViewport: null, protocolTimeout: kProtocolTimeoutMs });
     // However this process ends, the browser ends with it.
-    const pid = browser.process().pid;
+    const pid = this.pid = this.browser.process().pid;
     process.on('exit', () => {
       try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
     });
-    const [page] = await browser.pages();
-    return new Browser(engine, browser, page);
+    [this.page] = await this.browser.pages();
+    this.console = [];
+    this.page.on('console', (m) => this.console.push({ type: m.type(), text: m.text() }));
+    this.page.on('pageerror', (e) => this.console.push({ type: 'exception', text: e.message || String(e) }));
   }
 
-  constructor(engine, browser, page) {
-    this.engine = engine;
-    this.browser = browser;
-    this.page = page;
-    this.pid = browser.process().pid;
-    this.console = [];
-    page.on('console', (m) => this.console.push({ type: m.type(), text: m.text() }));
-    page.on('pageerror', (e) => this.console.push({ type: 'exception', text: e.message || String(e) }));
+  // The browser ended and a new one, with a profile of its own, in its place.
+  async restart() {
+    await this.close();
+    await this.start();
   }
 
   async open(url) {

@@ -30,13 +30,22 @@ async function onSeekBar(browser, fraction) {
     return [r.left + r.width * ${fraction}, r.top + r.height / 2]; })()`);
 }
 
+const kSettledMs = 400;
+
 export function controlSteps(t) {
   const { browser, check, base, clock } = t;
 
   // Held at `target` after a seek: the canvas is the native picture there.
+  // A drag's last moves may reach the show after it held at an earlier
+  // one, so the hold counts once it has stayed for kSettledMs.
   async function landsOnNativePicture(what, before) {
-    const target = await browser.waitFor(
-      `beatflash.state === 'paused' && beatflash.seekTarget !== ${before} && beatflash.seekTarget`, 30000, `${what} to hold`);
+    const held = `!beatflash.controls.dragging && beatflash.state === 'paused' && beatflash.seekTarget !== ${before} && beatflash.seekTarget`;
+    let target = await browser.waitFor(held, 30000, `${what} to hold`);
+    for (let last = null; target !== last;) {
+      last = target;
+      await sleep(kSettledMs);
+      target = await browser.waitFor(held, 30000, `${what} to hold`);
+    }
     const diff = t.comparePictures(t.nativeScreenshot(target, []), await t.canvasPicture());
     check(diff === null, `${what} holds at ${target.toFixed(3)} s with the native picture${diff ? ': ' + diff : ''}`);
     return target;
@@ -196,6 +205,10 @@ export function controlSteps(t) {
     })()`);
     check(box[1] === 390 && box[0] === 520, `turned on its side the picture fills the screen's height (${box[0]}x${box[1]})`);
     await browser.setViewport(390, 844, true);
+    // The tap is aimed once the page has laid its bar out for the phone again.
+    await browser.waitFor(`innerWidth === 390 && ${kBar}.opacity === 1 && (() => {
+      const r = document.getElementById('end').getBoundingClientRect();
+      return r.width > 0 && r.right <= 390 && r.bottom <= 844; })()`, 5000, 'the bar laid out for the phone again');
     const [ex, ey] = await centre(browser, 'end');
     await browser.tap(ex, ey);
     const ended = await browser.waitFor("beatflash.state === 'ended' && [beatflash.exitCode]", 5000, 'a tap on end');

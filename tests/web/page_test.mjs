@@ -40,7 +40,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 
-import { Browser, kInsecureHost, sleep } from './browser.mjs';
+import { Browser, IsBrowserHang, kBrowserStoppedAnswering, kInsecureHost, sleep } from './browser.mjs';
 import { controlSteps } from './controls_steps.mjs';
 import { readPng } from './png.mjs';
 import { serveFolder } from './static_server.mjs';
@@ -148,23 +148,38 @@ function comparePictures(native, page) {
 }
 
 // Processor seconds of the browser's processes so far.
-function browserCpuSeconds(rootPid) {
+// The processes of the browser's tree: pid -> { name, cpu seconds }.
+function browserProcesses(rootPid) {
   const tick = 100;
-  let total = 0;
-  const children = new Map();
+  const all = new Map();
   for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     try {
       const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      children.set(Number(pid), { ppid: Number(fields[1]), cpu: (Number(fields[11]) + Number(fields[12])) / tick });
+      all.set(Number(pid), { name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')), ppid: Number(fields[1]),
+                             cpu: (Number(fields[11]) + Number(fields[12])) / tick });
     } catch { /* gone */ }
   }
   const inTree = (pid) => {
-    for (let p = pid; p > 1; p = children.get(p)?.ppid ?? 0) if (p === rootPid) return true;
+    for (let p = pid; p > 1; p = all.get(p)?.ppid ?? 0) if (p === rootPid) return true;
     return false;
   };
-  for (const [pid, info] of children) if (inTree(pid)) total += info.cpu;
+  return new Map([...all].filter(([pid]) => inTree(pid)));
+}
+
+function browserCpuSeconds(rootPid) {
+  let total = 0;
+  for (const info of browserProcesses(rootPid).values()) total += info.cpu;
   return total;
+}
+
+// What the browser's processes do while it does not answer: each one's
+// share of a core over a second, busiest first.
+async function browserActivity(rootPid) {
+  const before = browserProcesses(rootPid);
+  await sleep(1000);
+  return [...browserProcesses(rootPid)].map(([pid, p]) => [p.name, pid, p.cpu - (before.get(pid)?.cpu ?? p.cpu)])
+    .sort((a, b) => b[2] - a[2]).map(([name, pid, share]) => `${name} ${pid}: ${share.toFixed(2)}`).join(', ');
 }
 
 async function checkPictures(browser, work) {
@@ -235,15 +250,21 @@ async function checkPlay(browser) {
   const clickedAt = Date.now();
   let s = await browser.eval(kSoundState);
   let level = 0;
-  while (Date.now() - clickedAt < 2000 && !(s.show > 0 && (!withDevice || (s.first !== null && level > 0)))) {
+  let showRuns = s.show > 0 ? { show: s.show, ms: Date.now() - clickedAt } : null;
+  // Firefox starts its audio output 1.1-2.3 s after the click (Chromium in
+  // about 0.5 s); the page plays on meanwhile and takes the sound up.
+  const soundDeadline = engine === 'firefox' ? 4000 : 2000;
+  while (Date.now() - clickedAt < soundDeadline && !(s.show > 0 && (!withDevice || (s.first !== null && level > 0)))) {
     await sleep(50);
     s = await browser.eval(kSoundState);
     level = Math.max(level, s.level);
+    if (s.show > 0 && showRuns === null) showRuns = { show: s.show, ms: Date.now() - clickedAt };
   }
-  check(s.show > 0, `show time runs within 2 s of the click (${s.show.toFixed(2)} s after ${Date.now() - clickedAt} ms)`);
+  check(showRuns !== null && showRuns.ms <= 2000,
+    `show time runs within 2 s of the click (${showRuns ? `${showRuns.show.toFixed(2)} s after ${showRuns.ms} ms` : 'it did not'})`);
   if (withDevice) {
-    check(s.first !== null && s.first <= 2000 && level > 0,
-      `sound reaches the audio graph within 2 s of the click (${s.first === null ? 'none' : Math.round(s.first) + ' ms'}, level ${level.toFixed(4)})`);
+    check(s.first !== null && s.first <= soundDeadline && level > 0,
+      `sound reaches the audio graph within ${soundDeadline / 1000} s of the click (${s.first === null ? 'none' : Math.round(s.first) + ' ms'}, level ${level.toFixed(4)})`);
   }
   // Past the sound's deadline the page says whether it plays (the corner
   // and the title follow the sound within a frame).
@@ -387,7 +408,10 @@ async function checkEmbed(browser) {
 // A second visit with the server stopped plays from the service worker.
 async function checkOffline(browser, server) {
   await openCover(browser, `${base}?clock=${kClock}`);
-  await browser.waitFor('navigator.serviceWorker.ready.then((r) => !!r.active)', 20000, 'the service worker');
+  // getRegistration answers at once; `ready` would wait for ever if the
+  // page had not registered its worker.
+  await browser.waitFor("navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active && r.active.state === 'activated'))",
+    20000, 'the service worker');
   await server.stop();
   let down = false;
   try { await fetch(base); } catch { down = true; }
@@ -470,7 +494,7 @@ async function checkInsideView(browser) {
 
 async function main() {
   const work = mkdtempSync(join(tmpdir(), 'beatflash-page-test-'));
-  const server = await serveFolder(site, kServerPort);
+  let server = await serveFolder(site, kServerPort);
   const browser = await Browser.launch({ engine, port: kBrowserPort, width: 1024, height: 768 });
   await browser.setViewport(960, 720);
   const errors = [];
@@ -496,12 +520,37 @@ async function main() {
     steps.push(['late sound', checkLateSound], ['insecure origin', checkInsecureOrigin], ['refusals', checkRefusals], ['own end', checkOwnEnd],
       ['embed', checkEmbed], ['offline', (b) => checkOffline(b, server)]);
   }
+  let current = '';
   try {
     for (const [name, step] of steps) {
-      await step(browser, work);
+      current = name;
+      // A step opens its own page; one that the browser stopped answering
+      // runs again, once, in a new browser (browser.mjs says why), and
+      // counts as that run says.
+      for (let attempt = 1; ; ++attempt) {
+        const counted = [passes, failures];
+        try {
+          await step(browser, work);
+          break;
+        } catch (e) {
+          if (!IsBrowserHang(e) || attempt === 2) throw e;
+          console.log(`note: ${engine} stopped answering in the step "${name}" (its processes meanwhile, cores: ` +
+            `${await browserActivity(browser.pid)}); the step runs again in a new browser`);
+          [passes, failures] = counted;
+          await browser.restart();
+          await browser.setViewport(960, 720);
+          if (name === 'offline') {
+            await server.stop();
+            server = await serveFolder(site, kServerPort);
+          }
+        }
+      }
       takeErrors(name);
     }
     check(errors.length === 0, `no errors in the console${errors.length ? ':\n  ' + errors.join('\n  ') : ''}`);
+  } catch (e) {
+    console.error(`${engine}-${sound}: the step "${current}" ended with an error`);
+    throw e;
   } finally {
     await browser.close();
     await server.stop();
@@ -513,5 +562,9 @@ async function main() {
 
 main().catch((e) => {
   console.error(e.stack || String(e));
+  if (IsBrowserHang(e)) {
+    console.error(`${engine}-${sound}: the browser stopped answering a command (not a check of the page)`);
+    process.exit(kBrowserStoppedAnswering);
+  }
   process.exit(1);
 });

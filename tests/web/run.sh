@@ -3,7 +3,7 @@
 # Firefox ESR, each once with a sound device (the null sink of a pulseaudio
 # started here, in a runtime folder of its own) and once without one.
 # usage: tests/web/run.sh SITE_DIR NATIVE_BINARY [PAGE_PNG]
-# BEATFLASH_WEB_PORT: the first of the eight TCP ports the runs use (9250);
+# BEATFLASH_WEB_PORT: the first of the sixteen TCP ports the runs may use (9250);
 # BEATFLASH_WEB_ENGINES: the browsers, "chromium firefox" unless given.
 set -euo pipefail
 site=$(realpath "$1")
@@ -51,9 +51,17 @@ for engine in ${BEATFLASH_WEB_ENGINES:-chromium firefox}; do
     picture=
     [ "$engine-$sound" = chromium-device ] && picture=$page_png
     # Each run its own ports: a browser just closed may still hold its own.
-    XDG_RUNTIME_DIR=$runtime BEATFLASH_WEB_PORT=$((port + 2 * run)) \
-      node "$here/page_test.mjs" "$site" "$native" "$engine" "$sound" $picture || failed=1
-    run=$((run + 1))
+    # A browser that stopped answering a command (exit 3, not a failed
+    # check) gets one more run, and the log keeps both.
+    for attempt in 1 2; do
+      status=0
+      XDG_RUNTIME_DIR=$runtime BEATFLASH_WEB_PORT=$((port + 2 * run)) \
+        node "$here/page_test.mjs" "$site" "$native" "$engine" "$sound" $picture || status=$?
+      run=$((run + 1))
+      [ "$status" -eq 3 ] && [ "$attempt" -eq 1 ] && { echo "$engine-$sound: the browser stopped answering; once more"; continue; }
+      break
+    done
+    [ "$status" -eq 0 ] || failed=1
   done
 done
 exit $failed

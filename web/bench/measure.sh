@@ -6,10 +6,11 @@ set -uo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 export NODE_PATH=/usr/share/nodejs
-song=$(pwd)/${BUILD:-build}/assets/musiikki.s3m
+# The web build's configuration asks for the native build (make web).
+native=$(pwd)/${BUILD:-build}
 for exceptions in -fexceptions -fwasm-exceptions; do
   dir=build-web-bench${exceptions}
-  emcmake cmake -S web -B "$dir" -G Ninja -DBEATFLASH_SONG="$song" -DWEB_EXCEPTIONS="$exceptions" > /dev/null
+  emcmake cmake -S web -B "$dir" -G Ninja -DBEATFLASH_NATIVE="$native" -DWEB_EXCEPTIONS="$exceptions" > /dev/null
   for link in "" "-sASYNCIFY"; do
     cmake -S web -B "$dir" -DBENCH_LINK="$link" > /dev/null
     name="$exceptions ${link:-(no Asyncify)}"

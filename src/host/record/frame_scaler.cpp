@@ -22,6 +22,21 @@ constexpr int32_t kHalf = 1 << (kShift - 1);
 
 constexpr VideoColour kBlack{16, 128, 128};
 
+// One pixel's Y', Cb and Cr, branch-free so that the loops over a row
+// vectorise.
+inline int32_t LumaOf(uint32_t rgb) {
+  const int32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return 16 + ((kYr * r + kYg * g + kYb * b + kHalf) >> kShift);
+}
+inline int32_t CbOf(uint32_t rgb) {
+  const int32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return 128 + ((kCbR * r + kCbG * g + kCbB * b + kHalf) >> kShift);
+}
+inline int32_t CrOf(uint32_t rgb) {
+  const int32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  return 128 + ((kCrR * r + kCrG * g + kCrB * b + kHalf) >> kShift);
+}
+
 // Source index of output pixel `i` of `out` pixels over `in` source pixels:
 // the one under the output pixel's centre.
 int Nearest(int i, int out, int in) { return static_cast<int>((2 * static_cast<int64_t>(i) + 1) * in / (2 * out)); }
@@ -30,18 +45,15 @@ int Nearest(int i, int out, int in) { return static_cast<int>((2 * static_cast<i
 
 PictureArea FitAspect(int width, int height, int aspect_width, int aspect_height) {
   PictureArea a;
-  a.width = std::min<int>(width, static_cast<int64_t>(height) * aspect_width / aspect_height) & ~1;
-  a.height = std::min<int>(height, static_cast<int64_t>(a.width) * aspect_height / aspect_width) & ~1;
+  a.width = static_cast<int>(std::min<int64_t>(width, static_cast<int64_t>(height) * aspect_width / aspect_height)) & ~1;
+  a.height = static_cast<int>(std::min<int64_t>(height, static_cast<int64_t>(a.width) * aspect_height / aspect_width)) & ~1;
   a.x = ((width - a.width) / 2) & ~1;
   a.y = ((height - a.height) / 2) & ~1;
   return a;
 }
 
 VideoColour ToVideoColour(uint32_t rgb) {
-  const int32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-  return {static_cast<uint8_t>(16 + ((kYr * r + kYg * g + kYb * b + kHalf) >> kShift)),
-          static_cast<uint8_t>(128 + ((kCbR * r + kCbG * g + kCbB * b + kHalf) >> kShift)),
-          static_cast<uint8_t>(128 + ((kCrR * r + kCrG * g + kCrB * b + kHalf) >> kShift))};
+  return {static_cast<uint8_t>(LumaOf(rgb)), static_cast<uint8_t>(CbOf(rgb)), static_cast<uint8_t>(CrOf(rgb))};
 }
 
 FrameScaler::FrameScaler(int out_width, int out_height, player::Look look, int aspect_width, int aspect_height)
@@ -148,32 +160,23 @@ bool FrameScaler::ScaleLook(const uint32_t* source, int width, int height, int p
   uint8_t* luma = out_.data();
   uint8_t* cb = out_.data() + luma_size;
   uint8_t* cr = cb + luma_size / 4;
-  std::vector<VideoColour>& pair = converted_;  // two rows of the picture, converted
-  pair.resize(2 * w);
   const std::vector<uint8_t>& painted = painter_.rows_painted();
+  // Row pairs, as the chroma takes the mean of each 2x2 block's own values.
   for (int y = 0; y < area_.height; y += 2) {
     if (!painted[y] && !painted[y + 1]) continue;  // as it was
-    // Runs of one colour (most of a sharp picture) reuse the last result.
-    const uint32_t* rows = picture + static_cast<size_t>(y) * w;
-    uint32_t last_rgb = rows[0];
-    VideoColour last = ToVideoColour(last_rgb);
-    for (size_t i = 0; i < 2 * w; ++i) {
-      if (rows[i] != last_rgb) {
-        last_rgb = rows[i];
-        last = ToVideoColour(last_rgb);
-      }
-      pair[i] = last;
-    }
-    for (int k = 0; k < 2; ++k) {
-      uint8_t* dst = luma + static_cast<size_t>(area_.y + y + k) * static_cast<size_t>(out_width_) + area_.x;
-      for (size_t x = 0; x < w; ++x) dst[x] = pair[k * w + x].y;
+    const uint32_t* top = picture + static_cast<size_t>(y) * w;
+    const uint32_t* bottom = top + w;
+    uint8_t* luma_top = luma + static_cast<size_t>(area_.y + y) * static_cast<size_t>(out_width_) + area_.x;
+    uint8_t* luma_bottom = luma_top + out_width_;
+    for (size_t x = 0; x < w; ++x) {
+      luma_top[x] = static_cast<uint8_t>(LumaOf(top[x]));
+      luma_bottom[x] = static_cast<uint8_t>(LumaOf(bottom[x]));
     }
     const size_t offset = static_cast<size_t>(area_.y / 2 + y / 2) * static_cast<size_t>(chroma_width) + area_.x / 2;
     for (size_t x = 0; x < w / 2; ++x) {
-      const VideoColour* top = &pair[2 * x];
-      const VideoColour* bottom = &pair[w + 2 * x];
-      cb[offset + x] = static_cast<uint8_t>((top[0].cb + top[1].cb + bottom[0].cb + bottom[1].cb + 2) / 4);
-      cr[offset + x] = static_cast<uint8_t>((top[0].cr + top[1].cr + bottom[0].cr + bottom[1].cr + 2) / 4);
+      const uint32_t a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
+      cb[offset + x] = static_cast<uint8_t>((CbOf(a) + CbOf(b) + CbOf(c) + CbOf(d) + 2) / 4);
+      cr[offset + x] = static_cast<uint8_t>((CrOf(a) + CrOf(b) + CrOf(c) + CrOf(d) + 2) / 4);
     }
   }
   return true;

@@ -53,8 +53,7 @@ std::unique_ptr<Recording> MakeRecording(const Options& options, int audio_rate,
     const double seconds = expected_end_seconds - machine::UnitsToSeconds(span.origin);
     const StretchPlan plan = PlanStretches(AvailableCores(), seconds, settings.width, settings.height);
     if (plan.stretches > 1)
-      return std::make_unique<SplitRecording>(options, settings, span, plan,
-                                              machine::SecondsToUnits(expected_end_seconds));
+      return std::make_unique<SplitRecording>(options, settings, span, plan);
   }
   return std::make_unique<ShowRecorder>(settings, span);
 }

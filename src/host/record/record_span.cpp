@@ -2,6 +2,10 @@
 
 namespace host {
 
+std::filesystem::path StretchStartFile(const std::filesystem::path& stretch_video) {
+  return stretch_video.string() + ".start";
+}
+
 uint64_t FirstFrameAtOrAfter(machine::Time origin, machine::Time t, int fps) {
   if (t <= origin) return 0;
   const auto rate = static_cast<uint64_t>(fps);

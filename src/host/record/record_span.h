@@ -13,12 +13,15 @@
 // A recording encoded in stretches side by side (split_recording.h) gives
 // each stretch the same origin and its own [from, to): the stretch of a
 // variable-rate video starts with the first frame whose scan begins at or
-// after `from` and keeps the frames whose scan begins before `to`; the
+// after `from` and whose picture differs from the one before it (the whole
+// recording leaves out a picture that repeats the one before), and keeps
+// the frames whose scan begins before `to`; the
 // stretch of a constant-rate video keeps the frames whose moments fall in
 // [from, to). Either way every picture and time stamp is the one the whole
 // recording has there.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "machine/time.h"
@@ -36,6 +39,12 @@ struct RecordSpan {
   std::optional<machine::Time> until;
   bool stretch() const { return from != origin || to.has_value(); }
 };
+
+// Where a stretch's process notes when its first picture begins, in
+// microseconds after the origin (where it joins the one before), or
+// kNoStretchStart when it has none (the picture did not change in it).
+std::filesystem::path StretchStartFile(const std::filesystem::path& stretch_video);
+constexpr const char* kNoStretchStart = "none";
 
 // The moment of constant-rate frame `n`, counted from the origin.
 constexpr machine::Time FrameMoment(machine::Time origin, uint64_t n, int fps) {

@@ -7,6 +7,7 @@
 #include "host/audio/sound_sink.h"
 #include "host/cli/problem.h"
 #include "machine/frame_sink.h"
+#include "machine/marker_log.h"
 #include "machine/time.h"
 
 namespace host {
@@ -15,9 +16,9 @@ class Recording : public machine::FrameSink, public SoundSink {
  public:
   // Starts the encoders; a problem when they cannot start.
   virtual Problem Start() = 0;
-  // At the end of the run (`end`, its last virtual time): a problem when
-  // the video could not be completed.
-  virtual Problem Finish(machine::Time end) = 0;
+  // At the end of the run (`end`, its last virtual time, and the parts the
+  // program marked): a problem when the video could not be completed.
+  virtual Problem Finish(machine::Time end, const machine::MarkerLog& markers) = 0;
   // The frames of the show the video holds.
   virtual uint64_t frames() const = 0;
 };

@@ -4,6 +4,7 @@ namespace host {
 
 ShowRecorder::ShowRecorder(const RecordSettings& settings, const RecordSpan& span)
     : recorder_(settings), span_(span) {
+  if (settings.stretch_file) start_file_ = StretchStartFile(settings.file);
   if (span_.fps > 0) {
     first_rate_frame_ = next_rate_frame_ = FirstFrameAtOrAfter(span_.origin, span_.from, span_.fps);
     if (span_.to) end_rate_frame_ = FirstFrameAtOrAfter(span_.origin, *span_.to, span_.fps);
@@ -38,23 +39,25 @@ void ShowRecorder::Send(const machine::Frame& frame, machine::Time shown_at) {
 
 void ShowRecorder::OnTimedFrame(const machine::Frame& frame, machine::Time start) {
   if (span_.to && start >= *span_.to) return;
-  // A later stretch begins with the first frame that begins in it. A
+  // A later stretch begins with the first frame that begins in it and
+  // shows another picture than the one before (split_recording.h). A
   // recording from T begins with the picture on screen at T (the last one
   // completed by then); a frame whose scan was under way at T, or began
   // just then, is left out.
   const bool later_stretch = span_.from != span_.origin;
   const bool before = later_stretch ? start < span_.from : span_.from > 0 && start <= span_.from;
   if (before) {
-    if (!frame.pixels.empty() && frame.time <= span_.from) held_ = frame;
+    // A later stretch's frames continue those of the stretch before it,
+    // whose last one may still be under way at its start.
+    if (!frame.pixels.empty() && (later_stretch || frame.time <= span_.from)) held_ = frame;
     return;
   }
   if (!started_) {
     started_ = true;
     if (later_stretch) {
-      // At that frame's own time, as the whole recording has it; a frame
-      // without a picture there leaves the one before up.
-      recorder_.SetVideoOrigin(start);
-      if (frame.pixels.empty() && held_) Send(*held_, start);
+      // It begins at the first picture that differs from the one on screen,
+      // at that frame's own time, as the whole recording has it.
+      if (held_) recorder_.ContinueFrom(held_->pixels.data(), held_->width, held_->height, held_->width);
     } else if (held_) {
       Send(*held_, span_.origin);
     }
@@ -84,15 +87,40 @@ void ShowRecorder::OnRateFrame(const machine::Frame& frame) {
   if (recorder_.frames() == 0 && span_.from == 0) SendRateFramesBefore(frame.time);
 }
 
-Problem ShowRecorder::Finish(machine::Time end) {
+Problem ShowRecorder::Finish(machine::Time end, const machine::MarkerLog& /*markers*/) {
   if (span_.fps > 0) {
     SendRateFramesBefore(end);
-  } else if (!started_ && held_) {
+  } else if (!started_ && held_ && span_.from == span_.origin) {
     Send(*held_, span_.origin);  // the run ended before another frame began
   }
   // A stretch the next one follows ends with its last picture; one whose
   // run ended before its end is the recording's last.
-  return recorder_.Finish(end, span_.to && end >= *span_.to);
+  Problem problem = recorder_.Finish(end, span_.to && end >= *span_.to);
+  if (!problem && !start_file_.empty()) problem = WriteStart();
+  return problem;
+}
+
+Problem ShowRecorder::Start() {
+  if (!start_file_.empty()) {
+    start_.open(start_file_);
+    if (!start_) return "cannot write '" + start_file_.string() + "'";
+  }
+  return recorder_.Start();
+}
+
+Problem ShowRecorder::WriteStart() {
+  std::optional<uint64_t> start_us;
+  if (span_.fps > 0 && recorder_.frames() > 0) start_us = AudioStamp(first_rate_frame_, span_.fps);
+  if (span_.fps == 0 && recorder_.first_picture_at())
+    start_us = UnitsToMicroseconds(*recorder_.first_picture_at()) - UnitsToMicroseconds(span_.origin);
+  if (start_us) {
+    start_ << *start_us << "\n";
+  } else {
+    start_ << kNoStretchStart << "\n";
+  }
+  start_.close();
+  if (!start_) return "cannot write '" + start_file_.string() + "'";
+  return std::nullopt;
 }
 
 }  // namespace host

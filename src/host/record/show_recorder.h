@@ -5,6 +5,8 @@
 // restarted the beam), which is when its lines were on the monitor; at a
 // constant rate each video frame takes the picture on screen at its moment.
 #pragma once
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "host/record/recording.h"
@@ -18,8 +20,8 @@ class ShowRecorder final : public Recording {
  public:
   ShowRecorder(const RecordSettings& settings, const RecordSpan& span);
 
-  Problem Start() override { return recorder_.Start(); }
-  Problem Finish(machine::Time end) override;
+  Problem Start() override;
+  Problem Finish(machine::Time end, const machine::MarkerLog& markers) override;
   uint64_t frames() const override { return recorder_.frames(); }
 
   bool WantsPicture(machine::Time frame_start, machine::Time frame_period) override;
@@ -33,6 +35,8 @@ class ShowRecorder final : public Recording {
   // Constant rate: the frames whose moments come before `t`, showing the
   // current picture.
   void SendRateFramesBefore(machine::Time t);
+  // A stretch's start (StretchStartFile), for the join.
+  Problem WriteStart();
 
   VideoRecorder recorder_;
   RecordSpan span_;
@@ -44,6 +48,8 @@ class ShowRecorder final : public Recording {
   uint64_t next_rate_frame_ = 0;
   uint64_t first_rate_frame_ = 0;
   std::optional<uint64_t> end_rate_frame_;
+  std::filesystem::path start_file_;  // a stretch's, or empty
+  std::ofstream start_;
 };
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include "host/record/child_process.h"
 #include "host/record/record_timeline.h"
 #include "host/record/replay_command.h"
+#include "host/record/stretch_cost.h"
 #include "host/record/video_file_check.h"
 #include "host/run/stop_request.h"
 
@@ -18,6 +19,7 @@ namespace {
 constexpr std::chrono::milliseconds kPoll{20};
 // How long a stretch's process may take to end after it was asked to stop.
 constexpr std::chrono::seconds kStopGrace{3};
+constexpr const char* kSoundFile = "sound.m4a";
 
 std::string UnitsText(machine::Time t) {
   char text[32];
@@ -35,16 +37,8 @@ std::string MicrosecondsAsSeconds(uint64_t us) {
 }  // namespace
 
 SplitRecording::SplitRecording(const Options& options, const RecordSettings& settings, const RecordSpan& span,
-                               StretchPlan plan, machine::Time expected_end)
-    : options_(options),
-      settings_(settings),
-      span_(span),
-      plan_(plan),
-      stretch_problems_(plan.stretches),
-      complete_(plan.stretches, 0) {
-  const machine::Time length = expected_end > span_.origin ? expected_end - span_.origin : 0;
-  for (int i = 1; i < plan_.stretches; ++i)
-    cuts_.push_back(span_.origin + length / static_cast<machine::Time>(plan_.stretches) * static_cast<machine::Time>(i));
+                               StretchPlan plan)
+    : options_(options), settings_(settings), span_(span), plan_(plan) {
   sound_frames_to_skip_ = SoundFramesBefore(span_.origin, settings_.audio_rate);
 }
 
@@ -87,7 +81,6 @@ Problem SplitRecording::Start() {
   folder_ = pattern;
   sound_ = std::fopen((folder_ / "sound.pcm").c_str(), "wb");
   if (!sound_) return "cannot write --record '" + settings_.file.string() + "': no room for its sound beside it";
-  for (int i = 0; i < plan_.encoders; ++i) workers_.emplace_back([this] { EncodeStretches(); });
   return std::nullopt;
 }
 
@@ -126,10 +119,7 @@ bool SplitRecording::KeepWaiting(ChildProcess& encoder, std::optional<std::chron
 }
 
 bool SplitRecording::WantsPicture(machine::Time frame_start, machine::Time /*frame_period*/) {
-  if (frame_start >= span_.origin) {
-    frame_starts_.push_back(frame_start);
-    if (span_.fps == 0) ++frames_;
-  }
+  if (frame_start >= span_.origin && span_.fps == 0) ++frames_;
   return false;
 }
 
@@ -143,9 +133,11 @@ void SplitRecording::OnSound(const int16_t* left_right, size_t frames) {
     sound_failed_ = true;
 }
 
-Problem SplitRecording::WaitForStretches() {
+Problem SplitRecording::WaitForStretches(bool stopped_before) {
+  // A stop asked for while this run went on ended it early, and the
+  // stretches encode what it reached; one asked for later stops them.
   while (stretches_done_ < static_cast<size_t>(plan_.stretches)) {
-    if (StopSignalReceived()) give_up_ = true;
+    if (!stopped_before && StopSignalReceived()) give_up_ = true;
     std::this_thread::sleep_for(kPoll);
   }
   for (std::thread& w : workers_) w.join();
@@ -156,43 +148,36 @@ Problem SplitRecording::WaitForStretches() {
   return std::nullopt;
 }
 
-std::vector<uint64_t> SplitRecording::StretchLengths(machine::Time end) const {
-  // Where each stretch begins in the video, in microseconds; a stretch with
-  // no frame that begins in the run is left out with those after it.
-  std::vector<uint64_t> starts = {0};
-  const uint64_t origin_us = UnitsToMicroseconds(span_.origin);
-  for (machine::Time cut : cuts_) {
-    if (cut >= end) break;
-    if (span_.fps > 0) {
-      starts.push_back(AudioStamp(FirstFrameAtOrAfter(span_.origin, cut, span_.fps), span_.fps));
-      continue;
-    }
-    auto first = std::lower_bound(frame_starts_.begin(), frame_starts_.end(), cut);
-    if (first == frame_starts_.end()) break;
-    starts.push_back(UnitsToMicroseconds(*first) - origin_us);
+std::vector<SplitRecording::Piece> SplitRecording::Pieces(size_t whole) const {
+  // Each stretch's process noted where its first picture begins; one in
+  // which the picture never changed (or that the run never reached) holds
+  // nothing and is left out, the one before it lasting up to the next.
+  std::vector<Piece> pieces;
+  for (size_t i = 0; i < whole; ++i) {
+    std::ifstream in(StretchStartFile(StretchFile(i)));
+    uint64_t start_us = 0;
+    if (in >> start_us) pieces.push_back({i, start_us});
   }
-  std::vector<uint64_t> lengths;
-  for (size_t i = 1; i < starts.size(); ++i) lengths.push_back(starts[i] - starts[i - 1]);
-  return lengths;
+  return pieces;
 }
 
-Problem SplitRecording::Join(const std::vector<uint64_t>& lengths, bool cut_short) {
+Problem SplitRecording::Join(const std::vector<Piece>& pieces, bool cut_short) {
+  if (pieces.empty()) return std::string("none of its stretches holds a picture");
   const std::filesystem::path list = folder_ / "stretches.txt";
   {
     std::ofstream out(list);
     out << "ffconcat version 1.0\n";
-    for (size_t i = 0; i <= lengths.size(); ++i) {
-      out << "file '" << StretchFile(i).filename().string() << "'\n";
-      if (i < lengths.size()) out << "duration " << MicrosecondsAsSeconds(lengths[i]) << "\n";
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      out << "file '" << StretchFile(pieces[i].stretch).filename().string() << "'\n";
+      if (i + 1 < pieces.size())
+        out << "duration " << MicrosecondsAsSeconds(pieces[i + 1].start_us - pieces[i].start_us) << "\n";
     }
     if (!out.flush()) return std::string("no room for the list of its stretches");
   }
   std::vector<std::string> a = {settings_.ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error",
                                 "-f", "concat", "-safe", "0", "-i", "file:" + list.string(),
-                                "-f", "s16le", "-ar", std::to_string(settings_.audio_rate), "-ac", "2",
-                                "-i", "file:" + (folder_ / "sound.pcm").string(),
-                                "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy",
-                                "-c:a", "aac", "-b:a", kRecordSoundBitRate};
+                                "-i", "file:" + (folder_ / kSoundFile).string(),
+                                "-map", "0:v:0", "-map", "1:a:0", "-c", "copy"};
   // A recording stopped early ends with the last stretch that was whole,
   // and the sound with it.
   if (cut_short) a.push_back("-shortest");
@@ -209,21 +194,46 @@ Problem SplitRecording::Join(const std::vector<uint64_t>& lengths, bool cut_shor
   return std::nullopt;
 }
 
-Problem SplitRecording::Finish(machine::Time end) {
+Problem SplitRecording::StartSound(ChildProcess& encoder) const {
+  return encoder.Start({settings_.ffmpeg, "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error",
+                        "-f", "s16le", "-ar", std::to_string(settings_.audio_rate), "-ac", "2",
+                        "-i", "file:" + (folder_ / "sound.pcm").string(), "-c:a", "aac", "-b:a", kRecordSoundBitRate,
+                        "-f", "mp4", "-y", "file:" + (folder_ / kSoundFile).string()});
+}
+
+Problem SplitRecording::Finish(machine::Time end, const machine::MarkerLog& markers) {
   const std::string recording = "the recording '" + settings_.file.string() + "'";
   if (span_.fps > 0) frames_ = FirstFrameAtOrAfter(span_.origin, end, span_.fps);
   bool sound_written = sound_ && !sound_failed_;
   if (sound_ && std::fclose(sound_) != 0) sound_written = false;
   sound_ = nullptr;
-  Problem problem = WaitForStretches();
-  if (!problem && !sound_written) problem = "no room for its sound";
-  std::vector<uint64_t> lengths = StretchLengths(end);
+  // No stretch shorter than the plan allows, even where the run ended early.
+  const double seconds = machine::UnitsToSeconds(end > span_.origin ? end - span_.origin : 0);
+  const int most = plan_.shortest_seconds > 0 ? std::max(1, static_cast<int>(seconds / plan_.shortest_seconds))
+                                              : plan_.stretches;
+  cuts_ = CostCuts(markers.stretches(), span_.origin, end, FallingShares(std::min(plan_.stretches, most)));
+  plan_.stretches = static_cast<int>(cuts_.size()) + 1;
+  stretch_problems_.assign(static_cast<size_t>(plan_.stretches), std::nullopt);
+  complete_.assign(static_cast<size_t>(plan_.stretches), 0);
+  const bool stopped_before = StopSignalReceived();
+  ChildProcess sound_encoder;
+  Problem problem = sound_written ? StartSound(sound_encoder) : Problem("no room for its sound");
+  if (!problem) {
+    for (int i = 0; i < std::min(plan_.encoders, plan_.stretches); ++i)
+      workers_.emplace_back([this] { EncodeStretches(); });
+    problem = WaitForStretches(stopped_before);
+    // The sound takes a few seconds and reads nothing that could hold it
+    // up; after a stop it is ended as a stretch's encoder is.
+    std::optional<std::chrono::steady_clock::time_point> sound_stop_asked;
+    if (const int code = sound_encoder.Finish([&] { return KeepWaiting(sound_encoder, sound_stop_asked); });
+        !problem && code != 0 && !sound_stop_asked)
+      problem = settings_.ffmpeg + " stopped with exit code " + std::to_string(code) + " encoding the sound";
+  }
   // After a stop, the stretches that were encoded whole from the start.
   const size_t whole = static_cast<size_t>(std::find(complete_.begin(), complete_.end(), 0) - complete_.begin());
   const bool cut_short = whole < complete_.size();
   if (!problem && cut_short && whole == 0) problem = "stopped before its first stretch was encoded";
-  if (cut_short && whole > 0) lengths.resize(std::min(lengths.size(), whole - 1));
-  if (!problem) problem = Join(lengths, cut_short);
+  if (!problem) problem = Join(Pieces(whole), cut_short);
   RemoveFolder();
   if (problem) return *problem + ": " + recording + " is not complete";
   return std::nullopt;

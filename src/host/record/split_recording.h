@@ -3,13 +3,16 @@
 // that replays the run to its stretch (the run is deterministic, so every
 // frame is the one the whole run gives), and joined without re-encoding.
 //
-// This run itself composes no picture: it writes the sound, which is
-// encoded once in one piece when the stretches are joined (no gap or
-// doubled sample at a join), and notes where each frame begins, which
-// places the joins: a stretch of the program's own frame times begins with
-// the first frame that begins at or after its nominal start, so the join
-// lies at a picture's time and every frame keeps its exact time stamp. The
-// stretches go into a folder beside the video, removed at the end.
+// This run itself composes no picture: it runs ahead (the whole show takes
+// it a fraction of a second) and writes the sound, which one more encoder
+// encodes in one piece while the stretches are encoded (no gap or doubled
+// sample at a join). Once it has ended, its parts and end place the cuts
+// (stretch_cost.h) and the stretches start. A stretch of the program's own frame times
+// begins with the first frame that begins at or after its nominal start and
+// shows a new picture (record_span.h), so the join lies at a picture's time,
+// every frame keeps its exact time stamp and no picture is doubled; each
+// stretch's process notes where that is, and the join takes it from there.
+// The stretches go into a folder beside the video, removed at the end.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -31,17 +34,14 @@ namespace host {
 
 class SplitRecording final : public Recording {
  public:
-  // `expected_end` is where the run should end; the stretches divide the
-  // time from the origin to it (a run that ends earlier leaves the later
-  // ones out).
-  SplitRecording(const Options& options, const RecordSettings& settings, const RecordSpan& span, StretchPlan plan,
-                 machine::Time expected_end);
+  // `plan` says how many stretches at most and how many encoders at a time.
+  SplitRecording(const Options& options, const RecordSettings& settings, const RecordSpan& span, StretchPlan plan);
   ~SplitRecording() override;
   SplitRecording(const SplitRecording&) = delete;
   SplitRecording& operator=(const SplitRecording&) = delete;
 
   Problem Start() override;
-  Problem Finish(machine::Time end) override;
+  Problem Finish(machine::Time end, const machine::MarkerLog& markers) override;
   uint64_t frames() const override { return frames_; }
 
   bool WantsPicture(machine::Time frame_start, machine::Time frame_period) override;
@@ -55,13 +55,18 @@ class SplitRecording final : public Recording {
   std::vector<std::string> StretchArguments(size_t index) const;
   std::filesystem::path StretchFile(size_t index) const;
   void EncodeStretches();  // one worker's loop
+  Problem StartSound(ChildProcess& encoder) const;
   // Asked while a worker waits for its stretch's process.
   bool KeepWaiting(ChildProcess& encoder, std::optional<std::chrono::steady_clock::time_point>& asked) const;
-  Problem WaitForStretches();
-  // The length of each stretch that is in the run, in microseconds, the
-  // last one's left out (it ends with the video).
-  std::vector<uint64_t> StretchLengths(machine::Time end) const;
-  Problem Join(const std::vector<uint64_t>& lengths, bool cut_short);
+  Problem WaitForStretches(bool stopped_before);
+  // A stretch that holds pictures, and where in the video it begins.
+  struct Piece {
+    size_t stretch;
+    uint64_t start_us;
+  };
+  // Those of the first `whole` stretches.
+  std::vector<Piece> Pieces(size_t whole) const;
+  Problem Join(const std::vector<Piece>& pieces, bool cut_short);
   void RemoveFolder();
 
   Options options_;
@@ -73,7 +78,6 @@ class SplitRecording final : public Recording {
   std::FILE* sound_ = nullptr;  // the sound as 16-bit stereo frames
   bool sound_failed_ = false;
   uint64_t sound_frames_to_skip_ = 0;
-  std::vector<machine::Time> frame_starts_;  // from the origin on
   uint64_t frames_ = 0;
   std::vector<std::thread> workers_;
   std::atomic<size_t> next_stretch_{0};

@@ -8,26 +8,27 @@
 namespace host {
 namespace {
 
-// Measured at 1440x1080 on the show's hardest stretch (20-30 s): an
-// encoder with three frame threads keeps 3.2 cores busy and peaks at 253 MB
-// with its replay process (two threads: 2.4 cores, 237 MB; four: 3.3 cores,
-// 273 MB). So a third of the cores run an encoder each, as many as fit in
-// 1 GB together with the process that starts them (three at 1440x1080;
-// bigger pictures take more each). Up to five cores gain nothing from
-// splitting: one encoder with its own threads, as before.
-constexpr int kThreadsPerEncoder = 3;
-constexpr int kCoresPerEncoder = 3;
-constexpr double kEncoderMegabytes = 253;  // at 1440x1080, and at least that below it
+// Measured at 1440x1080 with the standard setting. x264 spends the least
+// CPU on a frame with few frame threads (one thread: 311 CPU seconds for
+// the whole show, three: 331), but each encoder holds its frames: its own
+// memory is 133 MB with one thread, 188 MB with three and 236 MB with six,
+// and ffmpeg's shared libraries add 41 MB once. So the encoders that fit
+// in 1 GB (four at 1440x1080; bigger pictures take more each) get six
+// threads each, which keeps them busy where a frame thread waits for the
+// one before it: four encoders keep about fifteen cores at work. Up to
+// five cores gain nothing from splitting: one encoder, as before.
+constexpr int kThreadsPerEncoder = 6;
+constexpr int kCoresPerEncoder = 4;
+constexpr double kEncoderMegabytes = 236;  // at 1440x1080, and at least that below it
+constexpr double kSharedMegabytes = 41;
 constexpr double kMeasuredPixels = 1440.0 * 1080.0;
-// The recording's own process (the run, the sound's encoding, the joins):
-// all processes peaked at 1092 MB with four encoders of 253 MB each.
-constexpr double kParentMegabytes = 80;
-constexpr double kAllProcessesMegabytes = 1024;
-// More stretches than encoders, so that one slow stretch (the noise parts)
-// does not leave the others' cores idle at the end; none shorter than this,
-// since each costs a replay to its start and an encoder start.
-constexpr int kStretchesPerEncoder = 3;
-constexpr double kShortestStretchSeconds = 4;
+constexpr double kEncodersMegabytes = 1024;
+constexpr int kLeastCoresToSplit = 6;
+// More stretches than encoders, of about equal cost (stretch_cost.h), handed
+// out as encoders free up, so that no encoder waits long for the last; none
+// shorter than kShortestStretchSeconds, since each costs a replay to its
+// start and an encoder start.
+constexpr int kStretchesPerEncoder = 4;
 
 }  // namespace
 
@@ -41,11 +42,13 @@ int AvailableCores() {
 StretchPlan PlanStretches(int cores, double seconds, int width, int height) {
   if (const char* forced = std::getenv("BEATFLASH_TEST_STRETCHES"); forced && *forced) {
     const int n = std::atoi(forced);
-    if (n > 1) return {n, 2, 1};
+    if (n > 1) return {n, 2, 1, 0};
     return {};
   }
+  if (cores < kLeastCoresToSplit) return {};
   const double each = kEncoderMegabytes * std::max(1.0, width * static_cast<double>(height) / kMeasuredPixels);
-  const int encoders = std::min(static_cast<int>((kAllProcessesMegabytes - kParentMegabytes) / each), cores / kCoresPerEncoder);
+  const int fit = static_cast<int>((kEncodersMegabytes - kSharedMegabytes) / each);
+  const int encoders = std::min(fit, std::max(2, (cores + kCoresPerEncoder / 2) / kCoresPerEncoder));
   if (encoders < 2) return {};
   const int longest = static_cast<int>(seconds / kShortestStretchSeconds);
   const int stretches = std::min(encoders * kStretchesPerEncoder, longest);

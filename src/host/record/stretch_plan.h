@@ -4,10 +4,14 @@
 
 namespace host {
 
+// The shortest stretch a plan gives.
+constexpr double kShortestStretchSeconds = 2;
+
 struct StretchPlan {
   int stretches = 1;  // 1: one encoder for the whole recording, as before
   int encoders = 1;   // encoding at the same time
   int threads = 0;    // each encoder's threads; 0 for the quality's own figure
+  double shortest_seconds = kShortestStretchSeconds;  // where the run ends early too
 };
 
 // The cores this process may run on (sched_getaffinity), at least 1.

@@ -157,17 +157,27 @@ void VideoRecorder::AddFrame(const uint32_t* pixels, int width, int height, int 
   // picture always goes). Nothing is scaled once the stream has failed.
   const bool failed = helper_killed_ || (writer_ && writer_->failed());
   const bool changed = !failed && scaler_.Scale(pixels, width, height, pitch);
-  if (!failed && !changed && video_.frames() != 0) {
-    ++repeated_frames_;
+  const bool first = video_.frames() == 0;
+  if (!failed && !changed && (!first || continued_)) {
+    if (!first) ++repeated_frames_;
     latest_repeats_[0] = latest_repeats_[1];
     latest_repeats_[1] = shown_at;
     return;
   }
   latest_repeats_ = {};
+  if (first) {
+    if (continued_) video_.SetOrigin(shown_at);
+    first_picture_at_ = shown_at;
+  }
   const std::optional<uint64_t> stamp = video_.Stamp(shown_at);
   if (!stamp || failed) return;
   const std::vector<uint8_t>& out = scaler_.output();
   WriteBlock(kMatroskaVideoTrack, *stamp, out.data(), out.size());
+}
+
+void VideoRecorder::ContinueFrom(const uint32_t* pixels, int width, int height, int pitch) {
+  scaler_.Scale(pixels, width, height, pitch);
+  continued_ = true;
 }
 
 void VideoRecorder::AddRateFrame(const uint32_t* pixels, int width, int height, int pitch, uint64_t index) {
@@ -199,14 +209,24 @@ Problem VideoRecorder::Finish(machine::Time end, bool open_end) {
   // The MP4 gives its last frame no time of its own: a copy of the last
   // picture stamped at the end of the run makes the picture last exactly as
   // long as the run. A run that ended before its first frame gets a black one.
-  const std::vector<uint8_t>& out = scaler_.output();
-  if (video_.frames() == 0 && video_.StampMicroseconds(0)) WriteBlock(kMatroskaVideoTrack, 0, out.data(), out.size());
   // The last two repeats go out too, so that the video ends on frames one
   // period apart as it would without repeats left out (the encoder's
   // reordering makes a file's length depend on its last frames' spacing).
   // A constant-rate video's frames have their length already; a stretch
   // that another follows ends with its last picture.
   const bool give_length = settings_.fps == 0 && !open_end;
+  const std::vector<uint8_t>& out = scaler_.output();
+  if (video_.frames() == 0 && continued_) {
+    // A stretch in which the picture never changed: empty, unless the run
+    // ends in it, when it holds the picture to the end from its first
+    // frame that goes out.
+    if (give_length) {
+      first_picture_at_ = latest_repeats_[0].value_or(latest_repeats_[1].value_or(end));
+      video_.SetOrigin(*first_picture_at_);
+    }
+  } else if (video_.frames() == 0 && video_.StampMicroseconds(0)) {
+    WriteBlock(kMatroskaVideoTrack, 0, out.data(), out.size());
+  }
   for (const std::optional<machine::Time>& repeat : latest_repeats_) {
     if (!repeat || !give_length) continue;
     if (const std::optional<uint64_t> stamp = video_.Stamp(*repeat))
@@ -214,6 +234,13 @@ Problem VideoRecorder::Finish(machine::Time end, bool open_end) {
   }
   const uint64_t end_us = video_.Since(end);
   if (give_length && video_.StampMicroseconds(end_us)) WriteBlock(kMatroskaVideoTrack, end_us, out.data(), out.size());
+  if (video_.frames() == 0 && continued_) {
+    // Nothing to encode: the join leaves this stretch out.
+    ffmpeg_.Kill();
+    writer_->Close();
+    ffmpeg_.Finish();
+    return std::nullopt;
+  }
   WriteHeader();
   const bool broken = !writer_->Close();
   const int code = ffmpeg_.Finish([this] { return HelperAlive(); });

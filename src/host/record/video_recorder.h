@@ -69,8 +69,13 @@ class VideoRecorder {
   void SetNominalFrameRate(double hz) { nominal_hz_ = hz; }
   // A frame of 0x00RRGGBB pixels whose scan began at `shown_at`.
   void AddFrame(const uint32_t* pixels, int width, int height, int pitch, machine::Time shown_at);
-  // The video's time 0 from here on (a stretch that starts with a frame).
-  void SetVideoOrigin(machine::Time origin) { video_.SetOrigin(origin); }
+  // A stretch that continues a recording (split_recording.h): `pixels` is
+  // the picture on screen before it. The frames that repeat it are left out
+  // as the whole recording leaves them out, and the video's time 0 is the
+  // first picture that differs, so that the join holds no doubled frame.
+  void ContinueFrom(const uint32_t* pixels, int width, int height, int pitch);
+  // When the video's first picture began (its time 0), once there is one.
+  std::optional<machine::Time> first_picture_at() const { return first_picture_at_; }
   // Frame `index` of a constant-rate video (settings.fps), sent even when
   // it repeats the one before.
   void AddRateFrame(const uint32_t* pixels, int width, int height, int pitch, uint64_t index);
@@ -105,6 +110,8 @@ class VideoRecorder {
   uint64_t repeated_frames_ = 0;
   double nominal_hz_ = 0;
   bool header_written_ = false;
+  bool continued_ = false;  // ContinueFrom
+  std::optional<machine::Time> first_picture_at_;
   // The times of the latest two repeats left out since the last picture sent.
   std::array<std::optional<machine::Time>, 2> latest_repeats_;
   // The stall watch: ffmpeg's last activity figure and when it last changed.

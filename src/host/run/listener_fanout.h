@@ -16,6 +16,10 @@ class ListenerFanOut final : public machine::PortListener {
   void OnPortRead(machine::Time when, uint16_t port, uint16_t value, int width) override {
     for (machine::PortListener* l : listeners_) l->OnPortRead(when, port, value, width);
   }
+  void OnPortReads(machine::Time first, machine::Time step, uint64_t count, uint16_t port, uint16_t value,
+                   int width) override {
+    for (machine::PortListener* l : listeners_) l->OnPortReads(first, step, count, port, value, width);
+  }
   void OnInterrupt(machine::Time when, int vector) override {
     for (machine::PortListener* l : listeners_) l->OnInterrupt(when, vector);
   }

@@ -71,7 +71,7 @@ int RunOutputs::Finish(machine::Machine& pc, AudioOutput& audio, const machine::
   not_completed(audio.Finish());
   if (capture_) not_completed(capture_->Finish(pc.now()));
   if (recorder_) {
-    const Problem problem = recorder_->Finish(pc.now());
+    const Problem problem = recorder_->Finish(pc.now(), pc.markers());
     const double end_seconds = machine::UnitsToSeconds(pc.now());
     if (options_.from_seconds && end_seconds <= *options_.from_seconds) {
       // The run ended before the video would start: no video of nothing

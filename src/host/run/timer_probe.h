@@ -28,6 +28,11 @@ class TimerProbe final : public machine::PortListener {
   explicit TimerProbe(machine::Machine& pc) : pc_(pc), last_ticks_(pc.bios().ticks()) {}
   void OnPortWrite(machine::Time when, uint16_t port, uint16_t value, int width) override;
   void OnPortRead(machine::Time when, uint16_t port, uint16_t value, int width) override;
+  // Reads that give the same byte tell nothing after the first.
+  void OnPortReads(machine::Time first, machine::Time /*step*/, uint64_t count, uint16_t port, uint16_t value,
+                   int width) override {
+    if (count > 0) OnPortRead(first, port, value, width);
+  }
   void OnInterrupt(machine::Time when, int vector) override;
 
   // The installation serves slot 0 twice, 350 counts apart (its Count 0
