@@ -43,6 +43,13 @@ const page = {
     pageLook.draw();
     this.presentAgain(showSeconds);
   },
+  // Rows of the look painted by the page's face (web/page_look.js).
+  presentPainted(rgba, width, height, fromRow, rows) {
+    pageLook.putPainted(rgba, width, height, fromRow, rows);
+  },
+  paintedSize() {
+    return pageLook.paintedSize();
+  },
   // The picture on the canvas is the one of this moment too.
   presentAgain(showSeconds) {
     this.showSeconds = showSeconds;

@@ -1,24 +1,25 @@
 // The picture on the page in its look (the core names them and their
-// order: src/player/look/look.h). The raw picture is always painted into
-// #screen at its own size; the look decides what is shown of it:
+// order: src/player/look/look.h). The raw picture is always put into
+// #screen at its own size; the look decides what is shown:
 // - pixel: #screen itself, scaled by the browser in blocks;
-// - sharp: #sharp, the picture enlarged by whole numbers with smoothing
-//   off, which the browser then smooths to the shown size, so every pixel
-//   covers the same area;
-// - crt: #crt, scan lines, an aperture mask and a glow drawn by WebGL with
-//   the native painter's recipe (src/player/look/crt_beam.cpp); without
-//   WebGL, or where only a software one is there, the sharp picture with
-//   the gaps between its scan lines darkened, the mask and the glow drawn
-//   over it by the 2D canvas.
+// - sharp: #sharp. Where the browser draws on a GPU, the picture enlarged
+//   by whole numbers with smoothing off, which the browser then smooths to
+//   the shown size; without one (no WebGL, or only a software one), painted
+//   by the page's face with the window's painter
+//   (src/player/look/look_painter.h) at the size shown in device pixels,
+//   which the browser shows pixel for pixel: scaling a picture each frame
+//   in software cost the browser more than the painting;
+// - crt: on a GPU, #crt, scan lines, an aperture mask and a glow drawn by
+//   WebGL with the native painter's recipe (src/player/look/crt_beam.cpp);
+//   without one, #sharp painted by the window's painter in crt (the
+//   shader would cost several cores there).
 const pageLook = {
   name: 'sharp',
   screen: null,
   sharp: null,
   crt: null,
-  gl: null,          // { gl, program, texture, uniforms } once WebGL is there
-  overlay: null,     // crt without WebGL: the mask and the gaps, for one size
-  glow: null,        // ...and the half-size picture its glow comes from
-  crt2d: false,      // crt without WebGL
+  gl: null,          // { gl, uniforms } once WebGL is there
+  noGpu: false,      // no WebGL, or a software one: the page's face paints the looks
   shownWidth: 0,
   shownHeight: 0,
 
@@ -37,8 +38,8 @@ const pageLook = {
   set(name) {
     this.name = name;
     this.screen.hidden = name !== 'pixel';
-    this.sharp.hidden = !(name === 'sharp' || (name === 'crt' && this.crt2d));
-    this.crt.hidden = !(name === 'crt' && !this.crt2d);
+    this.sharp.hidden = !(name === 'sharp' || (name === 'crt' && this.noGpu));
+    this.crt.hidden = !(name === 'crt' && !this.noGpu);
     this.draw();
   },
   // The shown size of the picture, in CSS pixels.
@@ -50,20 +51,44 @@ const pageLook = {
       c.style.height = height + 'px';
     }
     this.draw();
+    if (this.paintedByCore() && runtimeInitialized) Module._bf_repaint();
   },
-  // Draws the look from #screen (after each picture, a resize, a new look).
+  // True where the page's face paints the look.
+  paintedByCore() {
+    return this.noGpu && this.name !== 'pixel';
+  },
+  // The device pixels to paint such a look at; [0, 0] for the others.
+  paintedSize() {
+    if (!this.paintedByCore() || !this.shownWidth) return [0, 0];
+    const ratio = window.devicePixelRatio || 1;
+    return [Math.max(1, Math.round(this.shownWidth * ratio)), Math.max(1, Math.round(this.shownHeight * ratio))];
+  },
+  // Rows fromRow .. fromRow + rows of the painted look, RGBA.
+  putPainted(rgba, width, height, fromRow, rows) {
+    if (this.sharp.width !== width || this.sharp.height !== height) {
+      this.sharp.width = width;
+      this.sharp.height = height;
+    }
+    // The rows straight from the page's memory: a small view each time
+    // rather than a copy of up to a few megabytes.
+    const band = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, rows);
+    this.sharpContext().putImageData(band, 0, fromRow);
+  },
+  // The painted canvas goes to the screen on its own, not with the page's
+  // other changes: without a GPU that spares the renderer's compositor a
+  // copy of each picture (web/bench/page_cpu.sh).
+  sharpContext() {
+    return this.sharp.getContext('2d', { alpha: false, desynchronized: true });
+  },
+  // Draws the look on the GPU from #screen (after each picture, a resize, a new look).
   draw() {
-    if (this.name === 'pixel' || !this.shownWidth) return;
+    if (this.name === 'pixel' || this.paintedByCore() || !this.shownWidth) return;
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(1, Math.round(this.shownWidth * ratio));
     const height = Math.max(1, Math.round(this.shownHeight * ratio));
-    if (this.name === 'sharp' || this.crt2d) this.drawSharp(width, height);
-    if (this.name === 'crt') {
-      if (this.crt2d) this.drawCrt2d();
-      else this.drawCrt(width, height);
-    }
+    if (this.name === 'sharp') this.drawSharp(width, height);
+    else this.drawCrt(width, height);
   },
-
   drawSharp(width, height) {
     const sw = this.screen.width, sh = this.screen.height;
     const across = Math.max(1, Math.floor(width / sw)), down = Math.max(1, Math.floor(height / sh));
@@ -75,70 +100,11 @@ const pageLook = {
     context.imageSmoothingEnabled = false;
     context.drawImage(this.screen, 0, 0, this.sharp.width, this.sharp.height);
   },
-  // The sharp canvas goes to the screen on its own, not with the page's
-  // other changes: without a GPU that spares the renderer's compositor a
-  // copy of each picture (web/bench/page_cpu.sh).
-  sharpContext() {
-    return this.sharp.getContext('2d', { alpha: false, desynchronized: true });
-  },
-  // Without WebGL, on the sharp picture: the gaps between the scan lines
-  // darkened and the mask's stripes, in one pass of a multiplied overlay,
-  // and the glow (the source halved and spread smoothly) added, which also
-  // lights the gaps of bright lines. Two passes of the 2D canvas instead of
-  // the shader.
-  drawCrt2d() {
-    const context = this.sharpContext();
-    const width = this.sharp.width, height = this.sharp.height;
-    context.globalCompositeOperation = 'multiply';
-    context.drawImage(this.crtOverlay(width, height, scanLines(this.screen.height)), 0, 0);
-    context.globalCompositeOperation = 'lighter';
-    context.globalAlpha = kGlow2d;
-    context.imageSmoothingEnabled = true;
-    context.drawImage(this.glowSource(), 0, 0, width, height);
-    context.globalAlpha = 1;
-    context.globalCompositeOperation = 'source-over';
-  },
-  // The mask's red, green and blue stripes (as wide as the shader's for this
-  // width), darker in the gaps between the scan lines; drawn once a size.
-  crtOverlay(width, height, lines) {
-    const o = this.overlay;
-    if (o && o.width === width && o.height === height && o.lines === lines) return o.canvas;
-    const canvas = document.createElement('canvas');
-    canvas.width = width;
-    canvas.height = height;
-    const context = canvas.getContext('2d', { alpha: false });
-    const stripe = Math.max(1, Math.floor(width / 1280));
-    const other = Math.round(kMaskOther * 255);
-    ['rgb(255,OTHER,OTHER)', 'rgb(OTHER,255,OTHER)', 'rgb(OTHER,OTHER,255)'].forEach((colour, i) => {
-      context.fillStyle = colour.replaceAll('OTHER', other);
-      for (let x = i * stripe; x < width; x += 3 * stripe) context.fillRect(x, 0, stripe, height);
-    });
-    const pitch = height / lines;
-    context.fillStyle = `rgba(0, 0, 0, ${kGapDark})`;
-    for (let line = 0; line < lines; ++line) {
-      context.fillRect(0, Math.round((line + 0.75) * pitch), width, Math.max(1, Math.round(pitch / 2)));
-    }
-    this.overlay = { width, height, lines, canvas };
-    return canvas;
-  },
-  // The picture at half its size, smoothed: each pixel the mean of four.
-  glowSource() {
-    const w = Math.max(1, this.screen.width >> 1), h = Math.max(1, this.screen.height >> 1);
-    if (!this.glow) this.glow = document.createElement('canvas');
-    if (this.glow.width !== w || this.glow.height !== h) {
-      this.glow.width = w;
-      this.glow.height = h;
-    }
-    const context = this.glow.getContext('2d', { alpha: false });
-    context.imageSmoothingEnabled = true;
-    context.drawImage(this.screen, 0, 0, w, h);
-    return this.glow;
-  },
 
   setUpWebGl() {
     const gl = this.crt.getContext('webgl', { alpha: false, antialias: false, preserveDrawingBuffer: true });
     if (!gl || softwareWebGl(gl)) {
-      this.crt2d = true;
+      this.noGpu = true;
       return;
     }
     const shader = (type, text) => {
@@ -152,7 +118,7 @@ const pageLook = {
     gl.attachShader(program, shader(gl.FRAGMENT_SHADER, kCrtFragmentShader));
     gl.linkProgram(program);
     if (!gl.getProgramParameter(program, gl.LINK_STATUS)) {
-      this.crt2d = true;
+      this.noGpu = true;
       return;
     }
     gl.useProgram(program);
@@ -190,7 +156,7 @@ const pageLook = {
 
 // True for WebGL drawn by a software rasteriser (as in a virtual machine
 // or a browser without a GPU): the shader would cost several cores there,
-// the canvas's scan lines a fraction of one.
+// the window's painter a fraction of one.
 function softwareWebGl(gl) {
   const info = gl.getExtension('WEBGL_debug_renderer_info');
   const renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
@@ -199,11 +165,6 @@ function softwareWebGl(gl) {
 
 // The mask's and the glow's share, as in the shader below.
 const kMaskOther = 0.6, kGlowLight = 26 / 256;
-// The canvas without WebGL: how dark it draws the gaps between the scan
-// lines, and its glow, stronger than the shader's: a multiplied overlay
-// only darkens, so the glow also gives back the light that the shader's
-// beam gain keeps.
-const kGapDark = 0.3, kGlow2d = 0.2;
 
 // Scan lines a monitor draws for a picture of that many lines: the
 // 200-line modes are double-scanned.

@@ -56,6 +56,9 @@ EMSCRIPTEN_KEEPALIVE const char* bf_help() {
   return table.c_str();
 }
 
+// The page shows the picture at another size: the look painted again for it.
+EMSCRIPTEN_KEEPALIVE void bf_repaint() { web::RepaintPageLook(); }
+
 // A key pressed or released (KeyboardEvent.code); 1 when the show takes it.
 EMSCRIPTEN_KEEPALIVE int bf_key(const char* code, int down, int repeat) {
   return web::QueuePageKey({code, down != 0, repeat != 0}) ? 1 : 0;

@@ -9,6 +9,13 @@ EM_JS(void, bf_page_present, (const uint8_t* rgba, int width, int height, double
   Module.page.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, show_seconds);
 });
 EM_JS(void, bf_page_present_again, (double show_seconds), { Module.page.presentAgain(show_seconds); });
+EM_JS(int, bf_page_painted_size, (), {
+  const size = Module.page.paintedSize();
+  return size[0] * 65536 + size[1];
+});
+EM_JS(void, bf_page_present_painted, (const uint8_t* rgba, int width, int height, int from_row, int rows), {
+  Module.page.presentPainted(HEAPU8.subarray(rgba, rgba + width * rows * 4), width, height, from_row, rows);
+});
 EM_JS(void, bf_page_present_side, (const uint8_t* rgba, int width, int height, int alone), {
   Module.page.presentSide(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, alone !== 0);
 });
@@ -55,6 +62,13 @@ void PagePresent(const uint8_t* rgba, int width, int height, double show_seconds
   bf_page_present(rgba, width, height, show_seconds);
 }
 void PagePresentAgain(double show_seconds) { bf_page_present_again(show_seconds); }
+PageSize PagePaintedSize() {
+  const int packed = bf_page_painted_size();
+  return {packed / 65536, packed % 65536};
+}
+void PagePresentPainted(const uint8_t* rgba, int width, int height, int from_row, int rows) {
+  bf_page_present_painted(rgba, width, height, from_row, rows);
+}
 void PagePresentSide(const uint8_t* rgba, int width, int height, bool alone) {
   bf_page_present_side(rgba, width, height, alone ? 1 : 0);
 }

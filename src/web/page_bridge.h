@@ -15,6 +15,16 @@ namespace web {
 void PagePresent(const uint8_t* rgba, int width, int height, double show_seconds);
 // The picture shown stays, now at `show_seconds` of show time.
 void PagePresentAgain(double show_seconds);
+// The device pixels the picture is shown at, when the look shown is one
+// the page's face paints itself (player/look/look_painter.h); 0 x 0 when
+// the browser draws it (pixel, crt by WebGL).
+struct PageSize {
+  int width = 0, height = 0;
+};
+PageSize PagePaintedSize();
+// Rows `from_row` .. `from_row + rows` of the painted look (`width` x
+// `height` in all), RGBA bytes row by row.
+void PagePresentPainted(const uint8_t* rgba, int width, int height, int from_row, int rows);
 // The inside view's picture, RGBA bytes row by row: beside the show's, or,
 // `alone`, in its place, until PageHideSide.
 void PagePresentSide(const uint8_t* rgba, int width, int height, bool alone);

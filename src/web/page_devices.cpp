@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "machine/gf1_card.h"
 #include "machine/keyboard.h"
@@ -13,17 +14,19 @@
 namespace web {
 namespace {
 
-// 0x00RRGGBB to a canvas's RGBA bytes.
-void ToRgba(const machine::Frame& frame, std::vector<uint8_t>& rgba) {
-  rgba.resize(frame.pixels.size() * 4);
+// `count` pixels of 0x00RRGGBB to a canvas's RGBA bytes, a pixel at a time
+// as one little-endian word 0xAABBGGRR.
+void ToRgba(const uint32_t* pixels, size_t count, std::vector<uint8_t>& rgba) {
+  rgba.resize(count * 4);
   uint8_t* out = rgba.data();
-  for (uint32_t p : frame.pixels) {
-    *out++ = static_cast<uint8_t>(p >> 16);
-    *out++ = static_cast<uint8_t>(p >> 8);
-    *out++ = static_cast<uint8_t>(p);
-    *out++ = 0xFF;
+  for (size_t i = 0; i < count; ++i, out += 4) {
+    const uint32_t p = pixels[i];
+    const uint32_t word = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+    std::memcpy(out, &word, 4);
   }
 }
+
+void ToRgba(const machine::Frame& frame, std::vector<uint8_t>& rgba) { ToRgba(frame.pixels.data(), frame.pixels.size(), rgba); }
 
 }  // namespace
 
@@ -138,6 +141,26 @@ void PageViewer::Show(const machine::Frame& frame, double show_seconds) {
   on_canvas_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
   ToRgba(frame, rgba_);
   PagePresent(rgba_.data(), frame.width, frame.height, show_seconds);
+  PaintLook();
+}
+
+bool PageViewer::PaintLook() {
+  const PageSize size = PagePaintedSize();
+  if (size.width <= 0 || size.height <= 0 || on_canvas_.pixels.empty()) return false;
+  if (!painter_.Paint(on_canvas_.pixels.data(), on_canvas_.width, on_canvas_.height, on_canvas_.width, look_,
+                      size.width, size.height))
+    return false;
+  // Only the band of rows painted again goes to the canvas.
+  const std::vector<uint8_t>& painted = painter_.rows_painted();
+  const auto first = std::find(painted.begin(), painted.end(), 1);
+  if (first == painted.end()) return false;
+  const auto last = std::find(painted.rbegin(), painted.rend(), 1).base();
+  const auto from_row = static_cast<size_t>(first - painted.begin());
+  const auto rows = static_cast<size_t>(last - first);
+  const auto width = static_cast<size_t>(size.width);
+  ToRgba(painter_.picture().data() + from_row * width, rows * width, rgba_);
+  PagePresentPainted(rgba_.data(), size.width, size.height, static_cast<int>(from_row), static_cast<int>(rows));
+  return true;
 }
 
 void PageViewer::SetControlBar(const player::ControlBarState& bar) {
@@ -199,6 +222,7 @@ void PageViewer::SetTitle(const std::string& title) {
 void PageViewer::SetLook(player::Look look) {
   look_ = look;
   PageSetLook(player::LookName(look));
+  PaintLook();
 }
 
 void PageViewer::SetState(player::WatchState state, double seek_seconds) {

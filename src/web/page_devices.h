@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "player/look/look_painter.h"
 #include "player/watch_io.h"
 #include "web/sound_resampler.h"
 
@@ -107,12 +108,22 @@ class PageViewer final : public player::Viewer {
   void PollInput(player::ViewerInput& input) override;
   std::string renderer() const override { return "canvas"; }
   player::Look look() const { return look_; }
+  // Paints the look again at the size the page now shows it (after a resize).
+  void Repaint() { PaintLook(); }
 
  private:
   using Input = std::variant<PageKeyEvent, PagePointerEvent>;
   std::deque<Input> inputs_;
   std::vector<uint8_t> rgba_;
   machine::Frame on_canvas_;  // the picture the canvas shows (its size and pixels)
+  // The sharp look, and crt where the browser has no WebGL of a GPU, as
+  // the window paints them, at the size shown: the browser then shows the
+  // picture pixel for pixel instead of scaling it, which without a GPU
+  // cost more than the painting.
+  player::LookPainter painter_;
+  // Paints what changed of on_canvas_ in the look; false when the browser
+  // draws this look itself or nothing changed.
+  bool PaintLook();
   bool side_shown_ = false;
   std::string title_;
   player::Look look_ = player::kDefaultLook;

@@ -74,6 +74,8 @@ bool QueuePageKey(const PageKeyEvent& key) { return g_viewer.QueueKey(key); }
 
 void QueuePagePointer(const PagePointerEvent& event) { g_viewer.QueuePointer(event); }
 
+void RepaintPageLook() { g_viewer.Repaint(); }
+
 std::string ChapterNearOnBar(double fraction, double reach) {
   if (!g_surveyed) return "";
   const std::vector<player::Chapter> chapters = player::ChaptersOf(g_surveyed->outline);

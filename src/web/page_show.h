@@ -20,6 +20,10 @@ bool PageStartsPaused(std::string_view query, std::string_view local_clock);
 // Takes a key from the browser; false when the show leaves it to the browser.
 bool QueuePageKey(const PageKeyEvent& key);
 
+// Paints the look of the picture shown again, at the size the page now
+// shows it.
+void RepaintPageLook();
+
 // Takes what the pointer or a finger did over the show.
 void QueuePagePointer(const PagePointerEvent& event);
 

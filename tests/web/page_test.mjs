@@ -16,9 +16,11 @@
 //   takes its sound up when it comes;
 // - Tab shows the inside view beside the show and the page's button hides
 //   it again;
-// - the looks: sharp (the default) shows a whole-number enlargement that
-//   the browser smooths, pixel the picture itself in blocks, crt its own
-//   canvas, with the mask's stripes whether WebGL draws it or not; L and
+// - the looks: sharp (the default) is painted at the size shown, pixel for
+//   pixel, with every picture pixel on an even area of it (without a GPU;
+//   with one a whole-number enlargement the browser smooths); pixel shows
+//   the picture itself in blocks, crt the mask's stripes whether WebGL
+//   draws it or the window's painter does; L and
 //   the look control cycle them with their line, and look= a name that is
 //   not a look is refused;
 // - full screen says how Esc behaves where the keyboard cannot be locked;
@@ -110,7 +112,32 @@ async function canvasPicture(browser) {
     for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
     const shown = [...document.querySelectorAll('#stage canvas')].find((e) => !e.hidden && e.id !== 'inside');
     const box = shown.getBoundingClientRect();
-    return { width: c.width, height: c.height, rgba: btoa(s), title: document.title, shown: shown.id,
+    // The painted sharp look: each of its pixels that lies wholly on one
+    // picture pixel is that pixel's colour (the others blend the two it
+    // spans). [checked, differing]
+    let painted = null;
+    if (shown.id === 'sharp' && pageLook.name === 'sharp') {
+      const p = shown.getContext('2d').getImageData(0, 0, shown.width, shown.height).data;
+      // The picture pixel an output pixel lies wholly on, or -1.
+      const on = (out, n, m) => {
+        const x = Math.floor(out * n / m);
+        return (out + 1) * n <= (x + 1) * m ? x : -1;
+      };
+      painted = [0, 0];
+      for (let oy = 0; oy < shown.height; oy++) {
+        const y = on(oy, c.height, shown.height);
+        if (y < 0) continue;
+        for (let ox = 0; ox < shown.width; ox++) {
+          const x = on(ox, c.width, shown.width);
+          if (x < 0) continue;
+          const i = 4 * (y * c.width + x), o = 4 * (oy * shown.width + ox);
+          painted[0]++;
+          if (d[i] !== p[o] || d[i + 1] !== p[o + 1] || d[i + 2] !== p[o + 2]) painted[1]++;
+        }
+      }
+    }
+    return { width: c.width, height: c.height, rgba: btoa(s), title: document.title, shown: shown.id, painted,
+             noGpu: pageLook.noGpu,
              shownBacking: [shown.width, shown.height], shownWidth: box.width, shownHeight: box.height,
              rendering: getComputedStyle(shown).imageRendering };
   })()`);
@@ -192,12 +219,15 @@ async function checkPictures(browser, work) {
     const shownAs = `${Math.floor(c.t / 60)}:${String(Math.floor(c.t % 60)).padStart(2, '0')} / `;
     check(/^\d+\/\d+ \S.* · /.test(page.title) && page.title.includes(' · ' + shownAs) && / · paused( · no sound)? · beatflash$/.test(page.title),
       `the title "${page.title}" names the part, the time ${shownAs.slice(0, -3)}, the pause and the program (and no sound while a late device starts)`);
-    // sharp: the largest whole-number enlargement that fits, smoothed by the browser.
+    // sharp: without a GPU painted at the size shown, which the browser
+    // shows pixel for pixel; with one the largest whole-number enlargement
+    // that fits, smoothed by the browser.
     const [bw, bh] = page.shownBacking;
-    const whole = bw === page.width * Math.max(1, Math.floor(960 / page.width)) &&
-      bh === page.height * Math.max(1, Math.floor(720 / page.height));
-    check(page.shown === 'sharp' && page.shownWidth === 960 && page.shownHeight === 720 && whole && page.rendering === 'auto',
-      `the picture fills the 960x720 page at 4:3, sharp (${page.shown} ${bw}x${bh} shown ${page.shownWidth}x${page.shownHeight}, ${page.rendering})`);
+    const backing = page.noGpu ? bw === 960 && bh === 720 && page.painted[0] > 0 && page.painted[1] === 0
+      : bw === page.width * Math.max(1, Math.floor(960 / page.width)) && bh === page.height * Math.max(1, Math.floor(720 / page.height));
+    check(page.shown === 'sharp' && page.shownWidth === 960 && page.shownHeight === 720 && backing,
+      `the picture fills the 960x720 page at 4:3, sharp (${page.shown} ${bw}x${bh} shown ${page.shownWidth}x${page.shownHeight}` +
+      `${page.noGpu ? `, painted: ${page.painted[1]} of the ${page.painted[0]} pixels lying wholly on one picture pixel differ from it` : ''})`);
     if (c.t === 100 && pagePng) writeFileSync(pagePng, await browser.screenshot());
     if (!withDevice) {
       const title = await browser.waitFor(
@@ -449,8 +479,8 @@ async function checkLooks(browser, work) {
   check(strongest('crt') > 1.3 && strongest('sharp') < 1.1,
     `crt shows the mask's stripes (each colour ${strongest('crt').toFixed(2)}x its next stripe's; sharp ${strongest('sharp').toFixed(2)}x)`);
   // crt has a canvas of its own with WebGL on a GPU; with a software one
-  // (as in headless chromium) it darkens the sharp picture's scan lines.
-  const crtCanvas = (await browser.eval('pageLook.crt2d')) ? 'sharp' : 'crt';
+  // (as in headless chromium) the window's painter paints it on #sharp.
+  const crtCanvas = (await browser.eval('pageLook.noGpu')) ? 'sharp' : 'crt';
   check(seen.join(', ') === `sharp "look: sharp" [sharp], ${crtCanvas} "look: crt" [crt], screen "look: pixel" [pixel]`,
     `L and the look control cycle the looks with their line: ${seen.join(', ')}`);
   check(comparePictures(nativeScreenshot(work, 50, []), look) === null, 'the looks change nothing of the picture itself');

@@ -125,8 +125,13 @@ void LookPainter::SpreadRows(const uint32_t* source, int pitch, const std::vecto
     const uint32_t* from = source + static_cast<size_t>(y) * pitch;
     uint32_t* to = &rows[static_cast<size_t>(y) * width_];
     for (int x = 0; x < width_; ++x) {
+      const int first = across_.first[x];
+      if (across_.first[x + 1] - first == 1) {  // wholly one source pixel: its colour as it is
+        to[x] = from[across_.taps[first].source];
+        continue;
+      }
       uint32_t rb = 0, g = 0;
-      for (int t = across_.first[x]; t < across_.first[x + 1]; ++t) {
+      for (int t = first; t < across_.first[x + 1]; ++t) {
         const SharpAxis::Tap& tap = across_.taps[t];
         const uint32_t p = from[tap.source];
         rb += (p & kRedBlue) * tap.weight;
