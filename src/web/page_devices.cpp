@@ -130,8 +130,8 @@ void PageViewer::PollInput(player::ViewerInput& input) {
 void PageViewer::Show(const machine::Frame& frame, double show_seconds) {
   shown_seconds_ = show_seconds;
   // A picture the canvas already shows (a still title, a held line of text:
-  // a third of the show's frames) is not sent again, so the browser has
-  // nothing to draw or composite for it.
+  // two frames in five over the whole show) is not sent again, so the
+  // browser has nothing to draw or composite for it.
   if (frame.width == on_canvas_.width && frame.height == on_canvas_.height && frame.pixels == on_canvas_.pixels) {
     PagePresentAgain(show_seconds);
     return;
@@ -144,23 +144,22 @@ void PageViewer::Show(const machine::Frame& frame, double show_seconds) {
   PaintLook();
 }
 
-bool PageViewer::PaintLook() {
+void PageViewer::PaintLook() {
   const PageSize size = PagePaintedSize();
-  if (size.width <= 0 || size.height <= 0 || on_canvas_.pixels.empty()) return false;
+  if (size.width <= 0 || size.height <= 0 || on_canvas_.pixels.empty()) return;
   if (!painter_.Paint(on_canvas_.pixels.data(), on_canvas_.width, on_canvas_.height, on_canvas_.width, look_,
                       size.width, size.height))
-    return false;
+    return;
   // Only the band of rows painted again goes to the canvas.
   const std::vector<uint8_t>& painted = painter_.rows_painted();
   const auto first = std::find(painted.begin(), painted.end(), 1);
-  if (first == painted.end()) return false;
+  if (first == painted.end()) return;
   const auto last = std::find(painted.rbegin(), painted.rend(), 1).base();
   const auto from_row = static_cast<size_t>(first - painted.begin());
   const auto rows = static_cast<size_t>(last - first);
   const auto width = static_cast<size_t>(size.width);
   ToRgba(painter_.picture().data() + from_row * width, rows * width, rgba_);
   PagePresentPainted(rgba_.data(), size.width, size.height, static_cast<int>(from_row), static_cast<int>(rows));
-  return true;
 }
 
 void PageViewer::SetControlBar(const player::ControlBarState& bar) {

@@ -116,14 +116,14 @@ class PageViewer final : public player::Viewer {
   std::deque<Input> inputs_;
   std::vector<uint8_t> rgba_;
   machine::Frame on_canvas_;  // the picture the canvas shows (its size and pixels)
-  // The sharp look, and crt where the browser has no WebGL of a GPU, as
-  // the window paints them, at the size shown: the browser then shows the
-  // picture pixel for pixel instead of scaling it, which without a GPU
-  // cost more than the painting.
+  // Where the page has no GPU (no WebGL, or a software one), sharp and crt
+  // as the window paints them, at the size shown: the browser then shows
+  // the picture pixel for pixel instead of scaling it, which without a GPU
+  // cost more than the painting (web/page_look.js).
   player::LookPainter painter_;
-  // Paints what changed of on_canvas_ in the look; false when the browser
-  // draws this look itself or nothing changed.
-  bool PaintLook();
+  // Paints what changed of on_canvas_ in the look, when the page asks for
+  // the look painted (PagePaintedSize).
+  void PaintLook();
   bool side_shown_ = false;
   std::string title_;
   player::Look look_ = player::kDefaultLook;
