@@ -223,7 +223,10 @@ const page = {
     document.getElementById('ended').hidden = true;
     // The show starts at once; the sound joins it when it runs.
     this.sound.start(() => this.showStatus());
-    if (!this.running) this.runShow(again);
+    if (this.running) return;
+    // A new run has shown nothing yet: the last run's time is not its own.
+    this.showSeconds = 0;
+    this.runShow(again);
   },
   onKey(e, down) {
     if (e.metaKey || e.ctrlKey) return;
