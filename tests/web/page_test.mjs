@@ -93,6 +93,13 @@ async function openCover(browser, url) {
   await browser.waitFor(kCover, 20000, 'the cover');
 }
 
+// The show playing from its start, as the first step leaves it.
+async function playingPage(browser) {
+  await openCover(browser, `${base}?clock=${kClock}`);
+  await browser.click(480, 360);
+  await browser.waitFor("beatflash.state === 'playing' && beatflash.showSeconds > 0.5", 10000, 'the show playing');
+}
+
 // Opens the page, clicks the cover, waits for the show to hold at t.
 async function pageAt(browser, t, words, machine, asMinutes) {
   const q = new URLSearchParams({ t: asMinutes ? `${Math.floor(t / 60)}:${t % 60}` : String(t), paused: '1', clock: kClock });
@@ -239,8 +246,8 @@ async function checkPictures(browser, work) {
 }
 
 // Seeking while paused, from the picture at 0:20 with the args above.
-async function checkSeekKeys(browser, work) {
-  if (!withDevice) await pageAt(browser, kSeekCase.t, kSeekCase.words);  // (the pictures ended elsewhere)
+async function checkSeekKeys(browser, work, fresh) {
+  if (!withDevice || fresh) await pageAt(browser, kSeekCase.t, kSeekCase.words);  // (the pictures ended elsewhere)
   // [key, presses, seconds it moves by (null: to a part start)]
   const keys = [['ArrowRight', 1, 10], ['ArrowLeft', 1, -10], ['ArrowRight', 2, 20], ['ArrowLeft', 2, -20],
     ['PageDown', 1, null], ['PageUp', 1, null], ['PageUp', 1, null]];
@@ -351,11 +358,12 @@ async function checkLateSound(browser) {
 // Full screen and out of it again with F: where Esc cannot be locked
 // (a browser without navigator.keyboard, here Chromium with it hidden)
 // the page says how Esc behaves. Headless Firefox refuses full screen.
-async function checkFullScreen(browser) {
+async function checkFullScreen(browser, work, fresh) {
   if (engine === 'firefox') {
     console.log('note: headless Firefox refuses full screen; the Esc line is checked in Chromium without its keyboard lock');
     return;
   }
+  if (fresh) await playingPage(browser);
   for (const locks of [true, false]) {
     if (!locks) await browser.eval("Object.defineProperty(navigator, 'keyboard', { value: undefined, configurable: true }) && true");
     await browser.key('KeyF');
@@ -372,7 +380,8 @@ async function checkFullScreen(browser) {
 }
 
 // Esc ends the show; Space on the focused "watch again" starts it again.
-async function checkEndAndAgain(browser) {
+async function checkEndAndAgain(browser, work, fresh) {
+  if (fresh) await playingPage(browser);
   await browser.key('Escape');
   await browser.waitFor("beatflash.state === 'ended'", 10000, 'the end of the show');
   const ended = await browser.eval("[document.getElementById('ended').hidden, document.getElementById('ended-text').textContent, beatflash.exitCode, document.activeElement.id]");
@@ -522,6 +531,15 @@ async function checkInsideView(browser) {
     `the inside view's button hides it and the show fills the page again (${JSON.stringify(alone.show)})`);
 }
 
+// BEATFLASH_WEB_HANG_STEPS="end,seek keys": steps whose first run ends as
+// if the browser had stopped answering, to try the runs again.
+const kMadeUpHangs = (process.env.BEATFLASH_WEB_HANG_STEPS || '').split(',').filter(Boolean);
+function madeUpHang(name) {
+  const e = new Error(`a made-up hang in the step "${name}": timed out`);
+  e.name = 'ProtocolError';
+  return e;
+}
+
 async function main() {
   const work = mkdtempSync(join(tmpdir(), 'beatflash-page-test-'));
   let server = await serveFolder(site, kServerPort);
@@ -554,13 +572,15 @@ async function main() {
   try {
     for (const [name, step] of steps) {
       current = name;
-      // A step opens its own page; one that the browser stopped answering
-      // runs again, once, in a new browser (browser.mjs says why), and
-      // counts as that run says.
+      // A step that the browser stopped answering runs again, once, in a
+      // new browser (browser.mjs says why), and counts as that run says.
+      // Run again (`fresh`), a step that goes on with the page the step
+      // before left opens that page itself.
       for (let attempt = 1; ; ++attempt) {
         const counted = [passes, failures];
         try {
-          await step(browser, work);
+          if (attempt === 1 && kMadeUpHangs.includes(name)) throw madeUpHang(name);
+          await step(browser, work, attempt > 1);
           break;
         } catch (e) {
           if (!IsBrowserHang(e) || attempt === 2) throw e;
