@@ -42,8 +42,8 @@ const kBidiKeys = { Space: ' ', NumpadEnter: '\uE007' };
 // after a page is opened: its audio server thread waits for ever on a lock
 // of the sound server's client library, and the page's main thread with it
 // as it makes its AudioContext. page_test.mjs then runs the step again in a
-// browser of its own, and ends with kBrowserStoppedAnswering if that one
-// stops answering too.
+// browser of its own, and ends with kBrowserStoppedAnswering if that keeps
+// happening.
 const kProtocolTimeoutMs = 20000;
 export const kBrowserStoppedAnswering = 3;
 

@@ -569,11 +569,15 @@ async function main() {
       ['embed', checkEmbed], ['offline', (b) => checkOffline(b, server)]);
   }
   let current = '';
+  const took = [];
   try {
     for (const [name, step] of steps) {
       current = name;
-      // A step that the browser stopped answering runs again, once, in a
-      // new browser (browser.mjs says why), and counts as that run says.
+      const stepStart = Date.now();
+      // A step that the browser stopped answering runs again in a new
+      // browser, twice at most (browser.mjs says why; here it has hung
+      // twice in a row once in about fifty runs), and counts as its last
+      // run says.
       // Run again (`fresh`), a step that goes on with the page the step
       // before left opens that page itself.
       for (let attempt = 1; ; ++attempt) {
@@ -583,7 +587,7 @@ async function main() {
           await step(browser, work, attempt > 1);
           break;
         } catch (e) {
-          if (!IsBrowserHang(e) || attempt === 2) throw e;
+          if (!IsBrowserHang(e) || attempt === 3) throw e;
           console.log(`note: ${engine} stopped answering in the step "${name}" (its processes meanwhile, cores: ` +
             `${await browserActivity(browser.pid)}); the step runs again in a new browser`);
           [passes, failures] = counted;
@@ -596,7 +600,9 @@ async function main() {
         }
       }
       takeErrors(name);
+      took.push(`${name} ${((Date.now() - stepStart) / 1000).toFixed(1)}`);
     }
+    console.log(`seconds each step took (${engine}, sound ${sound}): ${took.join(', ')}`);
     check(errors.length === 0, `no errors in the console${errors.length ? ':\n  ' + errors.join('\n  ') : ''}`);
   } catch (e) {
     console.error(`${engine}-${sound}: the step "${current}" ended with an error`);
