@@ -38,12 +38,13 @@
 // Ports: BEATFLASH_WEB_PORT (default 9250) for the static server, the next
 // one for the browser's remote protocol.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 
 import { Browser, IsBrowserHang, kBrowserStoppedAnswering, kInsecureHost, sleep } from './browser.mjs';
 import { controlSteps } from './controls_steps.mjs';
+import { processesUnder } from './processes.mjs';
 import { readPng } from './png.mjs';
 import { serveFolder } from './static_server.mjs';
 
@@ -182,37 +183,18 @@ function comparePictures(native, page) {
 }
 
 // Processor seconds of the browser's processes so far.
-// The processes of the browser's tree: pid -> { name, cpu seconds }.
-function browserProcesses(rootPid) {
-  const tick = 100;
-  const all = new Map();
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      all.set(Number(pid), { name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')), ppid: Number(fields[1]),
-                             cpu: (Number(fields[11]) + Number(fields[12])) / tick });
-    } catch { /* gone */ }
-  }
-  const inTree = (pid) => {
-    for (let p = pid; p > 1; p = all.get(p)?.ppid ?? 0) if (p === rootPid) return true;
-    return false;
-  };
-  return new Map([...all].filter(([pid]) => inTree(pid)));
-}
-
 function browserCpuSeconds(rootPid) {
   let total = 0;
-  for (const info of browserProcesses(rootPid).values()) total += info.cpu;
+  for (const info of processesUnder(rootPid).values()) total += info.cpu;
   return total;
 }
 
 // What the browser's processes do while it does not answer: each one's
 // share of a core over a second, busiest first.
 async function browserActivity(rootPid) {
-  const before = browserProcesses(rootPid);
+  const before = processesUnder(rootPid);
   await sleep(1000);
-  return [...browserProcesses(rootPid)].map(([pid, p]) => [p.name, pid, p.cpu - (before.get(pid)?.cpu ?? p.cpu)])
+  return [...processesUnder(rootPid)].map(([pid, p]) => [p.name, pid, p.cpu - (before.get(pid)?.cpu ?? p.cpu)])
     .sort((a, b) => b[2] - a[2]).map(([name, pid, share]) => `${name} ${pid}: ${share.toFixed(2)}`).join(', ');
 }
 

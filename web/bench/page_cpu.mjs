@@ -8,6 +8,7 @@ import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 
 import { Browser, sleep } from '../../tests/web/browser.mjs';
+import { processesUnder, readStat } from '../../tests/web/processes.mjs';
 
 const [site, secondsArg, portArg, settings] = process.argv.slice(2);
 if (!site) {
@@ -16,53 +17,32 @@ if (!site) {
 }
 const seconds = Number(secondsArg || 30);
 const port = Number(portArg || 9250);
-const kTicks = 100;  // clock ticks a second in /proc/PID/stat
 
 // Processor seconds so far of every process under `root`, by kind, and of
 // each of their threads by kind and thread name ("renderer CrRendererMain").
 function cpuByKind(root) {
-  const info = new Map();
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+  const totals = {}, threads = {};
+  for (const [pid, p] of processesUnder(root)) {
+    let kind = 'browser';
     try {
-      const fields = statFields(readFileSync(`/proc/${pid}/stat`, 'utf8'));
       const cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
-      const type = /--type=([\w-]+)/.exec(cmdline);
-      let kind = type ? type[1] : 'browser';
+      kind = /--type=([\w-]+)/.exec(cmdline)?.[1] ?? 'browser';
       if (kind === 'utility' && cmdline.includes('AudioService')) kind = 'audio';
       if (kind === 'gpu-process') kind = 'gpu';
-      info.set(Number(pid), { ppid: Number(fields.rest[1]), kind, cpu: cpuSeconds(fields) });
-    } catch { /* gone */ }
-  }
-  const under = (pid) => {
-    for (let p = pid; p > 1; p = info.get(p)?.ppid ?? 0) if (p === root) return true;
-    return false;
-  };
-  const totals = {}, threads = {};
-  for (const [pid, p] of info) {
-    if (!under(pid)) continue;
-    totals[p.kind] = (totals[p.kind] || 0) + p.cpu;
+    } catch { continue; /* gone */ }
+    totals[kind] = (totals[kind] || 0) + p.cpu;
     let tids = [];
     try { tids = readdirSync(`/proc/${pid}/task`); } catch { /* gone */ }
     for (const tid of tids) {
       try {
-        const fields = statFields(readFileSync(`/proc/${pid}/task/${tid}/stat`, 'utf8'));
+        const t = readStat(`/proc/${pid}/task/${tid}/stat`);
         // Pool threads are numbered: counted together.
-        const name = `${p.kind} ${fields.name.replace(/\d+$/, '')}`;
-        threads[name] = (threads[name] || 0) + cpuSeconds(fields);
+        const name = `${kind} ${t.name.replace(/\d+$/, '')}`;
+        threads[name] = (threads[name] || 0) + t.cpu;
       } catch { /* gone */ }
     }
   }
   return { totals, threads };
-}
-
-// The name and the fields after it of a /proc stat line.
-function statFields(stat) {
-  const close = stat.lastIndexOf(')');
-  return { name: stat.slice(stat.indexOf('(') + 1, close), rest: stat.slice(close + 2).split(' ') };
-}
-
-function cpuSeconds(fields) {
-  return (Number(fields.rest[11]) + Number(fields.rest[12])) / kTicks;
 }
 
 const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', site], { stdio: 'ignore' });
