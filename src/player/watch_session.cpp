@@ -39,7 +39,6 @@ WatchSession::WatchSession(WatchDevices devices, ShowOutline outline, WatchStart
       full_screen_(start.full_screen),
       full_screen_wanted_(start.full_screen),
       inside_(kSongDosName, PartNames(outline_), options.view_only) {
-  static_assert(HeldInsideView::kSlots == kHeldFrames, "a view's model for every frame held");
   if (target_seconds_ > 0) overlay_since_ = -1;  // announce where the start landed
   devices_.viewer->SetLook(look_);
   if (devices_.settings) {
@@ -92,11 +91,7 @@ void WatchSession::OnFrame(const machine::Frame& frame) {
     return;
   }
   if (frame.pixels.empty()) return;
-  if (held_count_ == kHeldFrames) {  // the oldest was never due in time
-    held_first_ = (held_first_ + 1) % kHeldFrames;
-    --held_count_;
-    ++figures_.frames_dropped;
-  }
+  MakeRoomToHold();
   machine::Frame& slot = Held(held_count_++);
   slot.width = frame.width;
   slot.height = frame.height;
@@ -104,8 +99,26 @@ void WatchSession::OnFrame(const machine::Frame& frame) {
   slot.refresh_hz = frame.refresh_hz;
   slot.number = frame.number;
   slot.time = frame.time;
-  inside_.Hold((held_first_ + held_count_ - 1) % kHeldFrames, frame);
+  inside_.Hold(HeldSlot(held_count_ - 1), frame);
   pc_->scheduler().Schedule(machine::EventId::kHostPace, pc_->now());
+}
+
+void WatchSession::MakeRoomToHold() {
+  static_assert(HeldInsideView::kFirstSlots == kFirstHeldFrames, "a view's model for every frame held");
+  if (held_count_ < held_.size()) return;
+  if (held_.size() < kMostHeldFrames) {
+    // Oldest first from slot 0, then the new slots after the newest.
+    std::rotate(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(held_first_), held_.end());
+    const size_t slots = std::min(kMostHeldFrames, 2 * held_.size());
+    inside_.Reslot(held_first_, slots);
+    held_first_ = 0;
+    held_.resize(slots);
+    return;
+  }
+  // The oldest was never due in time.
+  held_first_ = HeldSlot(1);
+  --held_count_;
+  ++figures_.frames_dropped;
 }
 
 void WatchSession::Arrive(const machine::Frame* shown) {
@@ -188,7 +201,7 @@ void WatchSession::HoldWhilePaused() {
   if (!shown_since_arrival_ && held_count_ > 0) {
     // Paused before any picture: the first one is held on screen.
     Present(held_count_ - 1);
-    held_first_ = (held_first_ + held_count_) % kHeldFrames;
+    held_first_ = HeldSlot(held_count_);
     held_count_ = 0;
   }
   Announce(WatchState::kPaused);
@@ -236,7 +249,7 @@ void WatchSession::PresentDue() {
     Present(due - 1);
   }
   if (sound) sound->SetQueueTarget(std::min(kMaxQueue, present_cost_ + kPresentMargin + kQueueHeadroom));
-  held_first_ = (held_first_ + due) % kHeldFrames;
+  held_first_ = HeldSlot(due);
   held_count_ -= due;
 }
 
@@ -245,7 +258,7 @@ void WatchSession::Present(size_t i) {
   UpdateOverlay();
   UpdateBar();
   const double before = devices_.clock->Seconds();
-  devices_.viewer->SetSidePicture(inside_.Draw((held_first_ + i) % kHeldFrames), options_.view_only);
+  devices_.viewer->SetSidePicture(inside_.Draw(HeldSlot(i)), options_.view_only);
   devices_.viewer->Show(frame, machine::UnitsToSeconds(frame.time));
   const double took = devices_.clock->Seconds() - before;
   present_cost_ = std::max(took, present_cost_ * kPresentCostDecay);

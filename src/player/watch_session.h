@@ -153,7 +153,11 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void PresentDue();
   // Presents the frame held at `i`, with the inside view of it while shown.
   void Present(size_t i);
-  machine::Frame& Held(size_t i) { return held_[(held_first_ + i) % kHeldFrames]; }
+  machine::Frame& Held(size_t i) { return held_[HeldSlot(i)]; }
+  size_t HeldSlot(size_t i) const { return (held_first_ + i) % held_.size(); }
+  // Room for one more frame: the ring grows while its frames are not yet
+  // heard, to kMostHeldFrames; past that the oldest goes.
+  void MakeRoomToHold();
   void WaitForWallClock();
   void Seek(double seconds);
   void StartReplay(machine::Time target);
@@ -190,9 +194,12 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   std::unique_ptr<ReplayToTarget> replay_;
   machine::EventHook pace_event_;  // the pacing point, once the replay has arrived
   // Frames completed and not yet presented, oldest first, in a ring whose
-  // pictures keep their memory from frame to frame.
-  static constexpr size_t kHeldFrames = 8;
-  std::array<machine::Frame, kHeldFrames> held_;
+  // pictures keep their memory from frame to frame. A frame waits for its
+  // sound to be heard: the queue (up to kMaxQueue) and the device's own
+  // delay, which a browser or a wireless headset may make 0.1-0.4 s, so
+  // the ring grows to what the delay asks (64 frames: 0.9 s at 70 Hz).
+  static constexpr size_t kFirstHeldFrames = 8, kMostHeldFrames = 64;
+  std::vector<machine::Frame> held_ = std::vector<machine::Frame>(kFirstHeldFrames);
   size_t held_first_ = 0, held_count_ = 0;
   bool shown_since_arrival_ = false;
   bool closed_ = false;

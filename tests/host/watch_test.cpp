@@ -111,6 +111,27 @@ TEST(WatchPacing, ASlowPresenterDropsPicturesNeverSoundOrShowTime) {
   }
 }
 
+// A device that plays its queue late (a browser's output, a wireless
+// headset: 0.1-0.4 s) holds every picture that long: none may be lost for
+// want of room to hold them, and each still appears with its sound.
+TEST(WatchPacing, ALongSoundDelayHoldsEveryPictureUntilItsSoundIsHeard) {
+  for (const double latency : {0.15, 0.4}) {
+    SCOPED_TRACE(latency);
+    FakeClock clock;
+    FakeSound sound(clock);
+    sound.latency_ = latency;
+    FakeViewer viewer(clock, 0.001);
+    viewer.sound_ = &sound;
+    const Watched w = Watch(ShowOptions(4), clock, viewer, &sound, "delayed");
+    ASSERT_EQ(w.exit_code, 0);
+    EXPECT_EQ(w.report["window"]["frames_dropped"], 0);
+    // 70 a second, but for those of the last `latency`, still held at the end.
+    EXPECT_GT(w.report["window"]["frames_presented"].get<double>(), 0.95 * 70 * (4 - latency));
+    EXPECT_LT(viewer.max_ahead_, 0.003);
+    EXPECT_LT(viewer.max_behind_, 0.003);
+  }
+}
+
 TEST(WatchPacing, PauseHoldsShowTimeAndSoundSampleForSample) {
   FakeClock plain_clock, paused_clock;
   FakeSound plain_sound(plain_clock), paused_sound(paused_clock);

@@ -82,7 +82,7 @@ class FakeSound final : public player::SoundDevice {
     Update();
     return queued_;
   }
-  double LatencySeconds() override { return 0; }
+  double LatencySeconds() override { return latency_; }
   bool playing() override { return started_; }
   void SetPaused(bool paused) override {
     Update();
@@ -106,6 +106,7 @@ class FakeSound final : public player::SoundDevice {
   uint64_t underruns() const override { return underruns_; }
   bool audible() override { return audible_; }
   bool audible_ = true;  // false: a device that never started
+  double latency_ = 0;   // from the device's queue to the speaker
   // An underrun from outside the run (the host too busy to feed the device).
   void Starve() { ++underruns_; }
 
@@ -117,11 +118,13 @@ class FakeSound final : public player::SoundDevice {
 
   const std::vector<int16_t>& received() const { return received_; }
   const std::vector<int16_t>& played() const { return played_; }
-  // Show time heard so far (a run from the start without seeks).
+  // Show time taken from the queue so far (a run from the start without
+  // seeks), and what of it the speaker has played.
   double heard_seconds() {
     Update();
     return heard_;
   }
+  double speaker_seconds() { return heard_seconds() - latency_; }
 
  private:
   struct Sample {
@@ -184,7 +187,7 @@ class FakeViewer final : public player::Viewer {
 
   void Show(const machine::Frame& frame, double show_seconds) override {
     if (sound_ && sound_->playing()) {
-      const double ahead = machine::UnitsToSeconds(frame.time) - sound_->heard_seconds();
+      const double ahead = machine::UnitsToSeconds(frame.time) - sound_->speaker_seconds();
       max_ahead_ = std::max(max_ahead_, ahead);
       max_behind_ = std::max(max_behind_, -ahead);
     }

@@ -2,6 +2,8 @@
 
 #include "player/inside_view/inside_picture.h"
 
+#include <algorithm>
+
 namespace player {
 
 HeldInsideView::HeldInsideView(std::string module_name, std::vector<std::string> part_names, bool shown)
@@ -16,19 +18,27 @@ void HeldInsideView::BeginRun(machine::Machine& pc) {
 
 void HeldInsideView::SetShown(bool shown) {
   shown_ = shown;
-  kept_.fill(false);
+  kept_.assign(kept_.size(), false);
   if (pc_) InsideTracker::ShowScopes(*pc_, shown_);
 }
 
 void HeldInsideView::Hold(size_t slot, const machine::Frame& frame) {
   if (!shown_ || !pc_ || !tracker_) return;
-  held_[slot % kSlots] = tracker_->Update(*pc_, frame);
-  kept_[slot % kSlots] = true;
+  held_[slot % held_.size()] = tracker_->Update(*pc_, frame);
+  kept_[slot % kept_.size()] = true;
+}
+
+void HeldInsideView::Reslot(size_t first, size_t slots) {
+  const auto by = static_cast<std::ptrdiff_t>(first % held_.size());
+  std::rotate(held_.begin(), held_.begin() + by, held_.end());
+  std::rotate(kept_.begin(), kept_.begin() + by, kept_.end());
+  held_.resize(slots);
+  kept_.resize(slots, false);
 }
 
 const machine::Frame* HeldInsideView::Draw(size_t slot) {
   if (!shown_ || !tracker_) return nullptr;
-  if (kept_[slot % kSlots] || picture_.pixels.empty()) DrawInsideView(held_[slot % kSlots], picture_);
+  if (kept_[slot % kept_.size()] || picture_.pixels.empty()) DrawInsideView(held_[slot % held_.size()], picture_);
   return &picture_;
 }
 

@@ -5,7 +5,7 @@
 // but the machine's device watch, which a watched run keeps from its start
 // so that the view can be shown at any moment.
 #pragma once
-#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +19,7 @@ namespace player {
 
 class HeldInsideView {
  public:
-  static constexpr size_t kSlots = 8;
+  static constexpr size_t kFirstSlots = 8;  // as the frames' ring starts
 
   HeldInsideView(std::string module_name, std::vector<std::string> part_names, bool shown);
 
@@ -31,6 +31,9 @@ class HeldInsideView {
 
   // `frame` is held in `slot`: its model is kept there while shown.
   void Hold(size_t slot, const machine::Frame& frame);
+  // The frames' ring grew to `slots`, its oldest frame moved from `first`
+  // to slot 0 (as std::rotate leaves it): the models move with them.
+  void Reslot(size_t first, size_t slots);
   // The view of the frame held in `slot`; null while hidden. A frame held
   // before the view was shown has no model: the last view drawn stands.
   const machine::Frame* Draw(size_t slot);
@@ -41,8 +44,9 @@ class HeldInsideView {
   bool shown_;
   machine::Machine* pc_ = nullptr;
   std::unique_ptr<InsideTracker> tracker_;
-  std::array<InsideModel, kSlots> held_;
-  std::array<bool, kSlots> kept_{};  // a model was kept for the frame in the slot
+  // One for each slot of the frames' ring (as many as it has).
+  std::vector<InsideModel> held_ = std::vector<InsideModel>(kFirstSlots);
+  std::vector<bool> kept_ = std::vector<bool>(kFirstSlots);  // a model was kept for the frame in the slot
   machine::Frame picture_;
 };
 
