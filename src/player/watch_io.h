@@ -46,7 +46,11 @@ class SoundDevice {
   virtual void SetPaused(bool paused) = 0;
   // Drops everything queued; the next sound starts a new stream (a seek).
   virtual void Flush() = 0;
-  // Lets the device play out what is queued (at most `limit_seconds`).
+  // No more sound comes (the program has ended): the device plays out what
+  // is queued, unpaused, and running dry is its end, not an underrun.
+  virtual void EndOfSound() = 0;
+  // EndOfSound, then waits while the device plays out what is queued (at
+  // most `limit_seconds`).
   virtual void Drain(double limit_seconds) = 0;
   // Playback volume, after everything the recordings get.
   virtual void SetVolume(double db, bool muted) = 0;

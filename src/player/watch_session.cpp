@@ -80,6 +80,34 @@ void WatchSession::EndRun() {
   sound_ = nullptr;
 }
 
+void WatchSession::PresentTheRest() {
+  if (!pc_ || !arrived() || held_count_ == 0) return;
+  SoundDevice* sound = devices_.sound;
+  // From here the sound only drains: what is still to be heard is heard
+  // by the wall clock, and each frame is due as its moment is.
+  const bool playing = sound && sound->playing() && !paused_;
+  const double still_to_hear = playing ? sound->QueuedSeconds() + sound->LatencySeconds() : 0;
+  if (sound) sound->EndOfSound();
+  const double end = now_seconds();
+  const double began = devices_.clock->Seconds();
+  while (held_count_ > 0 && !closed_) {
+    const double heard = end - still_to_hear + (devices_.clock->Seconds() - began);
+    size_t due = 0;
+    while (due < held_count_ && machine::UnitsToSeconds(Held(due).time) <= heard) ++due;
+    if (due > 0) {
+      figures_.frames_dropped += due - 1;  // overtaken by a newer one
+      Present(due - 1);
+      held_first_ = HeldSlot(due);
+      held_count_ -= due;
+      continue;
+    }
+    // (At least a millisecond: a wait shorter than the clock's resolution
+    // would never bring the frame's moment.)
+    devices_.clock->Sleep(std::max(0.001, machine::UnitsToSeconds(Held(0).time) - heard));
+    devices_.viewer->PollInput(*this);
+  }
+}
+
 bool WatchSession::WantsPicture(machine::Time frame_start, machine::Time frame_period) {
   if (!devices_.viewer->ShowsPictures()) return false;
   return arrived() || (replay_ && replay_->WantsPicture(frame_start, frame_period));

@@ -125,6 +125,10 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   void BeginRun(machine::Machine& pc, CardSound& sound);
   // The run ended or unwound.
   void EndRun();
+  // The program has ended: the frames still held for their sound (the
+  // device's queue and delay) are presented as it plays, so the last
+  // pictures are seen as well as heard. Returns once the last one is up.
+  void PresentTheRest();
 
   // machine::FrameSink
   bool WantsPicture(machine::Time frame_start, machine::Time frame_period) override;

@@ -80,9 +80,13 @@ void PageSound::Flush() {
   started_ = false;
 }
 
-void PageSound::Drain(double limit_seconds) {
+void PageSound::EndOfSound() {
   paused_ = false;
   PageHoldSound(false);
+}
+
+void PageSound::Drain(double limit_seconds) {
+  EndOfSound();
   const double left = std::min(QueuedSeconds(), limit_seconds);
   if (left > 0) PageWait(left * 1000);
 }

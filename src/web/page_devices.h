@@ -44,6 +44,7 @@ class PageSound final : public player::SoundDevice {
   bool playing() override { return started_; }
   void SetPaused(bool paused) override;
   void Flush() override;
+  void EndOfSound() override;
   void Drain(double limit_seconds) override;
   void SetVolume(double db, bool muted) override;
   uint64_t underruns() const override;

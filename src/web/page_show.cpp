@@ -137,6 +137,7 @@ int RunPageShow(std::string_view query, std::string_view local_clock, double aud
       try {
         const machine::ProgramTerminated end = machine::RunProgram(pc, &ProgramEntry);
         card.TakeNow();
+        session.PresentTheRest();
         if (sound) sound->Drain(0.5);
         pc.vga().SetFrameSink(nullptr);
         if (end.runtime_error != 0) player::PrintMessage("run-time error " + std::to_string(end.runtime_error));

@@ -113,7 +113,8 @@ TEST(WatchPacing, ASlowPresenterDropsPicturesNeverSoundOrShowTime) {
 
 // A device that plays its queue late (a browser's output, a wireless
 // headset: 0.1-0.4 s) holds every picture that long: none may be lost for
-// want of room to hold them, and each still appears with its sound.
+// want of room to hold them, each appears with its sound, and those of
+// the end appear as the last sound plays.
 TEST(WatchPacing, ALongSoundDelayHoldsEveryPictureUntilItsSoundIsHeard) {
   for (const double latency : {0.15, 0.4}) {
     SCOPED_TRACE(latency);
@@ -125,8 +126,8 @@ TEST(WatchPacing, ALongSoundDelayHoldsEveryPictureUntilItsSoundIsHeard) {
     const Watched w = Watch(ShowOptions(4), clock, viewer, &sound, "delayed");
     ASSERT_EQ(w.exit_code, 0);
     EXPECT_EQ(w.report["window"]["frames_dropped"], 0);
-    // 70 a second, but for those of the last `latency`, still held at the end.
-    EXPECT_GT(w.report["window"]["frames_presented"].get<double>(), 0.95 * 70 * (4 - latency));
+    // 70 a second, the last ones too while the sound drains.
+    EXPECT_GT(w.report["window"]["frames_presented"].get<double>(), 0.98 * 70 * 4);
     EXPECT_LT(viewer.max_ahead_, 0.003);
     EXPECT_LT(viewer.max_behind_, 0.003);
   }

@@ -94,11 +94,14 @@ class FakeSound final : public player::SoundDevice {
     queued_ = 0;
     started_ = false;
   }
-  void Drain(double /*limit_seconds*/) override {
+  void EndOfSound() override {
     Update();
     started_ = true;
     paused_ = false;
     draining_ = true;  // the end of the sound is no underrun
+  }
+  void Drain(double /*limit_seconds*/) override {
+    EndOfSound();
     clock_.Sleep(queued_ + 0.001);
     Update();
   }
@@ -124,7 +127,13 @@ class FakeSound final : public player::SoundDevice {
     Update();
     return heard_;
   }
-  double speaker_seconds() { return heard_seconds() - latency_; }
+  // (The speaker plays what left the queue `latency_` before, also once
+  // the queue has run dry.)
+  double speaker_seconds() {
+    const double heard = heard_seconds();
+    if (!queue_.empty() || !ran_dry_at_) return heard - latency_;
+    return heard - std::max(0.0, latency_ - (last_ - *ran_dry_at_));
+  }
 
  private:
   struct Sample {
@@ -144,6 +153,7 @@ class FakeSound final : public player::SoundDevice {
       heard_ += queue_.front().duration;
       played_.insert(played_.end(), {queue_.front().left, queue_.front().right});
       queue_.pop_front();
+      if (queue_.empty()) ran_dry_at_ = now - budget_;
     }
     if (queue_.empty()) {
       if (budget_ > 1e-4 && !draining_) ++underruns_;
@@ -158,6 +168,7 @@ class FakeSound final : public player::SoundDevice {
   std::vector<int16_t> received_, played_;
   bool started_ = false, paused_ = false, draining_ = false;
   double last_ = 0, budget_ = 0, heard_ = 0;
+  std::optional<double> ran_dry_at_;  // when the queue last ran out
   double target_ = kDeviceTarget;
   uint64_t underruns_ = 0;
 };

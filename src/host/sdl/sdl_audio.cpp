@@ -132,14 +132,21 @@ void SdlAudio::SetVolume(double db, bool muted) {
   gain_q16_ = muted ? 0 : static_cast<int32_t>(std::lround(65536.0 * std::pow(10.0, db / 20.0)));
 }
 
-void SdlAudio::Drain(double limit_seconds) {
+void SdlAudio::EndOfSound() {
   counting_ = false;
-  SDL_LockAudioDevice(device_);
-  queue_->Finish();
-  SDL_UnlockAudioDevice(device_);
+  if (!ended_) {
+    ended_ = true;
+    SDL_LockAudioDevice(device_);
+    queue_->Finish();
+    SDL_UnlockAudioDevice(device_);
+  }
   started_ = true;
   paused_ = false;
   UpdateDevicePause();
+}
+
+void SdlAudio::Drain(double limit_seconds) {
+  EndOfSound();
   const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(limit_seconds * 1000);
   while (QueuedSeconds() > 0 && SDL_GetTicks64() < until) SDL_Delay(2);
   // The last buffer handed to the device still has to play.

@@ -42,6 +42,7 @@ class SdlAudio final : public player::SoundDevice {
   bool playing() override { return started_; }
   void SetPaused(bool paused) override;
   void Flush() override;
+  void EndOfSound() override;
   void Drain(double limit_seconds) override;
   void SetVolume(double db, bool muted) override;
   uint64_t underruns() const override { return underruns_.load(); }
@@ -57,6 +58,7 @@ class SdlAudio final : public player::SoundDevice {
   double target_ = kQueueTarget;
   bool started_ = false;
   bool paused_ = false;
+  bool ended_ = false;  // EndOfSound: the queue has had its last sound
   std::atomic<bool> counting_{false};
   std::atomic<uint64_t> underruns_{0};
   std::atomic<int32_t> gain_q16_{65536};  // 1.0 in 16.16
