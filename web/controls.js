@@ -189,6 +189,7 @@ class PageControls {
   savePicture(name) {
     const link = document.createElement('a');
     link.download = name;
+    this.page.putRaw();
     link.href = this.page.canvas.toDataURL('image/png');
     link.click();
     return true;

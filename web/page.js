@@ -17,6 +17,7 @@ const page = {
   canvas: document.getElementById('screen'),
   context2d: null,
   image: null,       // the picture's ImageData, kept while its size stays
+  rawStale: false,   // #screen does not hold the last picture yet (see putRaw)
   side: document.getElementById('inside'),  // the inside view's canvas
   sideImage: null,
   sideAlone: false,  // the view in place of the show, not beside it
@@ -39,9 +40,19 @@ const page = {
       this.canvas.height = height;
       this.layout();
     }
-    this.context2d.putImageData(this.image, 0, 0);
+    this.rawStale = true;
+    if (!pageLook.paintedByCore()) this.putRaw();
     pageLook.draw();
     this.presentAgain(showSeconds);
+  },
+  // The last picture into #screen. Where the page's face paints the look,
+  // #screen is hidden and only read now and then (a saved picture, a change
+  // of look), so it is brought up to date then rather than every picture:
+  // each put costs the browser a frame of its own (web/bench/page_cpu.sh).
+  putRaw() {
+    if (!this.rawStale) return;
+    this.context2d.putImageData(this.image, 0, 0);
+    this.rawStale = false;
   },
   // Rows of the look painted by the page's face (web/page_look.js).
   presentPainted(rgba, width, height, fromRow, rows) {
@@ -130,6 +141,7 @@ const page = {
   },
   // The look the core draws the picture in, by its name; the button shows it.
   setLook(name) {
+    this.putRaw();
     pageLook.set(name);
     document.getElementById('look').textContent = name;
   },

@@ -114,6 +114,7 @@ async function pageAt(browser, t, words, machine, asMinutes) {
 
 async function canvasPicture(browser) {
   const shot = await browser.eval(`(() => {
+    beatflash.putRaw();  // (#screen is kept up to date only when read, where the look is painted)
     const c = document.getElementById('screen');
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let s = '';
