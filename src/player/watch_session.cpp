@@ -82,6 +82,7 @@ void WatchSession::EndRun() {
 
 void WatchSession::PresentTheRest() {
   if (!pc_ || !arrived() || held_count_ == 0) return;
+  if (sound_) sound_->TakeNow();  // the last sound to the device first
   SoundDevice* sound = devices_.sound;
   // From here the sound only drains: what is still to be heard is heard
   // by the wall clock, and each frame is due as its moment is.
@@ -92,13 +93,10 @@ void WatchSession::PresentTheRest() {
   const double began = devices_.clock->Seconds();
   while (held_count_ > 0 && !closed_) {
     const double heard = end - still_to_hear + (devices_.clock->Seconds() - began);
-    size_t due = 0;
-    while (due < held_count_ && machine::UnitsToSeconds(Held(due).time) <= heard) ++due;
-    if (due > 0) {
+    if (const size_t due = DueBy(heard)) {
       figures_.frames_dropped += due - 1;  // overtaken by a newer one
       Present(due - 1);
-      held_first_ = HeldSlot(due);
-      held_count_ -= due;
+      Release(due);
       continue;
     }
     // (At least a millisecond: a wait shorter than the clock's resolution
@@ -131,6 +129,17 @@ void WatchSession::OnFrame(const machine::Frame& frame) {
   pc_->scheduler().Schedule(machine::EventId::kHostPace, pc_->now());
 }
 
+size_t WatchSession::DueBy(double heard) {
+  size_t due = 0;
+  while (due < held_count_ && machine::UnitsToSeconds(Held(due).time) <= heard) ++due;
+  return due;
+}
+
+void WatchSession::Release(size_t count) {
+  held_first_ = HeldSlot(count);
+  held_count_ -= count;
+}
+
 void WatchSession::MakeRoomToHold() {
   static_assert(HeldInsideView::kFirstSlots == kFirstHeldFrames, "a view's model for every frame held");
   if (held_count_ < held_.size()) return;
@@ -143,9 +152,7 @@ void WatchSession::MakeRoomToHold() {
     held_.resize(slots);
     return;
   }
-  // The oldest was never due in time.
-  held_first_ = HeldSlot(1);
-  --held_count_;
+  Release(1);  // the oldest was never due in time
   ++figures_.frames_dropped;
 }
 
@@ -229,8 +236,7 @@ void WatchSession::HoldWhilePaused() {
   if (!shown_since_arrival_ && held_count_ > 0) {
     // Paused before any picture: the first one is held on screen.
     Present(held_count_ - 1);
-    held_first_ = HeldSlot(held_count_);
-    held_count_ = 0;
+    Release(held_count_);
   }
   Announce(WatchState::kPaused);
   seek_asked_at_.reset();
@@ -257,8 +263,7 @@ void WatchSession::PresentDue() {
   SoundDevice* sound = devices_.sound;
   const bool playing = sound && sound->playing();
   if (playing) heard -= sound->QueuedSeconds() + sound->LatencySeconds();
-  size_t due = 0;  // frames whose time has come
-  while (due < held_count_ && machine::UnitsToSeconds(Held(due).time) <= heard) ++due;
+  const size_t due = DueBy(heard);  // frames whose time has come
   if (due == 0) return;
   const machine::Frame& frame = Held(due - 1);
   figures_.frames_dropped += due - 1;  // overtaken by a newer one
@@ -277,8 +282,7 @@ void WatchSession::PresentDue() {
     Present(due - 1);
   }
   if (sound) sound->SetQueueTarget(std::min(kMaxQueue, present_cost_ + kPresentMargin + kQueueHeadroom));
-  held_first_ = HeldSlot(due);
-  held_count_ -= due;
+  Release(due);
 }
 
 void WatchSession::Present(size_t i) {

@@ -162,6 +162,10 @@ class WatchSession final : public ViewerInput, public machine::FrameSink {
   // Room for one more frame: the ring grows while its frames are not yet
   // heard, to kMostHeldFrames; past that the oldest goes.
   void MakeRoomToHold();
+  // How many of the held frames are due once the speakers are at `heard`
+  // (show seconds); the first `count` of them let go.
+  size_t DueBy(double heard);
+  void Release(size_t count);
   void WaitForWallClock();
   void Seek(double seconds);
   void StartReplay(machine::Time target);

@@ -218,11 +218,7 @@ int RunOnce(const Options& options, const RunContext& run) {
   machine::ProgramTerminated end;
   try {
     end = machine::RunProgram(pc, program);
-    if (run.watch) {
-      // The last sound goes to the device, and the last pictures up with it.
-      audio.card_sound().TakeNow();
-      run.watch->PresentTheRest();
-    }
+    if (run.watch) run.watch->PresentTheRest();
   } catch (const std::exception& e) {
     // A failure of the host's own (out of memory, say): the outputs are
     // still finished with what the run made.
