@@ -178,6 +178,9 @@ export function controlSteps(t) {
     const ahead = await browser.waitFor(`beatflash.seekTarget > ${start + 9} && beatflash.seekTarget`, 5000, 'a double tap on the right');
     check(ahead - start > 9.5 && ahead - start < 11, `a double tap in the right third seeks 10 s on (${start.toFixed(2)} -> ${ahead.toFixed(2)} s)`);
     await browser.waitFor("beatflash.state === 'playing'", 10000, 'the seek to land');
+    // The double tap showed the bar too: a tap while it shows would take it
+    // away, so the next tap waits for it to fade (2.5 s after the taps).
+    await browser.waitFor(`${kBar}.opacity === 0`, 4000, 'the bar to fade after the double tap');
     await browser.tap(195, 300);
     await browser.waitFor(`${kBar}.opacity === 1`, 2000, 'the bar');
     const [px, py] = await centre(browser, 'play');
