@@ -38,7 +38,7 @@ WatchSession::WatchSession(WatchDevices devices, ShowOutline outline, WatchStart
       look_(start.look),
       full_screen_(start.full_screen),
       full_screen_wanted_(start.full_screen),
-      inside_(kSongDosName, PartNames(outline_), options.view_only) {
+      inside_(kSongDosName, PartNames(outline_), options.view_only, kFirstHeldFrames) {
   if (target_seconds_ > 0) overlay_since_ = -1;  // announce where the start landed
   devices_.viewer->SetLook(look_);
   if (devices_.settings) {
@@ -141,7 +141,6 @@ void WatchSession::Release(size_t count) {
 }
 
 void WatchSession::MakeRoomToHold() {
-  static_assert(HeldInsideView::kFirstSlots == kFirstHeldFrames, "a view's model for every frame held");
   if (held_count_ < held_.size()) return;
   if (held_.size() < kMostHeldFrames) {
     // Oldest first from slot 0, then the new slots after the newest.

@@ -6,8 +6,13 @@
 
 namespace player {
 
-HeldInsideView::HeldInsideView(std::string module_name, std::vector<std::string> part_names, bool shown)
-    : module_name_(std::move(module_name)), part_names_(std::move(part_names)), shown_(shown) {}
+HeldInsideView::HeldInsideView(std::string module_name, std::vector<std::string> part_names, bool shown,
+                               size_t slots)
+    : module_name_(std::move(module_name)),
+      part_names_(std::move(part_names)),
+      shown_(shown),
+      held_(slots),
+      kept_(slots, false) {}
 
 void HeldInsideView::BeginRun(machine::Machine& pc) {
   pc_ = &pc;

@@ -19,9 +19,8 @@ namespace player {
 
 class HeldInsideView {
  public:
-  static constexpr size_t kFirstSlots = 8;  // as the frames' ring starts
-
-  HeldInsideView(std::string module_name, std::vector<std::string> part_names, bool shown);
+  // `slots`: as many as the frames' ring starts with.
+  HeldInsideView(std::string module_name, std::vector<std::string> part_names, bool shown, size_t slots);
 
   // A fresh machine (a run or a seek's replay), before its program starts.
   void BeginRun(machine::Machine& pc);
@@ -45,8 +44,8 @@ class HeldInsideView {
   machine::Machine* pc_ = nullptr;
   std::unique_ptr<InsideTracker> tracker_;
   // One for each slot of the frames' ring (as many as it has).
-  std::vector<InsideModel> held_ = std::vector<InsideModel>(kFirstSlots);
-  std::vector<bool> kept_ = std::vector<bool>(kFirstSlots);  // a model was kept for the frame in the slot
+  std::vector<InsideModel> held_;
+  std::vector<bool> kept_;  // a model was kept for the frame in the slot
   machine::Frame picture_;
 };
 
